@@ -1,0 +1,23 @@
+# Every third-party library comes from the system (scripts/install-deps.sh installs them).
+find_package(Threads REQUIRED)
+find_package(simdjson REQUIRED)
+find_package(Boost 1.74 REQUIRED)
+find_package(SQLite3 REQUIRED)
+find_package(GTest REQUIRED)
+
+# Howard Hinnant's date/tz: headers plus the compiled tz database reader.
+find_package(date CONFIG QUIET)
+if(NOT TARGET date::date-tz)
+  find_library(DATE_TZ_LIBRARY NAMES date-tz REQUIRED)
+  add_library(date::date-tz UNKNOWN IMPORTED)
+  set_target_properties(date::date-tz PROPERTIES IMPORTED_LOCATION ${DATE_TZ_LIBRARY})
+endif()
+
+if(QM_BUILD_BENCH)
+  find_package(benchmark REQUIRED)
+endif()
+
+if(QM_BUILD_UI)
+  find_package(Qt6 REQUIRED COMPONENTS Core Gui Widgets Charts Test)
+  find_package(CLI11 CONFIG QUIET)
+endif()

@@ -1,0 +1,49 @@
+#pragma once
+// Reading and writing the journal document and its records as JSON.
+
+#include "model/records.h"
+#include "model/time.h"
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace qm {
+
+enum class JsonStyle {
+    Compact,  // no whitespace: the local mirror, fingerprints, records embedded elsewhere
+    Indented, // two-space indentation: files
+};
+
+// Why a document was not accepted as a journal, in words a trader can read.
+struct JournalError {
+    std::string reason;
+};
+
+struct DecodedJournal {
+    std::optional<Journal> journal; // validated and normalised
+    std::optional<Journal> preMigration;
+    std::string error;              // set when `journal` is empty
+};
+
+// Parses JSON text and validates it as a journal: an object whose `version` is exactly 3, with a
+// `trades` array and a non-empty `plans` array. An accepted document is normalised with `now`.
+DecodedJournal decodeJournal(std::string_view jsonText, Instant now);
+
+// Parses and validates without normalising (for callers that inspect a document as stored).
+DecodedJournal decodeJournalRaw(std::string_view jsonText);
+
+// Encodes the journal; fields in their stored order, optional fields left out, unknown fields
+// written back as they were read. `depth` indents the whole document as if it were nested
+// `depth` levels deep (for embedding in an envelope).
+std::string encodeJournal(const Journal& journal, JsonStyle style, int depth = 0);
+void appendJournal(std::string& out, const Journal& journal, JsonStyle style, int depth = 0);
+
+// Single records, for the store's per-record mirror rows and the command-line tools.
+std::string encodeTrade(const Trade& trade, JsonStyle style = JsonStyle::Compact);
+std::optional<Trade> decodeTrade(std::string_view jsonText);
+std::string encodeAccount(const Account& account, JsonStyle style = JsonStyle::Compact);
+std::string encodePlan(const Plan& plan, JsonStyle style = JsonStyle::Compact);
+std::string encodeSettings(const Settings& settings, JsonStyle style = JsonStyle::Compact);
+
+} // namespace qm
