@@ -27,7 +27,7 @@ struct DaySum {
 std::vector<PropRuleEvent> reviewPropRules(const Account& account, std::span<const TradePtr> trades)
 {
     std::vector<PropRuleEvent> events;
-    const auto money = [&](double amount) { return formatMoney(amount, account.currency); };
+    const auto cash = [&](double amount) { return money(amount, account.currency); };
 
     const auto order = closedTimeOrder(trades);
     // Days in order of first appearance along the time order.
@@ -47,7 +47,7 @@ std::vector<PropRuleEvent> reviewPropRules(const Account& account, std::span<con
         for (const auto& d : days) {
             if (d.pnl <= -*daily) {
                 events.push_back({std::string(d.day), "dailyLoss", "Daily loss limit crossed",
-                                  "Day P&L " + money(d.pnl) + " vs entered limit " + money(-*daily)});
+                                  "Day P&L " + cash(d.pnl) + " vs entered limit " + cash(-*daily)});
             }
         }
     }
@@ -58,7 +58,7 @@ std::vector<PropRuleEvent> reviewPropRules(const Account& account, std::span<con
             cumulative += *trades[i]->pnl;
             if (cumulative <= -*total) {
                 events.push_back({std::string(utcDayKey(*trades[i])), "maxLoss", "Max total loss crossed",
-                                  "Cumulative P&L " + money(cumulative) + " vs entered limit " + money(-*total)});
+                                  "Cumulative P&L " + cash(cumulative) + " vs entered limit " + cash(-*total)});
                 break;
             }
         }
@@ -79,7 +79,7 @@ std::vector<PropRuleEvent> reviewPropRules(const Account& account, std::span<con
             if (equity <= floor) {
                 events.push_back({std::string(utcDayKey(*trades[i])), "trailingFloor",
                                   "Drawdown floor crossed (end-of-day basis)",
-                                  "Equity " + money(equity) + " at/below entered floor " + money(floor)});
+                                  "Equity " + cash(equity) + " at/below entered floor " + cash(floor)});
                 break;
             }
         }
@@ -99,7 +99,7 @@ std::vector<PropRuleEvent> reviewPropRules(const Account& account, std::span<con
             const double share = best->pnl / total * 100;
             if (share > *pct) {
                 events.push_back({std::string(best->day), "consistency", "Consistency threshold crossed",
-                                  "Best day is " + decimalText(share, 1) + "% of total profit vs entered max " +
+                                  "Best day is " + toFixed(share, 1) + "% of total profit vs entered max " +
                                       jsNumber(*pct) + "%"});
             }
         }

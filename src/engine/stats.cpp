@@ -1,11 +1,11 @@
 #include "engine/stats.h"
 
+#include "engine/format.h"
 #include "engine/time_order.h"
 #include "engine/trading_time.h"
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
 #include <limits>
 #include <unordered_map>
 #include <utility>
@@ -221,32 +221,6 @@ DayCounts countDays(TradeList trades)
     return counts;
 }
 
-std::string decimalText(double value, int decimals)
-{
-    decimals = std::clamp(decimals, 0, 20);
-    if (!std::isfinite(value)) {
-        return std::isnan(value) ? "NaN" : (value > 0 ? "Infinity" : "-Infinity");
-    }
-    // printf rounds an exact tie to even; a tie has exactly decimals + 1 fractional digits, so
-    // the exact expansion shows it, and the next double away from zero then rounds outward.
-    char buf[512];
-    std::snprintf(buf, sizeof buf, "%.*f", decimals + 30, value);
-    const std::string_view exact(buf);
-    const auto dot = exact.find('.');
-    const auto tail = exact.substr(dot + 1 + static_cast<std::size_t>(decimals));
-    if (tail.front() == '5' && tail.find_first_not_of('0', 1) == std::string_view::npos) {
-        value = std::nextafter(value, value > 0 ? std::numeric_limits<double>::infinity()
-                                                : -std::numeric_limits<double>::infinity());
-    }
-    std::snprintf(buf, sizeof buf, "%.*f", decimals, value);
-    std::string text(buf);
-    // A value that rounds to zero is written without a sign.
-    if (text.front() == '-' && text.find_first_not_of("-0.") == std::string::npos) {
-        text.erase(0, 1);
-    }
-    return text;
-}
-
 std::string cappedProfitFactorText(double value, int closedTrades)
 {
     if (closedTrades <= 0) {
@@ -255,7 +229,7 @@ std::string cappedProfitFactorText(double value, int closedTrades)
     if (std::isinf(value)) {
         return "∞";
     }
-    return decimalText(value, 2);
+    return toFixed(value, 2);
 }
 
 std::string profitFactorText(const TradeSetStats& stats)
@@ -267,9 +241,9 @@ std::string profitFactorText(const TradeSetStats& stats)
         if (!stats.profitFactor) {
             return stats.winners.empty() ? "N/A" : "All wins";
         }
-        return decimalText(*stats.profitFactor, 2);
+        return toFixed(*stats.profitFactor, 2);
     case ProfitFactorForm::Group:
-        return stats.profitFactor ? decimalText(*stats.profitFactor, 2) : "-";
+        return stats.profitFactor ? toFixed(*stats.profitFactor, 2) : "-";
     }
     return "N/A";
 }

@@ -99,9 +99,6 @@ DayCounts countDays(TradeList trades);
 
 // --- Texts specific to the metrics --------------------------------------------------------------
 
-// The value with a fixed number of decimals, halves rounded away from zero ("2.50", "-0.13").
-std::string decimalText(double value, int decimals);
-
 // Capped form: "N/A" when there was no closed trade, "∞" when infinite, else two decimals.
 std::string cappedProfitFactorText(double value, int closedTrades);
 // The text of the summary's own form: open gives "All wins" / "N/A" when none, group gives "-".

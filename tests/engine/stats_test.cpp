@@ -293,20 +293,8 @@ TEST(Labels, SetupAndChartSetup)
     }
 }
 
-TEST(Texts, DecimalsRoundHalvesAwayFromZero)
+TEST(Texts, CappedProfitFactor)
 {
-    struct Case {
-        double value;
-        int decimals;
-        const char* text;
-    };
-    const std::vector<Case> cases = {
-        {0.125, 2, "0.13"},    {-0.125, 2, "-0.13"}, {2.5, 0, "3"},         {1.005, 2, "1.00"}, // 1.005 is below the half
-        {1234.5, 2, "1234.50"}, {-0.001, 2, "0.00"},  {83.33333, 1, "83.3"}, {0.05, 1, "0.1"},
-    };
-    for (const auto& c : cases) {
-        EXPECT_EQ(decimalText(c.value, c.decimals), c.text) << c.value;
-    }
     EXPECT_EQ(cappedProfitFactorText(kInf, 3), "∞");
     EXPECT_EQ(cappedProfitFactorText(0, 0), "N/A");
     EXPECT_EQ(cappedProfitFactorText(1.255, 4), "1.25"); // 1.255 is stored just below the half

@@ -64,7 +64,7 @@ inline std::vector<TradePtr> sequence(const std::vector<double>& pnls)
     std::vector<TradePtr> trades;
     int hour = 9;
     for (const double pnl : pnls) {
-        char at[32];
+        char at[48];
         std::snprintf(at, sizeof at, "2025-01-06T%02d:00:00.000Z", hour++);
         trades.push_back(closedTrade(pnl, at));
     }
