@@ -43,7 +43,9 @@ struct SummaryCase {
     const char* groupText;
 };
 
-class Summary : public ::testing::TestWithParam<SummaryCase> {};
+class Summary : public ::testing::TestWithParam<SummaryCase>
+{
+};
 
 TEST_P(Summary, FiguresAndProfitFactorForms)
 {
@@ -74,25 +76,100 @@ TEST_P(Summary, FiguresAndProfitFactorForms)
 
 INSTANTIATE_TEST_SUITE_P(
     Stats, Summary,
-    ::testing::Values(
-        SummaryCase{"Empty", {}, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, "N/A", "N/A", "-"},
-        SummaryCase{"ThreeWinners",
-                    {withR(100, 1), withR(200, 2), withR(300, 3)},
-                    3, 3, 0, 600, 6, 100, 2, 600, 0, 200, 0, 200, 100, 300, 0, 0, kInf, "∞", "All wins", "-"},
-        SummaryCase{"OnlyBreakeven",
-                    {withR(0, 0), withR(0, 0)},
-                    2, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 100, 0, 0, 0, 0, "0.00", "N/A", "-"},
-        // One winner of 300 and one breakeven trade: expectancy 150.
-        SummaryCase{"WinnerAndBreakeven",
-                    {withR(300, 3), withR(0, 0)},
-                    2, 1, 0, 300, 3, 50, 1.5, 300, 0, 300, 0, 150, 100, 300, 0, 0, kInf, "∞", "All wins", "-"},
-        // A trade without R counts 0 in total R and stays in the denominator; open trades and
-        // breakeven ones weigh on the loss side of the expectancy.
-        SummaryCase{"Mixed",
-                    {withR(300, 3, 90, 2.5), withR(-100, -1, 60), withR(0, std::nullopt, 80, 1), withR(-50, -0.5, 70),
-                     openTrade("2025-01-06T10:00:00.000Z")},
-                    4, 1, 2, 150, 1.5, 25, 0.375, 300, 150, 300, 75, 18.75,
-                    75, 300, -100, 3.5, 2, "2.00", "2.00", "2.00"}),
+    ::testing::Values(SummaryCase{"Empty", {}, 0, 0, 0, 0, 0, 0, 0,     0,     0,
+                                  0,       0,  0, 0, 0, 0, 0, 0, "N/A", "N/A", "-"},
+                      SummaryCase{"ThreeWinners",
+                                  {withR(100, 1), withR(200, 2), withR(300, 3)},
+                                  3,
+                                  3,
+                                  0,
+                                  600,
+                                  6,
+                                  100,
+                                  2,
+                                  600,
+                                  0,
+                                  200,
+                                  0,
+                                  200,
+                                  100,
+                                  300,
+                                  0,
+                                  0,
+                                  kInf,
+                                  "∞",
+                                  "All wins",
+                                  "-"},
+                      SummaryCase{"OnlyBreakeven",
+                                  {withR(0, 0), withR(0, 0)},
+                                  2,
+                                  0,
+                                  0,
+                                  0,
+                                  0,
+                                  0,
+                                  0,
+                                  0,
+                                  0,
+                                  0,
+                                  0,
+                                  0,
+                                  100,
+                                  0,
+                                  0,
+                                  0,
+                                  0,
+                                  "0.00",
+                                  "N/A",
+                                  "-"},
+                      // One winner of 300 and one breakeven trade: expectancy 150.
+                      SummaryCase{"WinnerAndBreakeven",
+                                  {withR(300, 3), withR(0, 0)},
+                                  2,
+                                  1,
+                                  0,
+                                  300,
+                                  3,
+                                  50,
+                                  1.5,
+                                  300,
+                                  0,
+                                  300,
+                                  0,
+                                  150,
+                                  100,
+                                  300,
+                                  0,
+                                  0,
+                                  kInf,
+                                  "∞",
+                                  "All wins",
+                                  "-"},
+                      // A trade without R counts 0 in total R and stays in the denominator; open trades and
+                      // breakeven ones weigh on the loss side of the expectancy.
+                      SummaryCase{"Mixed",
+                                  {withR(300, 3, 90, 2.5), withR(-100, -1, 60), withR(0, std::nullopt, 80, 1),
+                                   withR(-50, -0.5, 70), openTrade("2025-01-06T10:00:00.000Z")},
+                                  4,
+                                  1,
+                                  2,
+                                  150,
+                                  1.5,
+                                  25,
+                                  0.375,
+                                  300,
+                                  150,
+                                  300,
+                                  75,
+                                  18.75,
+                                  75,
+                                  300,
+                                  -100,
+                                  3.5,
+                                  2,
+                                  "2.00",
+                                  "2.00",
+                                  "2.00"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(Summary, AverageROfTradesWithROnlyCountsTradesThatHaveOne)
@@ -123,14 +200,16 @@ TEST(Extremes, TiesFollowInputOrder)
 TEST(Extremes, RuleBreakingLosses)
 {
     const auto notFollowed = edited(closedTrade(-80), [](Trade& t) { t.followedPlan = false; });
-    const auto violated = edited(closedTrade(-80), [](Trade& t) { t.ruleChecks = {failedCheck("Minimum R:R")}; });
+    const auto violated =
+        edited(closedTrade(-80), [](Trade& t) { t.ruleChecks = {failedCheck("Minimum R:R")}; });
     // Failing only the consecutive-loss check does not make a trade rule-breaking.
     const auto streakOnly =
         edited(closedTrade(-500), [](Trade& t) { t.ruleChecks = {failedCheck("Max Consecutive Losses")}; });
     const auto brokenWinner = edited(closedTrade(40), [](Trade& t) { t.followedPlan = false; });
     const auto cleanLoss = closedTrade(-900);
 
-    EXPECT_EQ(biggestRuleBreakingLoss(std::vector<TradePtr>{cleanLoss, streakOnly, notFollowed, violated}), notFollowed);
+    EXPECT_EQ(biggestRuleBreakingLoss(std::vector<TradePtr>{cleanLoss, streakOnly, notFollowed, violated}),
+              notFollowed);
     EXPECT_EQ(biggestRuleBreakingLoss(std::vector<TradePtr>{cleanLoss, streakOnly, brokenWinner}), nullptr);
     EXPECT_DOUBLE_EQ(largestRuleBreakLoss(std::vector<TradePtr>{cleanLoss, violated, brokenWinner}), -80);
     EXPECT_DOUBLE_EQ(largestRuleBreakLoss(std::vector<TradePtr>{cleanLoss, brokenWinner}), 0);
@@ -165,7 +244,9 @@ struct PathCase {
     int streak;
 };
 
-class Path : public ::testing::TestWithParam<PathCase> {};
+class Path : public ::testing::TestWithParam<PathCase>
+{
+};
 
 TEST_P(Path, DrawdownsAndLossStreak)
 {
@@ -196,10 +277,10 @@ TEST(Path, PointsFollowResultTimeWhateverTheStoredOrder)
     const std::vector<TradePtr> stored{tieA, tieB, openTrade("2025-01-06T12:00:00.000Z"), second, first};
     const auto path = equityPath(stored);
     ASSERT_EQ(path.size(), 4u);
-    EXPECT_EQ(path[0].trade, first);
-    EXPECT_EQ(path[1].trade, second);
-    EXPECT_EQ(path[2].trade, tieA);
-    EXPECT_EQ(path[3].trade, tieB);
+    EXPECT_EQ(path[0].trade, first.get());
+    EXPECT_EQ(path[1].trade, second.get());
+    EXPECT_EQ(path[2].trade, tieA.get());
+    EXPECT_EQ(path[3].trade, tieB.get());
     EXPECT_DOUBLE_EQ(path[1].cumulative, -150);
     EXPECT_DOUBLE_EQ(path[1].peak, 0);
     EXPECT_DOUBLE_EQ(path[1].drawdown, -150);
@@ -216,8 +297,9 @@ TEST(Path, WorstDayIsLowestSumEarliestOnTie)
     EXPECT_EQ(worst({closedTrade(30, "2025-01-06T09:00:00.000Z"), closedTrade(10, "2025-01-06T10:00:00.000Z"),
                      closedTrade(10, "2025-01-07T09:00:00.000Z")}),
               (DayTotal{"2025-01-07", 10}));
-    EXPECT_EQ(worst({closedTrade(-5, "2025-01-09T09:00:00.000Z"), closedTrade(-5, "2025-01-08T09:00:00.000Z")}),
-              (DayTotal{"2025-01-08", -5}));
+    EXPECT_EQ(
+        worst({closedTrade(-5, "2025-01-09T09:00:00.000Z"), closedTrade(-5, "2025-01-08T09:00:00.000Z")}),
+        (DayTotal{"2025-01-08", -5}));
 }
 
 TEST(Days, DayStatsAndDayCounts)
