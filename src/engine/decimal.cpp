@@ -638,6 +638,16 @@ double Decimal::toDouble() const
     if (isZero()) {
         return 0.0;
     }
+    // A coefficient below 2^53 and a power of ten up to 10^22 are both exact doubles, so one
+    // IEEE multiplication or division gives the correctly rounded result.
+    if (hi_ == 0 && lo_ < (std::uint64_t{1} << 53) && exponent_ >= -22 && exponent_ <= 22) {
+        static constexpr double kPowers[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                             1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
+                                             1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+        const auto c = static_cast<double>(lo_);
+        const double v = exponent_ >= 0 ? c * kPowers[exponent_] : c / kPowers[-exponent_];
+        return negative_ ? -v : v;
+    }
     char buf[48];
     char* p = buf;
     if (negative_) {
