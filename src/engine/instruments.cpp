@@ -1,6 +1,7 @@
 #include "engine/instruments.h"
 
-#include "engine/decimal.h"
+#include "engine/number_format.h"
+#include "engine/text.h"
 
 #include <array>
 #include <cmath>
@@ -17,26 +18,10 @@ constexpr std::array<BuiltInMultiplier, 35> kFutures{{
     {"ZC", 50},     {"ZW", 50},     {"ZS", 50},     {"ZM", 100},    {"ZL", 600},
 }};
 
-bool isBlank(char c)
-{
-    return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v';
-}
-
-std::string_view trim(std::string_view s)
-{
-    while (!s.empty() && isBlank(s.front())) {
-        s.remove_prefix(1);
-    }
-    while (!s.empty() && isBlank(s.back())) {
-        s.remove_suffix(1);
-    }
-    return s;
-}
-
 // Equal after trimming and upper-casing `stored`; `wanted` is already normalised.
 bool sameSymbol(std::string_view stored, std::string_view wanted)
 {
-    stored = trim(stored);
+    stored = trimmed(stored);
     if (stored.size() != wanted.size()) {
         return false;
     }
@@ -54,7 +39,7 @@ bool sameSymbol(std::string_view stored, std::string_view wanted)
 
 ContractAssumption userAssumption(const InstrumentAssumption& a, const std::string& symbol)
 {
-    std::string_view unit = a.multiplierLabel ? trim(*a.multiplierLabel) : std::string_view{};
+    std::string_view unit = a.multiplierLabel ? trimmed(*a.multiplierLabel) : std::string_view{};
     if (unit.empty()) {
         unit = "per point";
     }
@@ -79,18 +64,7 @@ bool isMultiplierSource(std::string_view text)
 
 std::string normalizeSymbol(std::string_view symbol)
 {
-    std::string out(trim(symbol));
-    for (char& c : out) {
-        if (c >= 'a' && c <= 'z') {
-            c = static_cast<char>(c - 'a' + 'A');
-        }
-    }
-    return out;
-}
-
-std::string plainNumber(double value)
-{
-    return Decimal::fromDouble(value).toPlainString();
+    return asciiUpper(trimmed(symbol));
 }
 
 PositionMode defaultPositionMode(InstrumentProfile profile)

@@ -35,9 +35,6 @@ struct BuiltInMultiplier {
 // Trimmed and in upper case (ASCII letters only; other characters are kept as they are).
 std::string normalizeSymbol(std::string_view symbol);
 
-// A number as its shortest plain decimal text, without grouping or exponent: 0.5, 12500000.
-std::string plainNumber(double value);
-
 PositionMode defaultPositionMode(InstrumentProfile profile);
 double sizeStep(PositionMode mode, InstrumentProfile profile);
 
