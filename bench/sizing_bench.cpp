@@ -71,5 +71,3 @@ BENCHMARK(BM_DecimalFromAndToDouble);
 
 } // namespace
 } // namespace qm
-
-BENCHMARK_MAIN();

@@ -1,6 +1,7 @@
 #include "engine/rule_checks.h"
 
 #include "engine/decimal.h"
+#include "engine/format.h"
 #include "engine/number_format.h"
 #include "engine/text.h"
 #include "engine/trade_math.h"
@@ -93,7 +94,7 @@ std::vector<RuleCheck> runPlanRuleChecks(const Plan* plan, const Trade& trade,
         const bool passed = *trade.plannedRiskPct <= plan->maxRiskPerTradePct;
         checks.push_back(makeCheck(trade, kRuleMaxRisk, passed, Severity::Critical,
                                    passed ? "Risk was within your " + max + "% limit."
-                                          : "This trade risked " + fixedDecimals(*trade.plannedRiskPct, 2) +
+                                          : "This trade risked " + toFixed(*trade.plannedRiskPct, 2) +
                                                 "%, above your " + max + "% max risk rule.",
                                    createdAt));
     }
@@ -103,9 +104,8 @@ std::vector<RuleCheck> runPlanRuleChecks(const Plan* plan, const Trade& trade,
         const bool passed = trade.plannedRR >= plan->minRiskRewardRatio;
         checks.push_back(makeCheck(trade, kRuleMinimumRR, passed, Severity::High,
                                    passed ? "Planned R:R met your " + min + ":1 minimum."
-                                          : "This trade had a planned R:R of " +
-                                                fixedDecimals(trade.plannedRR, 2) + ", below your required " +
-                                                min + ":1 minimum.",
+                                          : "This trade had a planned R:R of " + toFixed(trade.plannedRR, 2) +
+                                                ", below your required " + min + ":1 minimum.",
                                    createdAt));
     }
 
