@@ -20,28 +20,19 @@ CREATE TABLE IF NOT EXISTS mirror_document(key TEXT PRIMARY KEY NOT NULL, head B
 CREATE TABLE IF NOT EXISTS mirror_trade(position INTEGER PRIMARY KEY, id TEXT NOT NULL, json BLOB NOT NULL);
 )sql";
 
-int execute(sqlite3* db, const std::string& sql) { return sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr); }
-
-// The position just after the value that starts at `i` in compact JSON, or npos.
-std::size_t skipString(std::string_view text, std::size_t i)
+int execute(sqlite3* db, const std::string& sql)
 {
-    for (++i; i < text.size(); ++i) {
-        if (text[i] == '\\') {
-            ++i;
-        } else if (text[i] == '"') {
-            return i + 1;
-        }
-    }
-    return std::string_view::npos;
+    return sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr);
 }
 
 } // namespace
 
 struct LocalStore::Statements {
     explicit Statements(sqlite3* db)
-        : begin(db, "BEGIN IMMEDIATE"), beginRead(db, "BEGIN"), commit(db, "COMMIT"), rollback(db, "ROLLBACK"),
-          get(db, "SELECT value FROM kv WHERE key = ?1"),
-          set(db, "INSERT INTO kv(key, value) VALUES(?1, ?2) ON CONFLICT(key) DO UPDATE SET value = excluded.value"),
+        : begin(db, "BEGIN IMMEDIATE"), beginRead(db, "BEGIN"), commit(db, "COMMIT"),
+          rollback(db, "ROLLBACK"), get(db, "SELECT value FROM kv WHERE key = ?1"),
+          set(db, "INSERT INTO kv(key, value) VALUES(?1, ?2) ON CONFLICT(key) DO UPDATE SET value = "
+                  "excluded.value"),
           remove(db, "DELETE FROM kv WHERE key = ?1"),
           readDocument(db, "SELECT head, tail FROM mirror_document WHERE key = ?1"),
           readTrades(db, "SELECT position, json FROM mirror_trade ORDER BY position"),
@@ -56,9 +47,9 @@ struct LocalStore::Statements {
     }
     int firstError() const
     {
-        for (const auto* s : {&begin, &beginRead, &commit, &rollback, &get, &set, &remove, &readDocument,
-                              &readTrades, &documentSize, &tradesSize, &putDocument, &putTrade, &deleteTrade,
-                              &deleteAllTrades}) {
+        for (const auto* s :
+             {&begin, &beginRead, &commit, &rollback, &get, &set, &remove, &readDocument, &readTrades,
+              &documentSize, &tradesSize, &putDocument, &putTrade, &deleteTrade, &deleteAllTrades}) {
             if (s->prepareError() != SQLITE_OK) {
                 return s->prepareError();
             }
@@ -71,51 +62,6 @@ struct LocalStore::Statements {
     sqlite::Statement readDocument, readTrades, documentSize, tradesSize;
     sqlite::Statement putDocument, putTrade, deleteTrade, deleteAllTrades;
 };
-
-const std::string& compactTradeJson(const Trade& trade)
-{
-    if (const auto* cached = trade.json.get()) {
-        return *cached;
-    }
-    std::string text = encodeTrade(trade, JsonStyle::Compact);
-    if (const auto* cached = trade.json.get()) {
-        return *cached;
-    }
-    return *trade.json.store(std::move(text));
-}
-
-JournalFrame journalFrame(const Journal& journal)
-{
-    Journal bare = journal;
-    bare.trades.clear();
-    const std::string text = encodeJournal(bare, JsonStyle::Compact);
-    // Find the root object's "trades" member; keys and values nested deeper, and strings, are
-    // skipped.
-    int depth = 0;
-    for (std::size_t i = 0; i < text.size();) {
-        const char c = text[i];
-        if (c == '"') {
-            const std::size_t end = skipString(text, i);
-            if (end == std::string_view::npos) {
-                break;
-            }
-            const bool isKey = depth == 1 && i > 0 && (text[i - 1] == '{' || text[i - 1] == ',');
-            if (isKey && std::string_view(text).substr(i, end - i) == "\"trades\"" &&
-                std::string_view(text).substr(end, 3) == ":[]") {
-                return {text.substr(0, end + 2), text.substr(end + 2)};
-            }
-            i = end;
-            continue;
-        }
-        if (c == '{' || c == '[') {
-            ++depth;
-        } else if (c == '}' || c == ']') {
-            --depth;
-        }
-        ++i;
-    }
-    return {text, ""}; // not reached for a journal: its writer always writes the trades
-}
 
 LocalStore::LocalStore(sqlite3* db, const fs::path& file)
     : db_(db), file_(file), sql_(std::make_unique<Statements>(db))
@@ -145,7 +91,7 @@ Expected<std::unique_ptr<LocalStore>> LocalStore::open(const fs::path& file, Loc
         return Failure{std::move(error)};
     }
     sqlite3_extended_result_codes(db, 1);
-    sqlite3_busy_timeout(db, 5000);
+    sqlite3_busy_timeout(db, options.busyTimeoutMs);
     // Every commit is flushed to the disk before it returns: a trade whose save succeeded
     // survives a crash of the program or the machine.
     std::string setup = "PRAGMA journal_mode=WAL; PRAGMA synchronous=FULL;";
@@ -307,11 +253,12 @@ Expected<std::optional<std::uint64_t>> LocalStore::mirrorSize()
 
 LocalWrite LocalStore::writeMirror(const Journal& journal)
 {
-    const JournalFrame frame = journalFrame(journal);
+    const CompactFrame frame = encodeJournalFrame(journal);
     static const std::vector<MirrorRowState> kNothing;
     const auto& trades = journal.trades;
-    const auto plan = planMirrorRows(rowsKnown_ ? rows_ : kNothing, trades,
-                                     [&](std::size_t j) { return std::string_view(compactTradeJson(*trades[j])); });
+    const auto plan = planMirrorRows(rowsKnown_ ? rows_ : kNothing, trades, [&](std::size_t j) {
+        return std::string_view(compactTradeJson(*trades[j]));
+    });
 
     const auto abandon = [this](int code) {
         LocalWrite result = fail(code);

@@ -25,6 +25,8 @@ namespace qm {
 struct LocalStoreOptions {
     // Largest database size in pages; a write beyond it fails as "full". Unset: no limit of ours.
     std::optional<std::int64_t> maxPageCount;
+    // How long a write waits for another connection (another running copy of the program).
+    int busyTimeoutMs = 5000;
 };
 
 struct LocalWrite {
@@ -33,7 +35,8 @@ struct LocalWrite {
     std::string error;
 };
 
-class LocalStore {
+class LocalStore
+{
 public:
     // Opens (creating when needed) the database file; its folder is created too.
     static Expected<std::unique_ptr<LocalStore>> open(const std::filesystem::path& file,
@@ -70,16 +73,5 @@ private:
     std::optional<std::string> tail_;
     bool rowsKnown_ = false;
 };
-
-// The compact JSON of the journal around its trades: `head` ends with `"trades":[` and `tail`
-// begins with `]`, so that head + the trades' compact JSON joined by "," + tail is the journal.
-struct JournalFrame {
-    std::string head;
-    std::string tail;
-};
-JournalFrame journalFrame(const Journal& journal);
-
-// The compact JSON of a trade (cached in the record once made).
-const std::string& compactTradeJson(const Trade& trade);
 
 } // namespace qm

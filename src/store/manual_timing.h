@@ -4,13 +4,14 @@
 #include "store/timing.h"
 
 #include <map>
-#include <optional>
 #include <mutex>
+#include <optional>
 #include <utility>
 
 namespace qm {
 
-class ManualClock final : public Clock {
+class ManualClock final : public Clock
+{
 public:
     explicit ManualClock(Instant start) : now_(start) {}
     Instant now() const override
@@ -35,7 +36,8 @@ private:
 };
 
 // Tasks run only inside advance() or runAll(), on the calling thread, in order of due time.
-class ManualScheduler final : public Scheduler {
+class ManualScheduler final : public Scheduler
+{
 public:
     explicit ManualScheduler(ManualClock& clock) : clock_(clock) {}
 

@@ -15,7 +15,7 @@ constexpr std::ptrdiff_t kNone = -1;
 // kept rows need no new keys; the other matches are dropped (their trades get rows of their own).
 void keepIncreasing(std::vector<std::ptrdiff_t>& match, std::size_t begin, std::size_t end)
 {
-    std::vector<std::size_t> tails;  // positions (into match) ending the best run of each length
+    std::vector<std::size_t> tails; // positions (into match) ending the best run of each length
     std::vector<std::ptrdiff_t> previous(end - begin, kNone);
     for (std::size_t j = begin; j < end; ++j) {
         if (match[j] == kNone) {
@@ -44,10 +44,10 @@ void keepIncreasing(std::vector<std::ptrdiff_t>& match, std::size_t begin, std::
     }
 }
 
-// `count` increasing keys strictly between `low` and `high` (either may be open), or nothing when
+// `count` increasing keys strictly between `low` and `high` (either may be open: null), or nothing when
 // there is no room.
-std::optional<std::vector<std::int64_t>> keysBetween(std::optional<std::int64_t> low,
-                                                     std::optional<std::int64_t> high, std::size_t count)
+std::optional<std::vector<std::int64_t>> keysBetween(const std::int64_t* low, const std::int64_t* high,
+                                                     std::size_t count)
 {
     __extension__ typedef __int128 Wide;
     constexpr Wide kLimit = std::numeric_limits<std::int64_t>::max() / 2;
@@ -91,7 +91,7 @@ MirrorRowPlan rewriteEverything(std::size_t count)
 {
     MirrorRowPlan plan;
     plan.rewriteAll = true;
-    plan.keys = *keysBetween(std::nullopt, std::nullopt, count);
+    plan.keys = *keysBetween(nullptr, nullptr, count);
     plan.kept.assign(count, kNone);
     plan.writes.resize(count);
     for (std::size_t j = 0; j < count; ++j) {
@@ -102,7 +102,10 @@ MirrorRowPlan rewriteEverything(std::size_t count)
 
 } // namespace
 
-std::uint64_t mirrorTextHash(std::string_view text) { return std::hash<std::string_view>{}(text); }
+std::uint64_t mirrorTextHash(std::string_view text)
+{
+    return std::hash<std::string_view>{}(text);
+}
 
 MirrorRowPlan planMirrorRows(const std::vector<MirrorRowState>& stored, const std::vector<TradePtr>& trades,
                              const std::function<std::string_view(std::size_t)>& textOf)
@@ -192,8 +195,8 @@ MirrorRowPlan planMirrorRows(const std::vector<MirrorRowState>& stored, const st
                 used[freeBegin + t] = true;
             }
         } else {
-            const auto low = runBegin > 0 ? std::optional(plan.keys[runBegin - 1]) : std::nullopt;
-            const auto high = j < n ? std::optional(plan.keys[j]) : std::nullopt;
+            const std::int64_t* low = runBegin > 0 ? &plan.keys[runBegin - 1] : nullptr;
+            const std::int64_t* high = j < n ? &plan.keys[j] : nullptr;
             auto keys = keysBetween(low, high, run);
             if (!keys) {
                 return rewriteEverything(n);

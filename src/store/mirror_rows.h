@@ -26,7 +26,7 @@ struct MirrorRowState {
 };
 
 struct MirrorRowPlan {
-    bool rewriteAll = false;          // delete every row, then write all
+    bool rewriteAll = false;           // delete every row, then write all
     std::vector<std::int64_t> deletes; // keys to delete, before the writes
     std::vector<std::size_t> writes;   // indices of trades whose rows are written
     std::vector<std::int64_t> keys;    // the key of every trade, in journal order

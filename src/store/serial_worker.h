@@ -10,7 +10,8 @@
 
 namespace qm {
 
-class SerialWorker {
+class SerialWorker
+{
 public:
     SerialWorker();
     // Finishes every job already posted, then stops.
@@ -21,8 +22,7 @@ public:
     void post(std::function<void()> job);
 
     // Runs the job on the worker after everything posted before it and waits for its result.
-    template <class F>
-    auto call(F job) -> decltype(job())
+    template <class F> auto call(F job) -> decltype(job())
     {
         using R = decltype(job());
         auto task = std::make_shared<std::packaged_task<R()>>(std::move(job));

@@ -6,8 +6,8 @@ namespace qm::sqlite {
 
 Statement::Statement(sqlite3* db, std::string_view sql)
 {
-    prepareError_ = sqlite3_prepare_v3(db, sql.data(), static_cast<int>(sql.size()), SQLITE_PREPARE_PERSISTENT,
-                                       &stmt_, nullptr);
+    prepareError_ = sqlite3_prepare_v3(db, sql.data(), static_cast<int>(sql.size()),
+                                       SQLITE_PREPARE_PERSISTENT, &stmt_, nullptr);
 }
 
 Statement::Statement(Statement&& other) noexcept
@@ -25,7 +25,10 @@ Statement& Statement::operator=(Statement&& other) noexcept
     return *this;
 }
 
-Statement::~Statement() { sqlite3_finalize(stmt_); }
+Statement::~Statement()
+{
+    sqlite3_finalize(stmt_);
+}
 
 Statement& Statement::bind(int index, std::int64_t value)
 {
@@ -62,7 +65,10 @@ void Statement::reset()
     }
 }
 
-std::int64_t Statement::columnInt(int index) const { return sqlite3_column_int64(stmt_, index); }
+std::int64_t Statement::columnInt(int index) const
+{
+    return sqlite3_column_int64(stmt_, index);
+}
 
 std::string_view Statement::columnBytes(int index) const
 {
@@ -72,8 +78,14 @@ std::string_view Statement::columnBytes(int index) const
                 : std::string_view();
 }
 
-bool Statement::columnIsNull(int index) const { return sqlite3_column_type(stmt_, index) == SQLITE_NULL; }
+bool Statement::columnIsNull(int index) const
+{
+    return sqlite3_column_type(stmt_, index) == SQLITE_NULL;
+}
 
-std::string lastError(sqlite3* db) { return db ? sqlite3_errmsg(db) : "out of memory"; }
+std::string lastError(sqlite3* db)
+{
+    return db ? sqlite3_errmsg(db) : "out of memory";
+}
 
 } // namespace qm::sqlite

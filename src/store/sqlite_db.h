@@ -10,7 +10,8 @@
 
 namespace qm::sqlite {
 
-class Statement {
+class Statement
+{
 public:
     Statement() = default;
     Statement(sqlite3* db, std::string_view sql);
@@ -40,6 +41,9 @@ std::string lastError(sqlite3* db);
 
 // True when the code (plain or extended) means the database reached its size limit or the disk
 // is full.
-inline bool isFull(int code) { return (code & 0xff) == SQLITE_FULL; }
+inline bool isFull(int code)
+{
+    return (code & 0xff) == SQLITE_FULL;
+}
 
 } // namespace qm::sqlite

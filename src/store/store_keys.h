@@ -13,9 +13,8 @@ inline constexpr std::string_view kJournalMetaKey = "quellmark_journal_meta_v1";
 
 // Interface preferences copied into every journal envelope, in the envelope's order.
 inline constexpr std::array<std::string_view, 8> kPreferenceKeys{
-    "quellmark_account_setup_complete", "quellmark_onboarding_seen",
-    "quellmark_dashboard_layout_v1",    "quellmark_disclaimer_ack_v1",
-    "quellmark_review_reminders_v1",    "quellmark_checklist_dismissed_v1",
+    "quellmark_account_setup_complete", "quellmark_onboarding_seen",     "quellmark_dashboard_layout_v1",
+    "quellmark_disclaimer_ack_v1",      "quellmark_review_reminders_v1", "quellmark_checklist_dismissed_v1",
     "quellmark_logtrade_sections_v1",   "quellmark_trades_filters_v1",
 };
 

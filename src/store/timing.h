@@ -11,19 +11,22 @@
 
 namespace qm {
 
-class Clock {
+class Clock
+{
 public:
     virtual ~Clock() = default;
     virtual Instant now() const = 0;
 };
 
-class SystemClock final : public Clock {
+class SystemClock final : public Clock
+{
 public:
     Instant now() const override { return systemNow(); }
 };
 
 // Runs a task once after a delay, on the thread that owns the store.
-class Scheduler {
+class Scheduler
+{
 public:
     using TimerId = std::uint64_t;
     virtual ~Scheduler() = default;
