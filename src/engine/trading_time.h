@@ -47,5 +47,25 @@ std::string tradingDayKey(Instant now, const Settings& settings);
 Instant nextReset(const Settings& settings, Instant now);
 // The trade has a closedAt that parses and falls inside today's window.
 bool closedToday(const Trade& trade, const Settings& settings, Instant now);
+// The same against a window computed once, for callers walking many trades.
+bool closedWithin(const Trade& trade, const TradingDayWindow& window);
+
+// Reads a date-time as a browser's Date does for the ISO forms: with `Z` or an offset as that
+// instant, without zone designator as the computer's wall-clock time, a bare yyyy-MM-dd as
+// midnight UTC. Nothing for anything else.
+std::optional<Instant> parseDateTime(std::string_view text);
+
+struct WallClock {
+    int year = 1970;
+    unsigned month = 1;
+    unsigned day = 1;
+    int hour = 0;
+    int minute = 0;
+    int second = 0;
+};
+// The computer's wall clock at an instant.
+WallClock localWallClock(Instant t);
+// yyyy-MM-ddTHH:mm
+std::string wallClockText(const WallClock& w);
 
 } // namespace qm
