@@ -461,7 +461,7 @@ bool hasZoneDesignator(std::string_view text)
 
 // Carries out-of-range fields into the next unit (month 13 is January of the next year, hour 25
 // is 01:00 the next day) and writes the wall-clock text the trading-time conversion reads.
-std::optional<std::string> wallClockText(const CalendarFields& f)
+std::optional<std::string> carriedWallClockText(const CalendarFields& f)
 {
     using namespace std::chrono;
     const long long totalMonths = static_cast<long long>(f.year) * 12 + (f.month - 1);
@@ -469,7 +469,7 @@ std::optional<std::string> wallClockText(const CalendarFields& f)
     const int carriedMonth = static_cast<int>(totalMonths - carriedYear * 12) + 1;
     const sys_days firstOfMonth{year{static_cast<int>(carriedYear)} / month{static_cast<unsigned>(carriedMonth)} /
                                 day{1}};
-    const sys_minutes wall = firstOfMonth + days{f.day - 1} + hours{f.hour} + minutes{f.minute};
+    const sys_time<minutes> wall = firstOfMonth + days{f.day - 1} + hours{f.hour} + minutes{f.minute};
     const sys_days date = floor<days>(wall);
     const year_month_day ymd{date};
     const hh_mm_ss<minutes> clock{wall - date};
@@ -514,7 +514,7 @@ ImportDate readImportDate(std::string_view cell, std::string_view zone)
     if (!fields) {
         return {};
     }
-    const std::optional<std::string> wall = wallClockText(*fields);
+    const std::optional<std::string> wall = carriedWallClockText(*fields);
     if (!wall) {
         return {};
     }

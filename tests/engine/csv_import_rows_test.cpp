@@ -154,7 +154,7 @@ TEST(ImportFingerprint, ARowAndTheTradeImportedFromItMatch)
 
     trade.exitPrice.reset();
     trade.closedAt.reset();
-    EXPECT_EQ(tradeFingerprint(trade), "XAUUSD|LONG|2026-07-09T13:30:00.000Z|||4100||0.02");
+    EXPECT_EQ(tradeFingerprint(trade), "XAUUSD|LONG|2026-07-09T13:30:00.000Z||4100||0.02");
 }
 
 TEST(ImportDuplicates, KnownAndEarlierRowsInFileOrder)
