@@ -156,8 +156,8 @@ struct ImportRow {
     std::string setup;
     std::string session;
     std::string notes;
-    std::vector<std::string> errors;
-    std::vector<std::string> warnings;
+    std::vector<std::string> errors;        // some quote their cell
+    std::vector<std::string_view> warnings; // fixed texts with static storage
     std::string fingerprint;
     bool isDuplicate = false;
 };
@@ -166,8 +166,14 @@ struct ImportRow {
 ImportRow checkImportRow(std::span<const std::string> cells, int rowNumber, const ColumnMapping& mapping,
                          std::string_view zone);
 
+// The same, taking the cells over as the row's `raw` instead of copying them.
+ImportRow checkImportRow(CsvRecord&& cells, int rowNumber, const ColumnMapping& mapping, std::string_view zone);
+
 // Every data row, numbered from 1.
 std::vector<ImportRow> checkImportRows(std::span<const CsvRecord> rows, const ColumnMapping& mapping,
+                                       std::string_view zone);
+// The same, moving the rows' cells into the results (for a single pass over a parsed text).
+std::vector<ImportRow> checkImportRows(std::vector<CsvRecord>&& rows, const ColumnMapping& mapping,
                                        std::string_view zone);
 
 // symbol|direction|open|close|entry|exit|quantity, numbers in their shortest round-trip form.

@@ -4,11 +4,11 @@
 #include "engine/csv_import_detail.h"
 #include "engine/trading_time.h"
 
+#include <algorithm>
 #include <array>
 #include <charconv>
 #include <chrono>
 #include <cmath>
-#include <cstdio>
 
 namespace qm {
 
@@ -461,7 +461,13 @@ bool hasZoneDesignator(std::string_view text)
 
 // Carries out-of-range fields into the next unit (month 13 is January of the next year, hour 25
 // is 01:00 the next day) and writes the wall-clock text the trading-time conversion reads.
-std::optional<std::string> carriedWallClockText(const CalendarFields& f)
+struct WallClockBuffer {
+    char text[24];
+    std::size_t size = 0;
+    std::string_view view() const { return {text, size}; }
+};
+
+std::optional<WallClockBuffer> carriedWallClockText(const CalendarFields& f)
 {
     using namespace std::chrono;
     const long long totalMonths = static_cast<long long>(f.year) * 12 + (f.month - 1);
@@ -477,11 +483,25 @@ std::optional<std::string> carriedWallClockText(const CalendarFields& f)
     if (y < 0 || y > 9999) {
         return std::nullopt;
     }
-    char buffer[32];
-    std::snprintf(buffer, sizeof buffer, "%04d-%02u-%02uT%02d:%02d", y, static_cast<unsigned>(ymd.month()),
-                  static_cast<unsigned>(ymd.day()), static_cast<int>(clock.hours().count()),
-                  static_cast<int>(clock.minutes().count()));
-    return std::string(buffer);
+    // yyyy-MM-ddTHH:mm, written by hand: this runs twice for every imported row.
+    WallClockBuffer out;
+    const auto put = [&](unsigned value, int width) {
+        for (int i = width - 1; i >= 0; --i) {
+            out.text[out.size + static_cast<std::size_t>(i)] = static_cast<char>('0' + value % 10);
+            value /= 10;
+        }
+        out.size += static_cast<std::size_t>(width);
+    };
+    put(static_cast<unsigned>(y), 4);
+    out.text[out.size++] = '-';
+    put(static_cast<unsigned>(ymd.month()), 2);
+    out.text[out.size++] = '-';
+    put(static_cast<unsigned>(ymd.day()), 2);
+    out.text[out.size++] = 'T';
+    put(static_cast<unsigned>(clock.hours().count()), 2);
+    out.text[out.size++] = ':';
+    put(static_cast<unsigned>(clock.minutes().count()), 2);
+    return out;
 }
 
 } // namespace
@@ -494,11 +514,15 @@ ImportDate readImportDate(std::string_view cell, std::string_view zone)
         return {};
     }
     if (hasZoneDesignator(text)) {
-        std::string exact(text);
-        if (const std::size_t blank = exact.find(' '); blank != std::string::npos) {
-            exact[blank] = 'T';
+        char buffer[64];
+        if (text.size() > sizeof buffer) {
+            return {};
         }
-        const std::optional<Instant> instant = parseIso(exact);
+        std::copy(text.begin(), text.end(), buffer);
+        if (const std::size_t blank = text.find(' '); blank != std::string_view::npos) {
+            buffer[blank] = 'T';
+        }
+        const std::optional<Instant> instant = parseIso(std::string_view(buffer, text.size()));
         if (!instant) {
             return {};
         }
@@ -514,12 +538,12 @@ ImportDate readImportDate(std::string_view cell, std::string_view zone)
     if (!fields) {
         return {};
     }
-    const std::optional<std::string> wall = carriedWallClockText(*fields);
+    const std::optional<WallClockBuffer> wall = carriedWallClockText(*fields);
     if (!wall) {
         return {};
     }
     ImportDate result;
-    result.iso = zonedWallClockToInstant(*wall, zone);
+    result.iso = zonedWallClockToInstant(wall->view(), zone);
     result.timeMissing = result.iso.has_value() && !fields->hasTime;
     return result;
 }

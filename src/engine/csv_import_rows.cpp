@@ -134,10 +134,15 @@ std::string fingerprintOf(std::string_view symbol, std::optional<Direction> dire
 ImportRow checkImportRow(std::span<const std::string> cells, int rowNumber, const ColumnMapping& mapping,
                          std::string_view zone)
 {
-    const RowCells cell{cells, mapping};
+    return checkImportRow(CsvRecord(cells.begin(), cells.end()), rowNumber, mapping, zone);
+}
+
+ImportRow checkImportRow(CsvRecord&& cells, int rowNumber, const ColumnMapping& mapping, std::string_view zone)
+{
     ImportRow row;
     row.rowNumber = rowNumber;
-    row.raw.assign(cells.begin(), cells.end());
+    row.raw = std::move(cells);
+    const RowCells cell{row.raw, mapping};
     auto& errors = row.errors;
 
     const std::string_view symbolCell = cell(ImportField::Symbol);
@@ -192,33 +197,38 @@ ImportRow checkImportRow(std::span<const std::string> cells, int rowNumber, cons
     row.session = readImportSession(sessionCell);
     row.notes = composeNotes(cell);
 
+    const bool setupMissing = setupCell.empty() && strategyCell.empty();
+    const bool notesMissing = cell(ImportField::Notes).empty();
     auto& warnings = row.warnings;
+    warnings.reserve(static_cast<std::size_t>(openTimeMissing + closeTimeMissing + !row.stopLoss + !row.takeProfit +
+                                              (row.pnlEstimated || !row.pnl) + setupMissing + sessionCell.empty() +
+                                              notesMissing));
     if (openTimeMissing) {
-        warnings.emplace_back("Open time not specified \xE2\x80\x94 defaulted to 00:00.");
+        warnings.push_back("Open time not specified \xE2\x80\x94 defaulted to 00:00.");
     }
     if (closeTimeMissing) {
-        warnings.emplace_back("Close time not specified \xE2\x80\x94 defaulted to 00:00.");
+        warnings.push_back("Close time not specified \xE2\x80\x94 defaulted to 00:00.");
     }
     if (!row.stopLoss) {
-        warnings.emplace_back("Missing stop loss \xE2\x80\x94 risk/R multiple may need review.");
+        warnings.push_back("Missing stop loss \xE2\x80\x94 risk/R multiple may need review.");
     }
     if (!row.takeProfit) {
-        warnings.emplace_back("Missing take profit \xE2\x80\x94 planned R:R may need review.");
+        warnings.push_back("Missing take profit \xE2\x80\x94 planned R:R may need review.");
     }
     if (row.pnlEstimated) {
-        warnings.emplace_back(
+        warnings.push_back(
             "P&L was not provided \xE2\x80\x94 estimated from entry, exit, and quantity. Review before relying on it.");
     } else if (!row.pnl) {
-        warnings.emplace_back("P&L missing and could not be estimated.");
+        warnings.push_back("P&L missing and could not be estimated.");
     }
-    if (setupCell.empty() && strategyCell.empty()) {
-        warnings.emplace_back("Missing setup.");
+    if (setupMissing) {
+        warnings.push_back("Missing setup.");
     }
     if (sessionCell.empty()) {
-        warnings.emplace_back("Missing session.");
+        warnings.push_back("Missing session.");
     }
-    if (cell(ImportField::Notes).empty()) {
-        warnings.emplace_back("Missing notes.");
+    if (notesMissing) {
+        warnings.push_back("Missing notes.");
     }
 
     row.fingerprint = importRowFingerprint(row);
@@ -237,16 +247,31 @@ std::vector<ImportRow> checkImportRows(std::span<const CsvRecord> rows, const Co
     return results;
 }
 
+std::vector<ImportRow> checkImportRows(std::vector<CsvRecord>&& rows, const ColumnMapping& mapping,
+                                       std::string_view zone)
+{
+    std::vector<ImportRow> results;
+    results.reserve(rows.size());
+    int rowNumber = 0;
+    for (CsvRecord& cells : rows) {
+        results.push_back(checkImportRow(std::move(cells), ++rowNumber, mapping, zone));
+    }
+    rows.clear();
+    return results;
+}
+
 std::string importRowFingerprint(const ImportRow& row)
 {
-    return fingerprintOf(row.symbol, row.direction, row.openIso.value_or(std::string()),
-                         row.closeIso.value_or(std::string()), row.entry, row.exit, row.quantity);
+    const auto text = [](const std::optional<std::string>& iso) { return iso ? std::string_view(*iso) : std::string_view(); };
+    return fingerprintOf(row.symbol, row.direction, text(row.openIso), text(row.closeIso), row.entry, row.exit,
+                         row.quantity);
 }
 
 std::string tradeFingerprint(const Trade& trade)
 {
-    return fingerprintOf(trade.symbol, trade.direction, trade.openedAt, trade.closedAt.value_or(std::string()),
-                         trade.entryPrice, trade.exitPrice, trade.positionInput);
+    const std::string_view closedAt = trade.closedAt ? std::string_view(*trade.closedAt) : std::string_view();
+    return fingerprintOf(trade.symbol, trade.direction, trade.openedAt, closedAt, trade.entryPrice,
+                         trade.exitPrice, trade.positionInput);
 }
 
 void markDuplicateRows(std::vector<ImportRow>& rows, std::unordered_set<std::string> knownFingerprints)

@@ -38,7 +38,7 @@ TEST_P(ImportRowCheck, ErrorsAndWarningsInTheirOrder)
     const RowCase& c = GetParam();
     const ImportRow row = checkImportRow(c.cells, 3, fullMapping(), kZone);
     EXPECT_EQ(row.errors, c.errors);
-    EXPECT_EQ(row.warnings, c.warnings);
+    EXPECT_EQ(Strings(row.warnings.begin(), row.warnings.end()), c.warnings);
     EXPECT_EQ(row.rowNumber, 3);
     EXPECT_EQ(row.raw, c.cells);
 }
