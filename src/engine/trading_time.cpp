@@ -151,7 +151,7 @@ std::optional<std::string> computerZoneName()
 Zone zoneFor(std::string_view setting)
 {
     if (setting.empty() || setting == "AUTO") {
-        return computerZoneName() ? Zone{} : newYork();
+        return std::getenv("TZ") != nullptr || systemZoneName() ? Zone{} : newYork();
     }
     thread_local std::string cachedName;
     thread_local const date::time_zone* cachedZone = nullptr;

@@ -39,6 +39,22 @@ DecodedJournal decodeJournalRaw(std::string_view jsonText);
 std::string encodeJournal(const Journal& journal, JsonStyle style, int depth = 0);
 void appendJournal(std::string& out, const Journal& journal, JsonStyle style, int depth = 0);
 
+// The compact journal text split around the contents of its `trades` array, so that
+// head + (compact trades joined by ",") + tail == encodeJournal(journal, JsonStyle::Compact).
+// The store keeps the mirror by record with it.
+struct CompactFrame {
+    std::string head;
+    std::string tail;
+};
+CompactFrame encodeJournalFrame(const Journal& journal);
+
+// Compact JSON of a trade held by a journal. Journal trades never change once shared, so the
+// text is computed once and cached in the record.
+const std::string& compactTradeJson(const Trade& trade);
+
+// Whether `key` names a field of the account record.
+bool isKnownAccountField(std::string_view key);
+
 // Single records, for the store's per-record mirror rows and the command-line tools.
 std::string encodeTrade(const Trade& trade, JsonStyle style = JsonStyle::Compact);
 std::optional<Trade> decodeTrade(std::string_view jsonText);
