@@ -432,7 +432,7 @@ TEST_F(JournalStoreTest, MirrorFailuresRefuseTheSaveWithTheirOwnAlert)
 
     // Another connection holding the database makes any other failure: "Save failed".
     h.stop();
-    h.localOptions = {.maxPageCount = std::nullopt, .busyTimeoutMs = 0};
+    h.localOptions = {.maxPageCount = std::nullopt, .busyTimeoutMs = 0, .flushEveryCommit = false};
     auto& again = h.start();
     sqlite3* other = nullptr;
     ASSERT_EQ(sqlite3_open(h.localFile().c_str(), &other), SQLITE_OK);
