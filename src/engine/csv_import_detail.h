@@ -1,0 +1,22 @@
+#pragma once
+// Small text helpers shared by the import's source files.
+
+#include <string>
+#include <string_view>
+
+namespace qm::import_detail {
+
+// Removes the white space a trader's text may carry around a cell: ASCII white space, no-break
+// spaces, the byte-order mark and the other Unicode spaces (as UTF-8).
+std::string_view trimCell(std::string_view text);
+
+inline char lowerAscii(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
+inline char upperAscii(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
+
+std::string lowerCopy(std::string_view text);
+std::string upperCopy(std::string_view text);
+
+inline bool isDigit(char c) { return c >= '0' && c <= '9'; }
+inline bool isAsciiSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v'; }
+
+} // namespace qm::import_detail

@@ -1,0 +1,306 @@
+#include "store/envelope.h"
+
+#include "model/json_codec.h"
+#include "model/json_writer.h"
+
+#include <simdjson.h>
+
+namespace qm {
+namespace {
+
+namespace od = simdjson::ondemand;
+
+constexpr std::size_t kMaxDepth = 1024;
+
+void appendHeader(std::string& out, const EnvelopeHeader& header)
+{
+    out += "{\n  \"app\": ";
+    appendJsonString(out, kEnvelopeApp);
+    out += ",\n  \"schemaVersion\": 1,\n  \"appVersion\": ";
+    appendJsonString(out, header.appVersion);
+    out += ",\n  \"createdAt\": ";
+    appendJsonString(out, header.createdAt);
+    out += ",\n  \"updatedAt\": ";
+    appendJsonString(out, header.updatedAt);
+    out += ",\n  \"journal\": ";
+}
+
+void appendPreferences(std::string& out, const Preferences& prefs)
+{
+    out += ",\n  \"localPrefs\": ";
+    if (prefs.empty()) {
+        out += "{}";
+    } else {
+        out += "{";
+        for (std::size_t i = 0; i < prefs.size(); ++i) {
+            out += i == 0 ? "\n    " : ",\n    ";
+            appendJsonString(out, prefs[i].first);
+            out += ": ";
+            appendJsonString(out, prefs[i].second);
+        }
+        out += "\n  }";
+    }
+    out += "\n}";
+}
+
+// JSON's number grammar, for numbers too large for a double (which JSON still allows).
+bool isNumberToken(std::string_view t)
+{
+    while (!t.empty() && (t.back() == ' ' || t.back() == '\n' || t.back() == '\r' || t.back() == '\t')) {
+        t.remove_suffix(1);
+    }
+    std::size_t i = 0;
+    const auto digits = [&] {
+        const std::size_t start = i;
+        while (i < t.size() && t[i] >= '0' && t[i] <= '9') {
+            ++i;
+        }
+        return i > start;
+    };
+    if (i < t.size() && t[i] == '-') {
+        ++i;
+    }
+    if (i < t.size() && t[i] == '0') {
+        ++i;
+    } else if (!digits()) {
+        return false;
+    }
+    if (i < t.size() && t[i] == '.') {
+        ++i;
+        if (!digits()) {
+            return false;
+        }
+    }
+    if (i < t.size() && (t[i] == 'e' || t[i] == 'E')) {
+        ++i;
+        if (i < t.size() && (t[i] == '+' || t[i] == '-')) {
+            ++i;
+        }
+        if (!digits()) {
+            return false;
+        }
+    }
+    return i == t.size();
+}
+
+bool walk(od::value value, std::size_t depth);
+
+bool walkContainer(od::value& value, od::json_type type, std::size_t depth)
+{
+    if (depth > kMaxDepth) {
+        return false;
+    }
+    if (type == od::json_type::object) {
+        od::object object;
+        if (value.get_object().get(object)) {
+            return false;
+        }
+        for (auto field : object) {
+            std::string_view key;
+            od::value inner;
+            if (field.unescaped_key().get(key) || field.value().get(inner) || !walk(inner, depth + 1)) {
+                return false;
+            }
+        }
+        return true;
+    }
+    od::array array;
+    if (value.get_array().get(array)) {
+        return false;
+    }
+    for (auto element : array) {
+        od::value inner;
+        if (element.get(inner) || !walk(inner, depth + 1)) {
+            return false;
+        }
+    }
+    return true;
+}
+
+bool walk(od::value value, std::size_t depth)
+{
+    od::json_type type;
+    if (value.type().get(type)) {
+        return false;
+    }
+    switch (type) {
+    case od::json_type::object:
+    case od::json_type::array:
+        return walkContainer(value, type, depth);
+    case od::json_type::string: {
+        std::string_view text;
+        return !value.get_string().get(text);
+    }
+    case od::json_type::number: {
+        double number = 0;
+        return !value.get_double().get(number) || isNumberToken(value.raw_json_token());
+    }
+    case od::json_type::boolean: {
+        bool flag = false;
+        return !value.get_bool().get(flag);
+    }
+    case od::json_type::null: {
+        bool isNull = false;
+        return !value.is_null().get(isNull) && isNull;
+    }
+    }
+    return false;
+}
+
+bool atEnd(od::document& doc)
+{
+    return doc.current_location().error() == simdjson::OUT_OF_BOUNDS;
+}
+
+// Parses a document and walks every value in it. A scalar at the root is checked as the one
+// element of an array around it, where the reader handles every kind of value alike.
+bool validDocument(od::parser& parser, const simdjson::padded_string& padded)
+{
+    const std::string_view text(padded);
+    od::document doc;
+    od::json_type type;
+    if (parser.iterate(padded).get(doc) || doc.type().get(type)) {
+        return false;
+    }
+    if (type == od::json_type::object || type == od::json_type::array) {
+        od::value root;
+        return !doc.get_value().get(root) && walkContainer(root, type, 1) && atEnd(doc);
+    }
+    std::string wrapped;
+    wrapped.reserve(text.size() + 2);
+    wrapped += '[';
+    wrapped += text;
+    wrapped += ']';
+    const simdjson::padded_string paddedWrapped(wrapped);
+    od::array array;
+    if (parser.iterate(paddedWrapped).get(doc) || doc.get_array().get(array)) {
+        return false;
+    }
+    std::size_t count = 0;
+    for (auto element : array) {
+        od::value inner;
+        if (element.get(inner) || !walk(inner, 1) || ++count > 1) {
+            return false;
+        }
+    }
+    return count == 1 && atEnd(doc);
+}
+
+} // namespace
+
+std::string buildEnvelope(const EnvelopeHeader& header, const Journal& journal, const Preferences& prefs)
+{
+    std::string out;
+    out.reserve(journal.trades.size() * 4096 + 8192);
+    appendHeader(out, header);
+    appendJournal(out, journal, JsonStyle::Indented, 1);
+    appendPreferences(out, prefs);
+    return out;
+}
+
+std::string buildEnvelopeAround(const EnvelopeHeader& header, std::string_view compactJournal,
+                                const Preferences& prefs)
+{
+    std::string out;
+    out.reserve(compactJournal.size() * 2 + 4096);
+    appendHeader(out, header);
+    appendIndented(out, compactJournal, 1);
+    appendPreferences(out, prefs);
+    return out;
+}
+
+bool isJsonText(std::string_view text)
+{
+    od::parser parser(std::max<std::size_t>(text.size() + 2, 4096));
+    if (parser.allocate(std::max<std::size_t>(text.size() + 2, 4096), kMaxDepth)) {
+        return false;
+    }
+    return validDocument(parser, simdjson::padded_string(text));
+}
+
+Expected<UnwrappedFile> unwrapJournalFile(std::string text)
+{
+    const Failure notJson{"The journal file is not JSON."};
+    const simdjson::padded_string padded(text);
+    od::parser parser(std::max<std::size_t>(text.size() + 2, 4096));
+    if (parser.allocate(std::max<std::size_t>(text.size(), 4096), kMaxDepth) ||
+        !validDocument(parser, padded)) {
+        return notJson;
+    }
+
+    UnwrappedFile file;
+    file.journalLength = text.size();
+    od::document doc;
+    od::object root;
+    if (parser.iterate(padded).get(doc) || doc.get_object().get(root)) {
+        file.text = std::move(text);
+        return file; // valid JSON, but not an object: a bare journal
+    }
+    // Later duplicates win, as they do for every JSON reader the file may have come from.
+    for (auto field : root) {
+        std::string_view key;
+        od::value value;
+        if (field.unescaped_key().get(key) || field.value().get(value)) {
+            return notJson;
+        }
+        od::json_type type;
+        if (value.type().get(type)) {
+            return notJson;
+        }
+        if (key == "journal") {
+            file.isEnvelope = type == od::json_type::object;
+            std::string_view raw;
+            if (file.isEnvelope) {
+                od::object journal;
+                if (value.get_object().get(journal) || journal.raw_json().get(raw)) {
+                    return notJson;
+                }
+                file.journalBegin = static_cast<std::size_t>(raw.data() - padded.data());
+                file.journalLength = raw.size();
+            }
+        } else if (key == "createdAt" || key == "updatedAt") {
+            std::optional<std::string>& slot = key == "createdAt" ? file.createdAt : file.updatedAt;
+            std::string_view time;
+            slot.reset();
+            if (type == od::json_type::string && !value.get_string().get(time)) {
+                slot = std::string(time);
+            }
+        } else if (key == "schemaVersion") {
+            double version = 0;
+            file.schemaVersion.reset();
+            if (type == od::json_type::number && !value.get_double().get(version)) {
+                file.schemaVersion = version;
+            }
+        } else if (key == "localPrefs") {
+            file.localPrefs.clear();
+            od::object prefs;
+            if (type != od::json_type::object || value.get_object().get(prefs)) {
+                continue;
+            }
+            for (auto pref : prefs) {
+                std::string_view name;
+                od::value prefValue;
+                std::string_view prefText;
+                if (pref.unescaped_key().get(name) || pref.value().get(prefValue)) {
+                    return notJson;
+                }
+                if (prefValue.get_string().get(prefText) == simdjson::SUCCESS) {
+                    std::erase_if(file.localPrefs, [&](const auto& p) { return p.first == name; });
+                    file.localPrefs.emplace_back(std::string(name), std::string(prefText));
+                }
+            }
+        }
+    }
+    if (!file.isEnvelope) {
+        file.journalBegin = 0;
+        file.journalLength = text.size();
+        file.createdAt.reset();
+        file.updatedAt.reset();
+        file.schemaVersion.reset();
+        file.localPrefs.clear();
+    }
+    file.text = std::move(text);
+    return file;
+}
+
+} // namespace qm

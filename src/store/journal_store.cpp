@@ -1,0 +1,784 @@
+#include "store/journal_store.h"
+
+#include "model/journal_ops.h"
+#include "model/json_writer.h"
+#include "store/backup_names.h"
+#include "store/diagnostic_log.h"
+#include "store/envelope.h"
+#include "store/store_keys.h"
+
+#include <simdjson.h>
+
+#include <algorithm>
+
+namespace qm {
+namespace {
+
+constexpr std::string_view kJournalFile = "journal.json";
+constexpr std::string_view kJournalTempFile = "journal.tmp.json";
+constexpr std::string_view kBackupsFolder = "backups";
+constexpr std::string_view kScreenshotsFolder = "screenshots";
+constexpr std::string_view kManifestFile = "backup-manifest.json";
+
+constexpr std::string_view kUnreadableWarning =
+    "The journal file on disk was unreadable. A copy was saved to backups and the app continued from its "
+    "internal storage.";
+constexpr std::string_view kInvalidWarning =
+    "The journal file on disk was not a valid Quellmark journal. A copy was saved to backups and the app "
+    "continued from its internal storage.";
+constexpr std::string_view kMigrationWarning =
+    "Automatic migration to the journal file could not complete. Your data is still in app storage; "
+    "Quellmark will retry on the next save.";
+
+std::string inFolder(std::string_view folder, std::string_view name)
+{
+    std::string path(folder);
+    path += '/';
+    path += name;
+    return path;
+}
+
+void log(std::string_view prefix, const std::string& error)
+{
+    std::string line(prefix);
+    line += ' ';
+    line += error;
+    logDiagnostic(line);
+}
+
+// The time in the meta key's {"updatedAt": ...}; nothing when it cannot be read.
+std::optional<Instant> metaTime(std::string_view json)
+{
+    simdjson::ondemand::parser parser;
+    const simdjson::padded_string padded(json);
+    simdjson::ondemand::document doc;
+    simdjson::ondemand::object object;
+    if (parser.iterate(padded).get(doc) || doc.get_object().get(object)) {
+        return std::nullopt;
+    }
+    std::optional<Instant> found;
+    for (auto field : object) {
+        std::string_view key;
+        if (field.unescaped_key().get(key) || key != "updatedAt") {
+            continue;
+        }
+        std::string_view text;
+        found.reset();
+        if (!field.value().get_string().get(text)) {
+            found = parseIso(text);
+        }
+    }
+    return found;
+}
+
+std::string metaJson(Instant savedAt)
+{
+    std::string out;
+    JsonWriter(out, JsonStyle::Compact).beginObject().key("updatedAt").value(toIso(savedAt)).endObject();
+    return out;
+}
+
+bool isSafeScreenshotName(std::string_view name)
+{
+    return !name.empty() && name.find('/') == std::string_view::npos &&
+           name.find('\\') == std::string_view::npos && name.find("..") == std::string_view::npos;
+}
+
+} // namespace
+
+std::string_view storageStatusName(StorageStatus status)
+{
+    switch (status) {
+    case StorageStatus::Active:
+        return "active";
+    case StorageStatus::Error:
+        return "error";
+    case StorageStatus::Browser:
+        break;
+    }
+    return "browser";
+}
+
+std::string_view bootSourceName(BootSource source)
+{
+    switch (source) {
+    case BootSource::Mirror:
+        return "mirror";
+    case BootSource::File:
+        return "file";
+    case BootSource::Fresh:
+        break;
+    }
+    return "fresh";
+}
+
+JournalStore::JournalStore(LocalStore& local, const Clock& clock, Scheduler& scheduler,
+                           FileAccessSource fileAccess, AlertSink alert, std::string appVersion)
+    : local_(local), clock_(clock), scheduler_(scheduler), fileAccessSource_(std::move(fileAccess)),
+      alert_(std::move(alert)), appVersion_(std::move(appVersion))
+{
+}
+
+JournalStore::~JournalStore()
+{
+    if (timer_) {
+        scheduler_.cancel(*timer_);
+    }
+    // The worker finishes what it was given when it is destroyed, before the other members.
+}
+
+// ---------------------------------------------------------------------------------------------
+// Start-up
+
+void JournalStore::initialise()
+{
+    if (initialised_) {
+        return;
+    }
+    initialised_ = true;
+    // The interface waits for the decision; doing it on the worker keeps every disk write there.
+    worker_.call([this] { initialiseOnWorker(); });
+}
+
+void JournalStore::initialiseOnWorker()
+{
+    const Instant now = clock_.now();
+    std::optional<std::string> mirror;
+    if (auto read = local_.readMirror(); read.ok() && *read && !(*read)->empty()) {
+        mirror = std::move(**read);
+    }
+    {
+        std::lock_guard lock(mutex_);
+        state_.bootSource = mirror ? BootSource::Mirror : BootSource::Fresh;
+    }
+
+    auto access = fileAccessSource_
+                      ? fileAccessSource_()
+                      : Expected<std::shared_ptr<FileAccess>>(Failure{std::string(kNoFileStorage)});
+    if (!access || !*access) {
+        std::lock_guard lock(mutex_);
+        state_.statusError = access ? std::string(kNoFileStorage) : access.error();
+        return;
+    }
+    files_ = *access;
+    {
+        std::lock_guard lock(mutex_);
+        state_.folderPath = files_->folderPath();
+    }
+
+    if (auto booted = bootFromDisk(mirror, now); !booted) {
+        adoptedText_.reset();
+        fallbackText_.reset();
+        {
+            std::lock_guard lock(mutex_);
+            state_.status = StorageStatus::Error;
+            state_.statusError = booted.error();
+            state_.bootSource = mirror ? BootSource::Mirror : BootSource::Fresh;
+        }
+        log("Quellmark journal storage init failed:", booted.error());
+    }
+}
+
+Expected<void> JournalStore::bootFromDisk(const std::optional<std::string>& mirror, Instant now)
+{
+    if (auto made = files_->makeFolder("", true); !made) {
+        return made;
+    }
+    if (auto made = files_->makeFolder(kBackupsFolder, true); !made) {
+        return made;
+    }
+
+    std::optional<UnwrappedFile> file;
+    auto present = files_->exists(kJournalFile);
+    if (!present) {
+        return Failure{present.error()};
+    }
+    if (*present) {
+        auto text = files_->readTextFile(kJournalFile);
+        auto unwrapped =
+            text ? unwrapJournalFile(std::move(*text)) : Expected<UnwrappedFile>(Failure{text.error()});
+        if (unwrapped) {
+            file = std::move(*unwrapped);
+        } else {
+            {
+                std::lock_guard lock(mutex_);
+                state_.bootWarning = kUnreadableWarning;
+            }
+            moveAside(now);
+        }
+    }
+
+    std::optional<Instant> metaSaved;
+    if (auto meta = local_.get(kJournalMetaKey); meta.ok() && *meta) {
+        metaSaved = metaTime(**meta);
+    }
+    const Instant mirrorTime = metaSaved.value_or(Instant{});
+    const Instant fileTime =
+        !file ? Instant{}
+        : !file->isEnvelope
+            ? Instant::max()
+            : (file->updatedAt ? parseIso(*file->updatedAt) : std::nullopt).value_or(Instant{});
+
+    const auto adopt = [&] {
+        adoptedText_ = std::string(file->journalText());
+        {
+            std::lock_guard lock(mutex_);
+            fileCreated_ = file->createdAt;
+            state_.bootSource = BootSource::File;
+        }
+        writePreferencesBack(file->localPrefs);
+    };
+
+    if (file && !mirror) {
+        adopt();
+    } else if (file && mirror && fileTime > mirrorTime) {
+        if (isJsonText(*mirror)) {
+            const std::string stamp = toIso(now);
+            const EnvelopeHeader header{"pre-adopt", file->createdAt.value_or(stamp),
+                                        metaSaved ? toIso(*metaSaved) : stamp};
+            (void)writeBackup(buildEnvelopeAround(header, *mirror, readPreferences()), now);
+        }
+        adopt();
+    } else if (file && mirror) {
+        std::lock_guard lock(mutex_);
+        fileCreated_ = file->createdAt;
+        fallbackText_ = std::string(file->journalText());
+    } else if (mirror) {
+        const auto migrated = [&]() -> Expected<void> {
+            if (!isJsonText(*mirror)) {
+                return Failure{"the local mirror is not valid JSON"};
+            }
+            const std::string stamp = toIso(now);
+            const std::string text =
+                buildEnvelopeAround(EnvelopeHeader{"migration", stamp, stamp}, *mirror, readPreferences());
+            if (auto backup = writeBackup(text, now); !backup) {
+                return Failure{backup.error()};
+            }
+            if (auto written = writeJournalText(text); !written) {
+                return written;
+            }
+            {
+                std::lock_guard lock(mutex_);
+                fileCreated_ = stamp;
+            }
+            (void)local_.set(kJournalMetaKey, metaJson(now));
+            metaSaved = now;
+            return {};
+        }();
+        if (!migrated) {
+            {
+                std::lock_guard lock(mutex_);
+                if (state_.bootWarning.empty()) {
+                    state_.bootWarning = kMigrationWarning;
+                }
+            }
+            log("Quellmark migration:", migrated.error());
+        }
+    }
+
+    bool readable = false;
+    const auto names = backupNamesNewestFirst(readable);
+    if (!readable) {
+        return Failure{"Could not list the backups folder."};
+    }
+    std::lock_guard lock(mutex_);
+    if (metaSaved) {
+        state_.lastSaved = metaSaved;
+    }
+    if (!names.empty()) {
+        if (auto newest = parseBackupName(names.front())) {
+            state_.lastBackup = newest;
+        }
+    }
+    state_.status = StorageStatus::Active;
+    return {};
+}
+
+std::optional<DecodedJournal> JournalStore::takeAdoptedFileJournal()
+{
+    if (!adoptedText_ || status().bootSource != BootSource::File) {
+        return std::nullopt;
+    }
+    DecodedJournal decoded = decodeJournal(*adoptedText_, clock_.now());
+    adoptedText_.reset();
+    return decoded;
+}
+
+void JournalStore::rejectFileJournal()
+{
+    adoptedText_.reset();
+    {
+        std::lock_guard lock(mutex_);
+        state_.bootWarning = kInvalidWarning;
+    }
+    if (files_) {
+        const Instant now = clock_.now();
+        worker_.call([this, now] { moveAside(now); });
+    }
+}
+
+StartupJournal JournalStore::loadJournal()
+{
+    const Instant now = clock_.now();
+    if (auto adopted = takeAdoptedFileJournal()) {
+        if (adopted->journal) {
+            return {std::move(*adopted->journal), std::move(adopted->preMigration)};
+        }
+        rejectFileJournal();
+    }
+
+    std::optional<std::string> mirror;
+    if (auto read = local_.readMirror(); read.ok() && *read && !(*read)->empty()) {
+        mirror = std::move(**read);
+    }
+    if (!mirror) {
+        Journal fresh = freshJournal(now);
+        (void)saveJournal(fresh);
+        return {std::move(fresh), std::nullopt};
+    }
+    DecodedJournal decoded = decodeJournal(*mirror, now);
+    if (decoded.journal) {
+        fallbackText_.reset();
+        return {std::move(*decoded.journal), std::move(decoded.preMigration)};
+    }
+    // The mirror won at start on its time but cannot be used: the journal file read at start is
+    // the trader's latest data, not a fresh journal.
+    if (fallbackText_) {
+        DecodedJournal fromFile = decodeJournal(*fallbackText_, now);
+        fallbackText_.reset();
+        if (fromFile.journal) {
+            logDiagnostic("Quellmark: the local mirror could not be used; continuing from the journal file.");
+            return {std::move(*fromFile.journal), std::move(fromFile.preMigration)};
+        }
+    }
+    Journal fresh = freshJournal(now);
+    if (!isJsonText(*mirror)) {
+        (void)saveJournal(fresh);
+    }
+    return {std::move(fresh), std::nullopt};
+}
+
+Journal openStartupJournal(JournalStore& store)
+{
+    StartupJournal start = store.loadJournal();
+    (void)store.saveJournal(start.journal);
+    if (start.preMigration) {
+        (void)store.safetyBackup(*start.preMigration, store.appVersion() + "-premigration");
+    }
+    return std::move(start.journal);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Saving
+
+bool JournalStore::saveJournal(const Journal& journal)
+{
+    const LocalWrite written = local_.writeMirror(journal);
+    if (!written.ok) {
+        if (alert_) {
+            alert_(written.full
+                       ? StoreAlert{"Storage full",
+                                    "Quellmark could not save because local storage is full. Remove "
+                                    "large trade screenshots or export a backup before adding more data.",
+                                    AlertTone::Destructive}
+                       : StoreAlert{"Save failed",
+                                    "Quellmark could not save your latest change. Please export a "
+                                    "backup and try again.",
+                                    AlertTone::Destructive});
+        }
+        log("Quellmark save failed:", written.error);
+        return false;
+    }
+    const Instant now = clock_.now();
+    bool browser = false;
+    {
+        std::lock_guard lock(mutex_);
+        state_.lastSaved = now;
+        browser = state_.status == StorageStatus::Browser;
+    }
+    (void)local_.set(kJournalMetaKey, metaJson(now));
+
+    if (files_ && !browser) {
+        pending_ = std::make_shared<const Journal>(journal);
+        pendingSavedAt_ = now;
+        if (timer_) {
+            scheduler_.cancel(*timer_);
+        }
+        timer_ = scheduler_.schedule(kFileWriteDelay, [this] { onWriteTimer(); });
+    }
+    return true;
+}
+
+void JournalStore::onWriteTimer()
+{
+    timer_.reset();
+    if (!files_ || !pending_) {
+        return;
+    }
+    FileJob job{std::move(pending_), pendingSavedAt_, clock_.now(), readPreferences()};
+    pending_.reset();
+    {
+        // A write still waiting for the worker is replaced: only the newest journal is written.
+        std::lock_guard lock(mutex_);
+        queuedWrite_ = std::move(job);
+    }
+    worker_.post([this] { runQueuedWrite(); });
+}
+
+void JournalStore::runQueuedWrite()
+{
+    std::optional<FileJob> job;
+    {
+        std::lock_guard lock(mutex_);
+        job.swap(queuedWrite_);
+    }
+    if (job) {
+        writeJournalFile(*job);
+    }
+}
+
+void JournalStore::writeJournalFile(const FileJob& job)
+{
+    std::string createdAt;
+    bool backupDue = false;
+    {
+        std::lock_guard lock(mutex_);
+        if (!fileCreated_) {
+            fileCreated_ = toIso(job.savedAt);
+        }
+        createdAt = *fileCreated_;
+        backupDue = !state_.lastBackup || job.dueAt - *state_.lastBackup > kAutomaticBackupInterval;
+    }
+    const std::string text =
+        buildEnvelope(EnvelopeHeader{appVersion_, createdAt, toIso(job.savedAt)}, *job.journal, job.prefs);
+    if (auto written = writeJournalText(text); !written) {
+        markWriteFailed(written.error());
+        return;
+    }
+    {
+        std::lock_guard lock(mutex_);
+        if (state_.status == StorageStatus::Error) {
+            state_.status = StorageStatus::Active;
+            state_.statusError.clear();
+        }
+    }
+    if (backupDue) {
+        if (auto backup = writeBackup(text, job.dueAt); !backup) {
+            markWriteFailed(backup.error());
+        }
+    }
+}
+
+void JournalStore::markWriteFailed(const std::string& error)
+{
+    {
+        std::lock_guard lock(mutex_);
+        state_.status = StorageStatus::Error;
+        state_.statusError = error;
+    }
+    log("Quellmark journal file write failed:", error);
+}
+
+Expected<void> JournalStore::writeJournalText(const std::string& text)
+{
+    // The file is replaced whole or not at all: the new text goes to a temporary file that is
+    // flushed before it is moved over the old one.
+    auto written = files_->writeTextFile(kJournalTempFile, text);
+    if (written) {
+        written = files_->rename(kJournalTempFile, kJournalFile);
+    }
+    if (!written) {
+        (void)files_->remove(kJournalTempFile);
+    }
+    return written;
+}
+
+void JournalStore::drainFileWork()
+{
+    worker_.drain();
+}
+
+// ---------------------------------------------------------------------------------------------
+// Backups
+
+Expected<std::string> JournalStore::freeName(std::string_view prefix, Instant now)
+{
+    const std::string stamp = localFileStamp(now);
+    std::string name = stampedFileName(prefix, stamp);
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        auto taken = files_->exists(inFolder(kBackupsFolder, name));
+        if (!taken) {
+            return Failure{taken.error()};
+        }
+        if (!*taken) {
+            return name;
+        }
+        // Another file of the same second: a random number tells them apart; never overwrite one.
+        int suffix = 0;
+        {
+            std::lock_guard lock(mutex_);
+            suffix = std::uniform_int_distribution<int>(100, 999)(random_);
+        }
+        name = stampedFileName(prefix, stamp, suffix);
+    }
+    return Failure{"Could not find a free backup name."};
+}
+
+Expected<std::string> JournalStore::writeBackup(const std::string& text, Instant now)
+{
+    if (auto made = files_->makeFolder(kBackupsFolder, true); !made) {
+        return Failure{made.error()};
+    }
+    auto name = freeName(kBackupPrefix, now);
+    if (!name) {
+        return name;
+    }
+    if (auto written = files_->writeTextFile(inFolder(kBackupsFolder, *name), text); !written) {
+        return Failure{written.error()};
+    }
+    bool readable = false;
+    const auto names = backupNamesNewestFirst(readable);
+    for (std::size_t i = kBackupsKept; i < names.size(); ++i) {
+        (void)files_->remove(inFolder(kBackupsFolder, names[i])); // a failed deletion is retried next time
+    }
+    {
+        std::lock_guard lock(mutex_);
+        state_.lastBackup = now;
+    }
+    writeManifest(now);
+    return name;
+}
+
+std::vector<std::string> JournalStore::backupNamesNewestFirst(bool& readable)
+{
+    auto listed = files_->listFolder(kBackupsFolder);
+    readable = listed.ok();
+    if (!listed) {
+        return {};
+    }
+    std::vector<std::string> names;
+    for (auto& name : *listed) {
+        if (isBackupFileName(name)) {
+            names.push_back(std::move(name));
+        }
+    }
+    std::sort(names.begin(), names.end(), std::greater<>());
+    return names;
+}
+
+void JournalStore::writeManifest(Instant now)
+{
+    bool readable = false;
+    const auto names = backupNamesNewestFirst(readable);
+    std::optional<Instant> lastSaved;
+    {
+        std::lock_guard lock(mutex_);
+        lastSaved = state_.lastSaved;
+    }
+    std::optional<std::size_t> screenshots;
+    if (auto exists = files_->exists(kScreenshotsFolder); exists && !*exists) {
+        screenshots = 0;
+    } else if (auto listed = files_->listFolder(kScreenshotsFolder)) {
+        screenshots = listed->size();
+    }
+
+    std::string out;
+    JsonWriter w(out, JsonStyle::Indented);
+    w.beginObject();
+    w.key("app").value(kEnvelopeApp);
+    w.key("manifestVersion").value(1);
+    w.key("updatedAt").value(toIso(now));
+    w.key("journalFile").value(kJournalFile);
+    w.key("backupsFolder").value(kBackupsFolder);
+    w.key("backupCount").value(static_cast<double>(names.size()));
+    w.key("latestBackupName");
+    names.empty() ? w.null() : w.value(names.front());
+    const auto latestAt = names.empty() ? std::nullopt : parseBackupName(names.front());
+    w.key("latestBackupAt");
+    latestAt ? w.value(toIso(*latestAt)) : w.null();
+    w.key("latestJournalUpdatedAt");
+    lastSaved ? w.value(toIso(*lastSaved)) : w.null();
+    w.key("screenshotCount");
+    screenshots ? w.value(static_cast<double>(*screenshots)) : w.null();
+    w.key("note").value(
+        "This manifest is informational. journal.json and backup files remain the source of truth.");
+    w.endObject();
+    (void)files_->writeTextFile(kManifestFile, out); // informational: a failure is ignored
+}
+
+void JournalStore::moveAside(Instant now)
+{
+    const auto attempt = [&]() -> Expected<void> {
+        auto present = files_->exists(kJournalFile);
+        if (!present || !*present) {
+            return present ? Expected<void>() : Expected<void>(Failure{present.error()});
+        }
+        if (auto made = files_->makeFolder(kBackupsFolder, true); !made) {
+            return made;
+        }
+        auto name = freeName(kCorruptPrefix, now);
+        if (!name) {
+            return Failure{name.error()};
+        }
+        return files_->rename(kJournalFile, inFolder(kBackupsFolder, *name));
+    }();
+    if (!attempt) {
+        log("Quellmark: could not preserve corrupt journal file:", attempt.error());
+    }
+}
+
+Expected<std::string> JournalStore::createBackup(const Journal& journal, const std::string& label)
+{
+    if (!files_ || status().status == StorageStatus::Browser) {
+        return Failure{std::string(kNoFileStorage)};
+    }
+    const Instant now = clock_.now();
+    const Preferences prefs = readPreferences();
+    return worker_.call([&]() -> Expected<std::string> {
+        std::string createdAt;
+        {
+            std::lock_guard lock(mutex_);
+            createdAt = fileCreated_.value_or(toIso(now));
+        }
+        return writeBackup(buildEnvelope(EnvelopeHeader{label, createdAt, toIso(now)}, journal, prefs), now);
+    });
+}
+
+std::optional<std::string> JournalStore::safetyBackup(const Journal& journal, const std::string& label)
+{
+    if (!files_ || status().status == StorageStatus::Browser) {
+        return std::nullopt;
+    }
+    auto name = createBackup(journal, label);
+    if (!name) {
+        log("Quellmark pre-restore backup failed:", name.error());
+        return std::nullopt;
+    }
+    return std::move(*name);
+}
+
+std::vector<BackupEntry> JournalStore::listBackups()
+{
+    if (status().status != StorageStatus::Active) {
+        return {};
+    }
+    bool readable = false;
+    std::vector<BackupEntry> entries;
+    for (auto& name : backupNamesNewestFirst(readable)) {
+        const auto time = parseBackupName(name);
+        entries.push_back({std::move(name), time});
+    }
+    return entries;
+}
+
+std::optional<std::string> JournalStore::readBackup(std::string_view name)
+{
+    if (status().status != StorageStatus::Active || !isBackupFileName(name) ||
+        name.find_first_of("/\\") != std::string_view::npos) {
+        return std::nullopt;
+    }
+    auto text = files_->readTextFile(inFolder(kBackupsFolder, name));
+    if (!text) {
+        return std::nullopt;
+    }
+    return std::move(*text);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Status, usage, folder
+
+StoreStatus JournalStore::status() const
+{
+    std::lock_guard lock(mutex_);
+    return state_;
+}
+
+Expected<void> JournalStore::openDataFolder()
+{
+    if (!files_) {
+        return Failure{std::string(kNoFileStorage)};
+    }
+    return files_->openFolder(files_->folderPath());
+}
+
+StorageUsage JournalStore::storageUsage()
+{
+    StorageUsage usage;
+    if (!files_ || status().status != StorageStatus::Active) {
+        return usage;
+    }
+    usage.available = true;
+
+    // From the file's metadata, else from the length of its content.
+    const auto sizeOf = [this](const std::string& path) -> std::optional<std::uint64_t> {
+        if (auto size = files_->fileSize(path)) {
+            return *size;
+        }
+        if (auto bytes = files_->readFile(path)) {
+            return bytes->size();
+        }
+        return std::nullopt;
+    };
+    const auto sum = [](std::optional<std::uint64_t>& total, std::optional<std::uint64_t> part) {
+        total = total && part ? std::optional(*total + *part) : std::nullopt;
+    };
+
+    if (auto present = files_->exists(kJournalFile); present && *present) {
+        usage.journalBytes = sizeOf(std::string(kJournalFile));
+    }
+
+    if (auto listed = files_->listFolder(kBackupsFolder)) {
+        usage.backupsReadable = true;
+        usage.backupsBytes = 0;
+        for (const auto& name : *listed) {
+            if (name.ends_with(".json")) {
+                ++usage.backupCount;
+                sum(usage.backupsBytes, sizeOf(inFolder(kBackupsFolder, name)));
+            }
+        }
+    }
+
+    if (auto present = files_->exists(kScreenshotsFolder); present && !*present) {
+        usage.screenshotsReadable = true;
+        usage.screenshotsBytes = 0;
+    } else if (auto listed = files_->listFolder(kScreenshotsFolder)) {
+        usage.screenshotsReadable = true;
+        usage.screenshotsBytes = 0;
+        for (const auto& name : *listed) {
+            if (isSafeScreenshotName(name)) {
+                ++usage.screenshotCount;
+                sum(usage.screenshotsBytes, sizeOf(inFolder(kScreenshotsFolder, name)));
+            }
+        }
+    }
+
+    usage.totalBytes = usage.journalBytes;
+    sum(usage.totalBytes, usage.backupsBytes);
+    sum(usage.totalBytes, usage.screenshotsBytes);
+    return usage;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Preferences
+
+Preferences JournalStore::readPreferences()
+{
+    Preferences prefs;
+    for (const auto key : kPreferenceKeys) {
+        if (auto value = local_.get(key); value.ok() && *value) {
+            prefs.emplace_back(std::string(key), std::move(**value));
+        }
+    }
+    return prefs;
+}
+
+void JournalStore::writePreferencesBack(const Preferences& prefs)
+{
+    for (const auto& [key, value] : prefs) {
+        if (std::find(kPreferenceKeys.begin(), kPreferenceKeys.end(), key) != kPreferenceKeys.end()) {
+            (void)local_.set(key, value); // a failure leaves the preference as it was
+        }
+    }
+}
+
+} // namespace qm

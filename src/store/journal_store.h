@@ -1,0 +1,177 @@
+#pragma once
+// The journal store: keeps the one journal safe in two places, the local mirror (written at
+// every commit) and journal.json in the data folder (written 800 ms after the last commit by an
+// atomic write on a worker thread), with rotating backups, an informational manifest and the
+// start-up decision between the two.
+//
+// Call everything from one thread (the interface thread); the scheduler's tasks must run on that
+// thread too. File writes happen on the store's own worker, one at a time and in order.
+
+#include "model/json_codec.h"
+#include "model/records.h"
+#include "store/envelope.h"
+#include "store/expected.h"
+#include "store/file_access.h"
+#include "store/local_store.h"
+#include "store/serial_worker.h"
+#include "store/timing.h"
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <random>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace qm {
+
+enum class StorageStatus { Browser, Active, Error };
+enum class BootSource { Fresh, Mirror, File };
+std::string_view storageStatusName(StorageStatus status); // "browser", "active", "error"
+std::string_view bootSourceName(BootSource source);       // "fresh", "mirror", "file"
+
+struct StoreStatus {
+    StorageStatus status = StorageStatus::Browser;
+    std::string statusError;
+    std::string folderPath; // empty without file access
+    BootSource bootSource = BootSource::Fresh;
+    std::string bootWarning;
+    std::optional<Instant> lastSaved;
+    std::optional<Instant> lastBackup;
+};
+
+struct BackupEntry {
+    std::string name;
+    std::optional<Instant> time; // unknown for names with the extra number
+    bool operator==(const BackupEntry&) const = default;
+};
+
+struct StorageUsage {
+    bool available = false;
+    std::optional<std::uint64_t> journalBytes;
+    std::uint64_t backupCount = 0;
+    std::optional<std::uint64_t> backupsBytes;
+    bool backupsReadable = false;
+    std::uint64_t screenshotCount = 0;
+    std::optional<std::uint64_t> screenshotsBytes;
+    bool screenshotsReadable = false;
+    std::optional<std::uint64_t> totalBytes;
+};
+
+enum class AlertTone { Warning, Destructive };
+struct StoreAlert {
+    std::string title;
+    std::string message;
+    AlertTone tone = AlertTone::Destructive;
+};
+using AlertSink = std::function<void(const StoreAlert&)>;
+using FileAccessSource = std::function<Expected<std::shared_ptr<FileAccess>>()>;
+
+struct StartupJournal {
+    Journal journal;
+    std::optional<Journal> preMigration; // for the "-premigration" safety backup
+};
+
+inline constexpr std::string_view kNoFileStorage = "File storage is not available in this environment.";
+inline constexpr std::chrono::milliseconds kFileWriteDelay{800};
+inline constexpr std::chrono::milliseconds kAutomaticBackupInterval{20 * 60 * 1000};
+
+class JournalStore
+{
+public:
+    JournalStore(LocalStore& local, const Clock& clock, Scheduler& scheduler, FileAccessSource fileAccess,
+                 AlertSink alert = {}, std::string appVersion = QM_VERSION);
+    // Writes nothing new: a file write that is not yet due is dropped (the mirror has it and wins
+    // at the next start); one already handed to the worker finishes.
+    ~JournalStore();
+    JournalStore(const JournalStore&) = delete;
+    JournalStore& operator=(const JournalStore&) = delete;
+
+    // Decides where the start-up journal comes from. Runs once; never fails (failures set the
+    // status).
+    void initialise();
+    // The journal read from the file when the boot source is `file` (decoded and normalised with
+    // now, or with the reason it is not a journal); nothing otherwise or when already taken.
+    std::optional<DecodedJournal> takeAdoptedFileJournal();
+    // Sets the boot warning and moves journal.json aside.
+    void rejectFileJournal();
+    // The start-up journal: the adopted file journal if valid, else the mirror, else a fresh one.
+    StartupJournal loadJournal();
+
+    // Writes the mirror at once and the file 800 ms later. False when the mirror could not be
+    // written, after the alert was shown.
+    bool saveJournal(const Journal& journal);
+
+    Expected<std::string> createBackup(const Journal& journal, const std::string& label);
+    std::optional<std::string> safetyBackup(const Journal& journal, const std::string& label);
+    std::vector<BackupEntry> listBackups();
+    std::optional<std::string> readBackup(std::string_view name);
+    Expected<void> openDataFolder();
+    StoreStatus status() const;
+    StorageUsage storageUsage();
+
+    // Waits until the file work handed to the worker so far is done (a pending write whose delay
+    // has not run out is not started by this).
+    void drainFileWork();
+
+    const std::string& appVersion() const { return appVersion_; }
+    // The data folder's access object, shared with the screenshot store; null without file access.
+    std::shared_ptr<FileAccess> fileAccess() const { return files_; }
+
+private:
+    struct FileJob {
+        std::shared_ptr<const Journal> journal;
+        Instant savedAt;
+        Instant dueAt;
+        Preferences prefs;
+    };
+
+    void initialiseOnWorker();
+    Expected<void> bootFromDisk(const std::optional<std::string>& mirror, Instant now);
+    void onWriteTimer();
+    void runQueuedWrite();
+    void writeJournalFile(const FileJob& job);
+    Expected<void> writeJournalText(const std::string& text);
+    Expected<std::string> writeBackup(const std::string& text, Instant now);
+    void writeManifest(Instant now);
+    void moveAside(Instant now);
+    Expected<std::string> freeName(std::string_view prefix, Instant now);
+    std::vector<std::string> backupNamesNewestFirst(bool& readable);
+    Preferences readPreferences();
+    void writePreferencesBack(const Preferences& prefs);
+    void markWriteFailed(const std::string& error);
+
+    LocalStore& local_;
+    const Clock& clock_;
+    Scheduler& scheduler_;
+    FileAccessSource fileAccessSource_;
+    AlertSink alert_;
+    std::string appVersion_;
+
+    // Interface thread only.
+    bool initialised_ = false;
+    std::shared_ptr<FileAccess> files_;
+    std::optional<std::string> adoptedText_;  // the file's journal when it won at start
+    std::optional<std::string> fallbackText_; // the file's journal when the mirror won at start
+    std::shared_ptr<const Journal> pending_;
+    Instant pendingSavedAt_{};
+    std::optional<Scheduler::TimerId> timer_;
+
+    // Shared with the worker.
+    mutable std::mutex mutex_;
+    StoreStatus state_;
+    std::optional<std::string> fileCreated_;
+    std::optional<FileJob> queuedWrite_;
+    std::mt19937 random_{std::random_device{}()};
+
+    SerialWorker worker_; // last: it finishes its jobs before the members they use go away
+};
+
+// The application's start: loads the start-up journal, saves it once through the store, and
+// writes the "-premigration" safety backup when normalisation kept an old layout aside.
+Journal openStartupJournal(JournalStore& store);
+
+} // namespace qm

@@ -1,0 +1,331 @@
+#include "store/local_store.h"
+
+#include "model/json_codec.h"
+#include "store/data_folder.h"
+#include "store/sqlite_db.h"
+#include "store/store_keys.h"
+
+#include <sqlite3.h>
+
+#include <system_error>
+
+namespace qm {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr std::string_view kSchema = R"sql(
+CREATE TABLE IF NOT EXISTS kv(key TEXT PRIMARY KEY NOT NULL, value TEXT NOT NULL);
+CREATE TABLE IF NOT EXISTS mirror_document(key TEXT PRIMARY KEY NOT NULL, head BLOB NOT NULL, tail BLOB NOT NULL);
+CREATE TABLE IF NOT EXISTS mirror_trade(position INTEGER PRIMARY KEY, id TEXT NOT NULL, json BLOB NOT NULL);
+)sql";
+
+int execute(sqlite3* db, const std::string& sql)
+{
+    return sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr);
+}
+
+} // namespace
+
+struct LocalStore::Statements {
+    explicit Statements(sqlite3* db)
+        : begin(db, "BEGIN IMMEDIATE"), beginRead(db, "BEGIN"), commit(db, "COMMIT"),
+          rollback(db, "ROLLBACK"), get(db, "SELECT value FROM kv WHERE key = ?1"),
+          set(db, "INSERT INTO kv(key, value) VALUES(?1, ?2) ON CONFLICT(key) DO UPDATE SET value = "
+                  "excluded.value"),
+          remove(db, "DELETE FROM kv WHERE key = ?1"),
+          readDocument(db, "SELECT head, tail FROM mirror_document WHERE key = ?1"),
+          readTrades(db, "SELECT position, json FROM mirror_trade ORDER BY position"),
+          documentSize(db, "SELECT length(head) + length(tail) FROM mirror_document WHERE key = ?1"),
+          tradesSize(db, "SELECT count(*), total(length(json)) FROM mirror_trade"),
+          putDocument(db, "INSERT INTO mirror_document(key, head, tail) VALUES(?1, ?2, ?3) "
+                          "ON CONFLICT(key) DO UPDATE SET head = excluded.head, tail = excluded.tail"),
+          putTrade(db, "INSERT OR REPLACE INTO mirror_trade(position, id, json) VALUES(?1, ?2, ?3)"),
+          deleteTrade(db, "DELETE FROM mirror_trade WHERE position = ?1"),
+          deleteAllTrades(db, "DELETE FROM mirror_trade")
+    {
+    }
+    int firstError() const
+    {
+        for (const auto* s :
+             {&begin, &beginRead, &commit, &rollback, &get, &set, &remove, &readDocument, &readTrades,
+              &documentSize, &tradesSize, &putDocument, &putTrade, &deleteTrade, &deleteAllTrades}) {
+            if (s->prepareError() != SQLITE_OK) {
+                return s->prepareError();
+            }
+        }
+        return SQLITE_OK;
+    }
+
+    sqlite::Statement begin, beginRead, commit, rollback;
+    sqlite::Statement get, set, remove;
+    sqlite::Statement readDocument, readTrades, documentSize, tradesSize;
+    sqlite::Statement putDocument, putTrade, deleteTrade, deleteAllTrades;
+};
+
+LocalStore::LocalStore(sqlite3* db, const fs::path& file)
+    : db_(db), file_(file), sql_(std::make_unique<Statements>(db))
+{
+}
+
+LocalStore::~LocalStore()
+{
+    sql_.reset();
+    sqlite3_close_v2(db_);
+}
+
+Expected<std::unique_ptr<LocalStore>> LocalStore::open(const fs::path& file, LocalStoreOptions options)
+{
+    std::error_code ec;
+    fs::create_directories(file.parent_path(), ec);
+    if (ec) {
+        return Failure{"Could not create the local storage folder: " + ec.message()};
+    }
+    fs::permissions(file.parent_path(), fs::perms::owner_all, fs::perm_options::replace, ec);
+
+    sqlite3* db = nullptr;
+    const int rc = sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+    if (rc != SQLITE_OK) {
+        std::string error = "Could not open the local storage: " + sqlite::lastError(db);
+        sqlite3_close_v2(db);
+        return Failure{std::move(error)};
+    }
+    sqlite3_extended_result_codes(db, 1);
+    sqlite3_busy_timeout(db, options.busyTimeoutMs);
+    // With a write-ahead log, a commit that returned survives a crash of the program in either
+    // mode, and the database stays consistent after a power loss. FULL also flushes the log at
+    // every commit, so that the last commits survive a power loss too; that flush costs several
+    // milliseconds on common disks, in the commit path.
+    std::string setup = options.flushEveryCommit ? "PRAGMA journal_mode=WAL; PRAGMA synchronous=FULL;"
+                                                 : "PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL;";
+    if (options.maxPageCount) {
+        setup += " PRAGMA max_page_count=" + std::to_string(*options.maxPageCount) + ";";
+    }
+    setup += kSchema;
+    if (execute(db, setup) != SQLITE_OK) {
+        std::string error = "Could not prepare the local storage: " + sqlite::lastError(db);
+        sqlite3_close_v2(db);
+        return Failure{std::move(error)};
+    }
+    std::unique_ptr<LocalStore> store(new LocalStore(db, file));
+    if (store->sql_->firstError() != SQLITE_OK) {
+        return Failure{"Could not prepare the local storage: " + sqlite::lastError(db)};
+    }
+    return store;
+}
+
+Expected<std::unique_ptr<LocalStore>> LocalStore::openDefault(LocalStoreOptions options)
+{
+    auto folder = localStoreFolder();
+    if (!folder) {
+        return Failure{folder.error()};
+    }
+    return open(*folder / "local-store.sqlite3", options);
+}
+
+LocalWrite LocalStore::fail(int code)
+{
+    return LocalWrite{false, sqlite::isFull(code), sqlite::lastError(db_)};
+}
+
+Expected<std::optional<std::string>> LocalStore::get(std::string_view key)
+{
+    auto& q = sql_->get;
+    q.bindText(1, key);
+    const int rc = q.step();
+    std::optional<std::string> value;
+    if (rc == SQLITE_ROW) {
+        value = std::string(q.columnBytes(0));
+    }
+    std::string error = rc == SQLITE_ROW || rc == SQLITE_DONE ? "" : sqlite::lastError(db_);
+    q.reset();
+    if (!error.empty()) {
+        return Failure{std::move(error)};
+    }
+    return value;
+}
+
+LocalWrite LocalStore::set(std::string_view key, std::string_view value)
+{
+    auto& q = sql_->set;
+    q.bindText(1, key).bindText(2, value);
+    const int rc = q.step();
+    LocalWrite result = rc == SQLITE_DONE ? LocalWrite{} : fail(rc);
+    q.reset();
+    return result;
+}
+
+LocalWrite LocalStore::remove(std::string_view key)
+{
+    auto& q = sql_->remove;
+    q.bindText(1, key);
+    const int rc = q.step();
+    LocalWrite result = rc == SQLITE_DONE ? LocalWrite{} : fail(rc);
+    q.reset();
+    return result;
+}
+
+Expected<std::optional<std::string>> LocalStore::readMirror()
+{
+    // One read transaction, so that the document and its trades come from the same commit.
+    if (sql_->beginRead.step() != SQLITE_DONE) {
+        sql_->beginRead.reset();
+        return Failure{sqlite::lastError(db_)};
+    }
+    sql_->beginRead.reset();
+    const auto finish = [this] {
+        sql_->commit.step();
+        sql_->commit.reset();
+    };
+
+    auto& doc = sql_->readDocument;
+    doc.bindText(1, kMirrorKey);
+    int rc = doc.step();
+    if (rc != SQLITE_ROW) {
+        std::string error = rc == SQLITE_DONE ? "" : sqlite::lastError(db_);
+        doc.reset();
+        finish();
+        if (!error.empty()) {
+            return Failure{std::move(error)};
+        }
+        return std::optional<std::string>();
+    }
+    std::string head(doc.columnBytes(0));
+    std::string tail(doc.columnBytes(1));
+    doc.reset();
+
+    std::string text = head;
+    std::vector<MirrorRowState> rows;
+    auto& trades = sql_->readTrades;
+    while ((rc = trades.step()) == SQLITE_ROW) {
+        const auto json = trades.columnBytes(1);
+        if (!rows.empty()) {
+            text += ',';
+        }
+        text += json;
+        rows.push_back({nullptr, trades.columnInt(0), json.size(), mirrorTextHash(json)});
+    }
+    trades.reset();
+    finish();
+    if (rc != SQLITE_DONE) {
+        return Failure{sqlite::lastError(db_)};
+    }
+    text += tail;
+    if (!rowsKnown_) {
+        rows_ = std::move(rows);
+        head_ = std::move(head);
+        tail_ = std::move(tail);
+        rowsKnown_ = true;
+    }
+    return std::optional<std::string>(std::move(text));
+}
+
+Expected<std::optional<std::uint64_t>> LocalStore::mirrorSize()
+{
+    if (rowsKnown_ && head_) {
+        std::uint64_t size = head_->size() + tail_->size();
+        for (const auto& row : rows_) {
+            size += row.bytes;
+        }
+        return std::optional<std::uint64_t>(size + (rows_.empty() ? 0 : rows_.size() - 1));
+    }
+    auto& doc = sql_->documentSize;
+    doc.bindText(1, kMirrorKey);
+    int rc = doc.step();
+    if (rc == SQLITE_DONE) {
+        doc.reset();
+        return std::optional<std::uint64_t>();
+    }
+    if (rc != SQLITE_ROW) {
+        doc.reset();
+        return Failure{sqlite::lastError(db_)};
+    }
+    std::uint64_t size = static_cast<std::uint64_t>(doc.columnInt(0));
+    doc.reset();
+    auto& trades = sql_->tradesSize;
+    rc = trades.step();
+    if (rc != SQLITE_ROW) {
+        trades.reset();
+        return Failure{sqlite::lastError(db_)};
+    }
+    const auto count = static_cast<std::uint64_t>(trades.columnInt(0));
+    size += static_cast<std::uint64_t>(trades.columnInt(1)) + (count == 0 ? 0 : count - 1);
+    trades.reset();
+    return std::optional<std::uint64_t>(size);
+}
+
+LocalWrite LocalStore::writeMirror(const Journal& journal)
+{
+    const CompactFrame frame = encodeJournalFrame(journal);
+    static const std::vector<MirrorRowState> kNothing;
+    const auto& trades = journal.trades;
+    const auto plan = planMirrorRows(rowsKnown_ ? rows_ : kNothing, trades, [&](std::size_t j) {
+        return std::string_view(compactTradeJson(*trades[j]));
+    });
+
+    const auto abandon = [this](int code) {
+        LocalWrite result = fail(code);
+        // SQLite may have rolled back on its own (it does so for a full disk, for example).
+        if (!sqlite3_get_autocommit(db_)) {
+            sql_->rollback.step();
+            sql_->rollback.reset();
+        }
+        return result;
+    };
+    const auto run = [](sqlite::Statement& s) {
+        const int rc = s.step();
+        s.reset();
+        return rc;
+    };
+
+    if (int rc = run(sql_->begin); rc != SQLITE_DONE) {
+        return fail(rc);
+    }
+    if (plan.rewriteAll) {
+        if (int rc = run(sql_->deleteAllTrades); rc != SQLITE_DONE) {
+            return abandon(rc);
+        }
+    } else {
+        for (const auto key : plan.deletes) {
+            sql_->deleteTrade.bind(1, key);
+            if (int rc = run(sql_->deleteTrade); rc != SQLITE_DONE) {
+                return abandon(rc);
+            }
+        }
+    }
+    for (const auto j : plan.writes) {
+        const auto& trade = *trades[j];
+        sql_->putTrade.bind(1, plan.keys[j]).bindText(2, trade.id).bindBlob(3, compactTradeJson(trade));
+        if (int rc = run(sql_->putTrade); rc != SQLITE_DONE) {
+            return abandon(rc);
+        }
+    }
+    if (!rowsKnown_ || !head_ || *head_ != frame.head || *tail_ != frame.tail) {
+        sql_->putDocument.bindText(1, kMirrorKey).bindBlob(2, frame.head).bindBlob(3, frame.tail);
+        if (int rc = run(sql_->putDocument); rc != SQLITE_DONE) {
+            return abandon(rc);
+        }
+    }
+    if (int rc = run(sql_->commit); rc != SQLITE_DONE) {
+        LocalWrite result = abandon(rc);
+        // Whether a failed commit left anything behind is not known: the next commit rewrites all.
+        rowsKnown_ = false;
+        rows_.clear();
+        return result;
+    }
+
+    std::vector<MirrorRowState> rows(trades.size());
+    for (std::size_t j = 0; j < trades.size(); ++j) {
+        rows[j].trade = trades[j];
+        rows[j].key = plan.keys[j];
+        rows[j].bytes = plan.kept[j] >= 0 ? rows_[static_cast<std::size_t>(plan.kept[j])].bytes
+                                          : compactTradeJson(*trades[j]).size();
+    }
+    rows_ = std::move(rows);
+    head_ = frame.head;
+    tail_ = frame.tail;
+    rowsKnown_ = true;
+    return {};
+}
+
+} // namespace qm

@@ -1,0 +1,81 @@
+#pragma once
+// The local key-value store: string values under string keys in a SQLite database (write-ahead
+// log) in the per-user local application data folder. It holds the interface preferences, the
+// journal meta key and the local mirror.
+//
+// The mirror (key "quellmark.desktop.v3") is kept by record: one row per trade plus one row for
+// the rest of the document, so that a commit writes only the trades that changed. Reading it
+// gives back exactly the journal's compact JSON text.
+
+#include "model/records.h"
+#include "store/expected.h"
+#include "store/mirror_rows.h"
+
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+
+struct sqlite3;
+
+namespace qm {
+
+struct LocalStoreOptions {
+    // Largest database size in pages; a write beyond it fails as "full". Unset: no limit of ours.
+    std::optional<std::int64_t> maxPageCount;
+    // How long a write waits for another connection (another running copy of the program).
+    int busyTimeoutMs = 5000;
+    // Flush the log to the disk at every commit (survives a power loss, not only a crash of the
+    // program, at the price of a disk flush per commit). Off: the log is flushed at checkpoints,
+    // and journal.json, written and flushed 800 ms after the last save, is the durable copy.
+    bool flushEveryCommit = false;
+};
+
+struct LocalWrite {
+    bool ok = true;
+    bool full = false; // the store refused for lack of space
+    std::string error;
+};
+
+class LocalStore
+{
+public:
+    // Opens (creating when needed) the database file; its folder is created too.
+    static Expected<std::unique_ptr<LocalStore>> open(const std::filesystem::path& file,
+                                                      LocalStoreOptions options = {});
+    // The database in the local application data folder ("com.quellmark.desktop").
+    static Expected<std::unique_ptr<LocalStore>> openDefault(LocalStoreOptions options = {});
+
+    ~LocalStore();
+    LocalStore(const LocalStore&) = delete;
+    LocalStore& operator=(const LocalStore&) = delete;
+
+    Expected<std::optional<std::string>> get(std::string_view key);
+    LocalWrite set(std::string_view key, std::string_view value);
+    LocalWrite remove(std::string_view key);
+
+    // The mirror's text, or nothing when there is no mirror.
+    Expected<std::optional<std::string>> readMirror();
+    // The size of that text in bytes, without reading it.
+    Expected<std::optional<std::uint64_t>> mirrorSize();
+    // Replaces the mirror with the journal, in one transaction.
+    LocalWrite writeMirror(const Journal& journal);
+
+private:
+    LocalStore(sqlite3* db, const std::filesystem::path& file);
+    LocalWrite fail(int code);
+
+    sqlite3* db_;
+    std::filesystem::path file_;
+    struct Statements;
+    std::unique_ptr<Statements> sql_;
+    // What the database holds, as of the last commit or read of the mirror.
+    std::vector<MirrorRowState> rows_;
+    std::optional<std::string> head_;
+    std::optional<std::string> tail_;
+    bool rowsKnown_ = false;
+};
+
+} // namespace qm

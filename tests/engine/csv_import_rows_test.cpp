@@ -1,0 +1,189 @@
+#include "engine/csv_import.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace qm {
+namespace {
+
+using Strings = std::vector<std::string>;
+
+const std::string kZone = "America/New_York";
+
+const Strings kHeaders{"Symbol", "Side",    "Entry",   "Exit",  "Qty",      "Open Time", "Close Time",
+                       "P&L",    "Stop",    "Target",  "Fees",  "Setup",    "Session",   "Notes",
+                       "Trade ID", "Account", "Tags",  "Strategy", "Type of asset"};
+
+ColumnMapping fullMapping()
+{
+    ColumnMapping mapping = autoMapColumns(kHeaders);
+    mapping[ImportField::Strategy] = 17;
+    mapping[ImportField::Instrument] = 18;
+    return mapping;
+}
+
+struct RowCase {
+    std::string name;
+    Strings cells;
+    Strings errors;
+    Strings warnings;
+};
+
+class ImportRowCheck : public ::testing::TestWithParam<RowCase> {};
+
+TEST_P(ImportRowCheck, ErrorsAndWarningsInTheirOrder)
+{
+    const RowCase& c = GetParam();
+    const ImportRow row = checkImportRow(c.cells, 3, fullMapping(), kZone);
+    EXPECT_EQ(row.errors, c.errors);
+    EXPECT_EQ(Strings(row.warnings.begin(), row.warnings.end()), c.warnings);
+    EXPECT_EQ(row.rowNumber, 3);
+    EXPECT_EQ(row.raw, c.cells);
+}
+
+const Strings kAllWarnings{
+    "Missing stop loss \xE2\x80\x94 risk/R multiple may need review.",
+    "Missing take profit \xE2\x80\x94 planned R:R may need review.",
+    "P&L missing and could not be estimated.",
+    "Missing setup.",
+    "Missing session.",
+    "Missing notes.",
+};
+
+INSTANTIATE_TEST_SUITE_P(
+    Rows, ImportRowCheck,
+    ::testing::Values(
+        RowCase{"complete",
+                {"es", "Long", "5000", "5010", "2", "2026-07-09 09:30", "2026-07-09 10:15", "500", "4990", "5020",
+                 "4.5", "Breakout", "NY", "clean", "", "", "", "", "futures"},
+                {},
+                {}},
+        RowCase{"empty",
+                {},
+                {"Missing symbol.", "Missing direction.", "Missing entry price.", "Missing exit price.",
+                 "Missing quantity.", "Missing open date/time.", "Missing close date/time."},
+                kAllWarnings},
+        RowCase{"unreadable",
+                {" NQ ", "Buy to Open", "abc", "0", "-1", "tomorrow", "2026-07-09", " ", "n/a", "--", "", "",
+                 "Tokyo", "", "", "", "", "Fade"},
+                {"Unrecognized direction \"Buy to Open\".", "Invalid entry price \"abc\".",
+                 "Invalid exit price \"0\".", "Invalid quantity \"-1\".", "Could not parse open date \"tomorrow\"."},
+                {"Close time not specified \xE2\x80\x94 defaulted to 00:00.",
+                 "Missing stop loss \xE2\x80\x94 risk/R multiple may need review.",
+                 "Missing take profit \xE2\x80\x94 planned R:R may need review.",
+                 "P&L missing and could not be estimated.", "Missing notes."}},
+        RowCase{"estimated",
+                {"AAPL", "sell", "190", "185", "10", "2026-07-09", "7/10/2026 9:45 AM", "", "195", "180", "",
+                 "", " ", "note"},
+                {},
+                {"Open time not specified \xE2\x80\x94 defaulted to 00:00.",
+                 "P&L was not provided \xE2\x80\x94 estimated from entry, exit, and quantity. Review before "
+                 "relying on it.",
+                 "Missing setup.", "Missing session."}}),
+    [](const ::testing::TestParamInfo<RowCase>& info) { return info.param.name; });
+
+TEST(ImportRowValues, ReadsEveryMappedCell)
+{
+    const Strings cells{" es ", "BOT", "$5,000.25", "5010", "2", "2026-07-09 09:30", "2026-07-09 10:15",
+                        "(120.50)", "4990", "5020", "4.5", "", "new york", "Held it", "T-77", "", "fomo|late",
+                        "Opening Drive", "Futures"};
+    const ImportRow row = checkImportRow(cells, 1, fullMapping(), kZone);
+    EXPECT_EQ(row.symbol, "ES");
+    EXPECT_EQ(row.direction, Direction::Long);
+    EXPECT_EQ(row.entry, 5000.25);
+    EXPECT_EQ(row.exit, 5010);
+    EXPECT_EQ(row.quantity, 2);
+    EXPECT_EQ(row.openIso, "2026-07-09T13:30:00.000Z");
+    EXPECT_EQ(row.closeIso, "2026-07-09T14:15:00.000Z");
+    EXPECT_EQ(row.pnl, -120.5);
+    EXPECT_FALSE(row.pnlEstimated);
+    EXPECT_EQ(row.stopLoss, 4990);
+    EXPECT_EQ(row.takeProfit, 5020);
+    EXPECT_EQ(row.instrumentProfile, InstrumentProfile::Futures);
+    EXPECT_EQ(row.setup, "Opening Drive"); // the strategy stands in for a missing setup
+    EXPECT_EQ(row.session, "NEW_YORK_AM");
+    EXPECT_EQ(row.notes, "Held it\n\n[Imported \xE2\x80\x94 Broker ID: T-77 \xC2\xB7 Tags: fomo|late]");
+    EXPECT_EQ(row.fingerprint, "ES|LONG|2026-07-09T13:30:00.000Z|2026-07-09T14:15:00.000Z|5000.25|5010|2");
+}
+
+TEST(ImportRowValues, EstimatedPnlSubtractsTheFeesWhateverTheirSign)
+{
+    const Strings headers{"symbol", "direction", "entry", "exit", "quantity", "open_time", "close_time", "fees",
+                          "account"};
+    const ColumnMapping mapping = autoMapColumns(headers);
+    ASSERT_FALSE(mapping[ImportField::Pnl]);
+    const ImportRow longRow = checkImportRow(
+        Strings{"XAUUSD", "LONG", "100", "110", "2", "2026-07-09 09:30", "2026-07-09 10:15", "-1.5", "Main"}, 1,
+        mapping, kZone);
+    EXPECT_EQ(longRow.pnl, 18.5);
+    EXPECT_TRUE(longRow.pnlEstimated);
+    EXPECT_EQ(longRow.notes, "[Imported \xE2\x80\x94 Account: Main]");
+
+    const ImportRow shortRow = checkImportRow(
+        Strings{"XAUUSD", "SHORT", "110", "100", "2", "2026-07-09 09:30", "2026-07-09 10:15", "abc"}, 2, mapping,
+        kZone);
+    EXPECT_EQ(shortRow.pnl, 20);
+
+    // Without a positive quantity nothing is estimated.
+    const ImportRow noSize = checkImportRow(
+        Strings{"XAUUSD", "SHORT", "110", "100", "0", "2026-07-09 09:30", "2026-07-09 10:15"}, 3, mapping, kZone);
+    EXPECT_FALSE(noSize.pnl);
+    EXPECT_FALSE(noSize.pnlEstimated);
+}
+
+TEST(ImportFingerprint, ARowAndTheTradeImportedFromItMatch)
+{
+    const Strings headers{"symbol", "direction", "entry", "exit", "quantity", "open_time", "close_time", "pnl"};
+    const ImportRow row =
+        checkImportRow(Strings{"xauusd", "LONG", "4100.00", "4400", "0.020", "2026-07-09 09:30",
+                               "2026-07-09 10:15", "600"},
+                       1, autoMapColumns(headers), kZone);
+    EXPECT_EQ(row.fingerprint, "XAUUSD|LONG|2026-07-09T13:30:00.000Z|2026-07-09T14:15:00.000Z|4100|4400|0.02");
+
+    Trade trade;
+    trade.symbol = " XAUUSD";
+    trade.direction = Direction::Long;
+    trade.openedAt = *row.openIso;
+    trade.closedAt = *row.closeIso;
+    trade.entryPrice = 4100;
+    trade.exitPrice = 4400;
+    trade.positionInput = 0.02;
+    EXPECT_EQ(tradeFingerprint(trade), row.fingerprint);
+
+    trade.exitPrice.reset();
+    trade.closedAt.reset();
+    EXPECT_EQ(tradeFingerprint(trade), "XAUUSD|LONG|2026-07-09T13:30:00.000Z||4100||0.02");
+}
+
+TEST(ImportDuplicates, KnownAndEarlierRowsInFileOrder)
+{
+    std::vector<ImportRow> rows(5);
+    const Strings prints{"known", "a", "a", "b", "b"};
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        rows[i].fingerprint = prints[i];
+    }
+    rows[3].errors.emplace_back("Missing symbol."); // a row with errors still claims its fingerprint
+    markDuplicateRows(rows, {"known"});
+    std::vector<bool> duplicates;
+    for (const ImportRow& row : rows) {
+        duplicates.push_back(row.isDuplicate);
+    }
+    EXPECT_EQ(duplicates, (std::vector<bool>{true, false, true, false, true}));
+}
+
+TEST(ImportRows, NumbersRowsFromOne)
+{
+    const std::vector<CsvRecord> records{{"ES"}, {"NQ"}};
+    ColumnMapping mapping;
+    mapping[ImportField::Symbol] = 0;
+    const std::vector<ImportRow> rows = checkImportRows(records, mapping, kZone);
+    ASSERT_EQ(rows.size(), 2u);
+    EXPECT_EQ(rows[0].rowNumber, 1);
+    EXPECT_EQ(rows[1].rowNumber, 2);
+    EXPECT_EQ(rows[1].symbol, "NQ");
+}
+
+} // namespace
+} // namespace qm

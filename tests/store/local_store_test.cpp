@@ -1,0 +1,138 @@
+#include "store/local_store.h"
+#include "store/store_keys.h"
+#include "store_fixtures.h"
+
+#include <gtest/gtest.h>
+
+#include <sqlite3.h>
+
+namespace qm {
+namespace {
+
+using namespace qm::test;
+
+class LocalStoreTest : public ::testing::Test
+{
+protected:
+    std::unique_ptr<LocalStore> open(LocalStoreOptions options = {})
+    {
+        auto opened = LocalStore::open(scratch / "local" / "store.sqlite3", options);
+        EXPECT_TRUE(opened.ok()) << opened.error();
+        return opened.ok() ? std::move(*opened) : nullptr;
+    }
+    std::string mirrorOf(LocalStore& store)
+    {
+        auto text = store.readMirror();
+        EXPECT_TRUE(text.ok()) << text.error();
+        return text.ok() && *text ? **text : "<absent>";
+    }
+
+    ScratchFolder scratch;
+};
+
+TEST_F(LocalStoreTest, KeepsValuesAcrossReopening)
+{
+    {
+        auto store = open();
+        EXPECT_FALSE(*store->get("quellmark_onboarding_seen"));
+        ASSERT_TRUE(store->set("quellmark_onboarding_seen", "yes").ok);
+        ASSERT_TRUE(store->set("quellmark_trades_filters_v1", "{\"q\":\"'; DROP TABLE kv; --\"}").ok);
+        ASSERT_TRUE(store->set("quellmark_onboarding_seen", "no").ok);
+        ASSERT_TRUE(store->set("gone", "x").ok);
+        ASSERT_TRUE(store->remove("gone").ok);
+    }
+    auto store = open();
+    EXPECT_EQ(*store->get("quellmark_onboarding_seen"), "no");
+    EXPECT_EQ(*store->get("quellmark_trades_filters_v1"), "{\"q\":\"'; DROP TABLE kv; --\"}");
+    EXPECT_FALSE(*store->get("gone"));
+    EXPECT_FALSE(*store->readMirror()); // no mirror yet
+    EXPECT_FALSE(*store->mirrorSize());
+}
+
+TEST_F(LocalStoreTest, MirrorReadsBackAsTheJournalsCompactTextAfterEveryKindOfChange)
+{
+    Journal journal = journalWithTrades(6);
+    const std::vector<std::pair<std::string, std::function<void(Journal&)>>> steps{
+        {"first", [](Journal&) {}},
+        {"add", [](Journal& j) { j.trades.insert(j.trades.begin(), makeTrade(7, j.activeAccountId)); }},
+        {"edit", [](Journal& j) { j.trades[3] = makeTrade(3, j.activeAccountId, "edited \"note\" é"); }},
+        {"delete", [](Journal& j) { j.trades.erase(j.trades.begin() + 1); }},
+        {"reorder", [](Journal& j) { std::swap(j.trades.front(), j.trades.back()); }},
+        {"settings", [](Journal& j) { j.settings.showMainInsight = false; }},
+        {"restore", [](Journal& j) { j = journalWithTrades(3); }},
+        {"empty", [](Journal& j) { j.trades.clear(); }},
+    };
+    auto store = open();
+    for (const auto& [name, change] : steps) {
+        change(journal);
+        ASSERT_TRUE(store->writeMirror(journal).ok) << name;
+        const std::string expected = compact(journal);
+        EXPECT_EQ(mirrorOf(*store), expected) << name;
+        EXPECT_EQ(**store->mirrorSize(), expected.size()) << name;
+        // A new connection (the next program run) reads the same text.
+        auto reopened = open();
+        EXPECT_EQ(**reopened->mirrorSize(), expected.size()) << name;
+        EXPECT_EQ(mirrorOf(*reopened), expected) << name;
+    }
+}
+
+TEST_F(LocalStoreTest, FirstCommitAfterReopeningKeepsTheMirrorExact)
+{
+    const Journal journal = journalWithTrades(5);
+    ASSERT_TRUE(open()->writeMirror(journal).ok);
+
+    auto store = open();
+    const std::string text = mirrorOf(*store);
+    DecodedJournal loaded = decodeJournal(text, kStart);
+    ASSERT_TRUE(loaded.journal) << loaded.error;
+    Journal next = *loaded.journal;
+    next.trades[2] = makeTrade(3, next.activeAccountId, "changed after restart");
+    next.trades.insert(next.trades.begin(), makeTrade(6, next.activeAccountId));
+    ASSERT_TRUE(store->writeMirror(next).ok);
+    EXPECT_EQ(mirrorOf(*open()), compact(next));
+}
+
+TEST_F(LocalStoreTest, ReportsFullWhenTheQuotaIsReachedAndKeepsThePreviousMirror)
+{
+    auto store = open(LocalStoreOptions{.maxPageCount = 40});
+    const Journal small = journalWithTrades(2);
+    ASSERT_TRUE(store->writeMirror(small).ok);
+
+    Journal big = small;
+    big.trades.insert(big.trades.begin(), makeTrade(3, big.activeAccountId, std::string(400000, 'x')));
+    const LocalWrite refused = store->writeMirror(big);
+    EXPECT_FALSE(refused.ok);
+    EXPECT_TRUE(refused.full) << refused.error;
+    EXPECT_EQ(mirrorOf(*store), compact(small));
+
+    // Smaller changes still go through afterwards.
+    const Journal next = withTradeAdded(small, 4);
+    ASSERT_TRUE(store->writeMirror(next).ok);
+    EXPECT_EQ(mirrorOf(*open()), compact(next));
+}
+
+TEST_F(LocalStoreTest, ReportsOtherFailuresAsNotFull)
+{
+    auto store =
+        open(LocalStoreOptions{.maxPageCount = std::nullopt, .busyTimeoutMs = 0, .flushEveryCommit = false});
+    const Journal before = journalWithTrades(1);
+    ASSERT_TRUE(store->writeMirror(before).ok);
+
+    // Another connection holds the write lock: the commit fails, and not for lack of space.
+    sqlite3* other = nullptr;
+    ASSERT_EQ(sqlite3_open((scratch / "local" / "store.sqlite3").c_str(), &other), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(other, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
+    const LocalWrite refused = store->writeMirror(journalWithTrades(2));
+    const LocalWrite metaRefused = store->set(kJournalMetaKey, "{}");
+    sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr);
+    sqlite3_close(other);
+
+    EXPECT_FALSE(refused.ok);
+    EXPECT_FALSE(refused.full);
+    EXPECT_FALSE(refused.error.empty());
+    EXPECT_FALSE(metaRefused.ok);
+    EXPECT_EQ(mirrorOf(*store), compact(before));
+}
+
+} // namespace
+} // namespace qm
