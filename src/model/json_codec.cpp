@@ -942,13 +942,18 @@ std::string describe(error_code e)
     }
 }
 
-DecodedJournal decodeDocument(std::string_view text)
+DecodedJournal decodeDocument(simdjson::padded_string_view padded)
 {
     DecodedJournal result;
-    thread_local od::parser parser;
-    const simdjson::padded_string padded(text);
+    // Small documents reuse one parser per thread; a large one gets a parser of its own whose
+    // buffers (several times the document's size) are released as soon as it is read.
+    constexpr std::size_t kReusedCapacity = 8 << 20;
+    thread_local od::parser reused;
+    od::parser own;
+    od::parser& parser = padded.size() <= kReusedCapacity ? reused : own;
     if (padded.size() > parser.capacity() || parser.max_depth() != kMaxDepth) {
-        if (auto e = parser.allocate(std::max<std::size_t>(padded.size(), 4096), kMaxDepth)) {
+        const std::size_t capacity = &parser == &reused ? kReusedCapacity : padded.size();
+        if (auto e = parser.allocate(capacity, kMaxDepth)) {
             result.error = describe(e);
             return result;
         }
@@ -1125,19 +1130,38 @@ std::string encodeOne(const Rec& rec, JsonStyle style)
     return out;
 }
 
+DecodedJournal decodeDocument(std::string_view text)
+{
+    const simdjson::padded_string padded(text);
+    return decodeDocument(simdjson::padded_string_view(padded));
+}
+
+DecodedJournal normalised(DecodedJournal result, Instant now)
+{
+    if (result.journal) {
+        NormaliseResult n = normaliseJournal(std::move(*result.journal), now);
+        result.journal = std::move(n.journal);
+        result.preMigration = std::move(n.preMigration);
+    }
+    return result;
+}
+
 } // namespace
 
 DecodedJournal decodeJournalRaw(std::string_view jsonText) { return decodeDocument(jsonText); }
 
+DecodedJournal decodeOwnedJournal(std::string&& jsonText, Instant now)
+{
+    if (jsonText.capacity() < jsonText.size() + simdjson::SIMDJSON_PADDING) {
+        jsonText.reserve(jsonText.size() + simdjson::SIMDJSON_PADDING);
+    }
+    return normalised(decodeDocument(simdjson::padded_string_view(jsonText.data(), jsonText.size(), jsonText.capacity())),
+                      now);
+}
+
 DecodedJournal decodeJournal(std::string_view jsonText, Instant now)
 {
-    DecodedJournal result = decodeDocument(jsonText);
-    if (result.journal) {
-        NormaliseResult normalised = normaliseJournal(std::move(*result.journal), now);
-        result.journal = std::move(normalised.journal);
-        result.preMigration = std::move(normalised.preMigration);
-    }
-    return result;
+    return normalised(decodeDocument(jsonText), now);
 }
 
 void appendJournal(std::string& out, const Journal& journal, JsonStyle style, int depth)

@@ -30,6 +30,10 @@ struct DecodedJournal {
 // `trades` array and a non-empty `plans` array. An accepted document is normalised with `now`.
 DecodedJournal decodeJournal(std::string_view jsonText, Instant now);
 
+// The same, reading the text in place: no copy of a large document is made when the string has
+// room for the parser's padding (a file reader can reserve it: text.reserve(size + 64)).
+DecodedJournal decodeOwnedJournal(std::string&& jsonText, Instant now);
+
 // Parses and validates without normalising (for callers that inspect a document as stored).
 DecodedJournal decodeJournalRaw(std::string_view jsonText);
 

@@ -3,6 +3,8 @@
 #include "model/number_text.h"
 
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 
 namespace qm {
 namespace {
@@ -19,11 +21,36 @@ void appendIndent(std::string& out, int depth)
 
 } // namespace
 
+// Index of the first byte that needs an escape at or after `from`, eight bytes at a time.
+std::size_t firstEscape(std::string_view text, std::size_t from)
+{
+    constexpr std::uint64_t ones = 0x0101010101010101ULL;
+    constexpr std::uint64_t highs = 0x8080808080808080ULL;
+    std::size_t i = from;
+    for (; i + 8 <= text.size(); i += 8) {
+        std::uint64_t w;
+        std::memcpy(&w, text.data() + i, 8);
+        const std::uint64_t quote = w ^ (ones * '"');
+        const std::uint64_t slash = w ^ (ones * '\\');
+        const std::uint64_t hits = ((w - ones * 0x20) | (quote - ones) | (slash - ones)) & ~w & highs;
+        // A byte >= 0x80 (UTF-8) never counts: `& ~w` drops it before the high-bit test.
+        if (hits != 0) {
+            break;
+        }
+    }
+    for (; i < text.size(); ++i) {
+        if (needsEscape(static_cast<unsigned char>(text[i]))) {
+            return i;
+        }
+    }
+    return text.size();
+}
+
 void appendJsonString(std::string& out, std::string_view text)
 {
     out += '"';
     std::size_t runStart = 0;
-    for (std::size_t i = 0; i < text.size(); ++i) {
+    for (std::size_t i = firstEscape(text, 0); i < text.size(); i = firstEscape(text, i + 1)) {
         const auto c = static_cast<unsigned char>(text[i]);
         if (!needsEscape(c)) {
             continue;
