@@ -37,6 +37,36 @@ void BM_ReviewPageMonth100k(benchmark::State& state)
 }
 BENCHMARK(BM_ReviewPageMonth100k)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
+// What a journal or scope change costs: everything on the page but the period summary.
+void BM_ReviewScopeData100k(benchmark::State& state)
+{
+    const Journal& journal = journal100k();
+    for (auto _ : state) {
+        ReviewScopeData data = reviewScopeData(journal, ReviewScope::Active);
+        benchmark::DoNotOptimize(data);
+    }
+}
+BENCHMARK(BM_ReviewScopeData100k)->Unit(benchmark::kMillisecond);
+
+// What moving to another month costs once the scope's data is there.
+void BM_ReviewPeriodMonth100k(benchmark::State& state)
+{
+    const auto scope = state.range(0) == 0 ? ReviewScope::Active : ReviewScope::All;
+    const ReviewScopeData data = reviewScopeData(journal100k(), scope);
+    int offset = 0;
+    std::size_t trades = 0;
+    for (auto _ : state) {
+        const ReviewPeriod period = reviewPeriod(PeriodKind::Month, offset, kNow);
+        PeriodSummary summary = periodSummary(data, period);
+        trades = summary.trades.size();
+        benchmark::DoNotOptimize(summary);
+        offset = offset == -11 ? 0 : offset - 1;
+    }
+    state.counters["trades"] = static_cast<double>(trades);
+    state.SetLabel(scope == ReviewScope::Active ? "active account" : "all accounts");
+}
+BENCHMARK(BM_ReviewPeriodMonth100k)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
 void BM_Report100k(benchmark::State& state)
 {
     const Journal& journal = journal100k();

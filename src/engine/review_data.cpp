@@ -254,26 +254,61 @@ std::vector<DisciplineReview> reviewsInPeriod(const Journal& journal, ReviewScop
     return reviews;
 }
 
-ReviewPageData reviewPageData(const Journal& journal, PeriodKind kind, int offset, ReviewScope scope,
-                              Instant now)
+ReviewScopeData reviewScopeData(const Journal& journal, ReviewScope scope)
 {
-    ReviewPageData d;
-    d.period = reviewPeriod(kind, offset, now);
+    ReviewScopeData d;
     d.scope = scope;
     d.scopeName = scopeLabel(journal, scope);
     d.showScopeChoice = journal.accounts.size() > 1;
-    const auto scoped = scopedClosedTrades(journal, scope);
-    d.hasScopedTrades = !scoped.empty();
-    d.summary = summarizePeriod(tradesInPeriod(scoped, d.period));
-    if (d.hasScopedTrades) {
-        d.risk = riskReview(scoped);
-        d.trend = disciplineTrend(scoped);
-        d.drawdown = drawdownCurve(scoped);
+    d.closed = scopedClosedTrades(journal, scope);
+    d.timeline.reserve(d.closed.size());
+    for (std::uint32_t i = 0; i < d.closed.size(); ++i) {
+        if (const auto t = readInstant(resultTimeText(*d.closed[i]))) {
+            d.timeline.push_back({t->time_since_epoch().count(), i});
+        }
+    }
+    sortByTime(d.timeline);
+    if (!d.closed.empty()) {
+        d.risk = riskReview(d.closed);
+        d.trend = disciplineTrend(d.closed);
+        d.drawdown = drawdownCurve(d.closed);
     }
     d.reviews = scopedReviews(journal, scope);
     if (journal.accounts.size() >= 2) {
         d.comparison = accountComparison(journal);
     }
+    return d;
+}
+
+PeriodSummary periodSummary(const ReviewScopeData& data, const ReviewPeriod& period)
+{
+    const auto& line = data.timeline;
+    const auto from = std::lower_bound(line.begin(), line.end(), period.start.time_since_epoch().count(),
+                                       [](const TimedIndex& e, std::int64_t ms) { return e.millis < ms; });
+    const auto to = std::upper_bound(from, line.end(), period.end.time_since_epoch().count(),
+                                     [](std::int64_t ms, const TimedIndex& e) { return ms < e.millis; });
+    // Back to stored order: it decides the ties of the summary.
+    std::vector<std::uint32_t> positions;
+    positions.reserve(static_cast<std::size_t>(to - from));
+    for (auto it = from; it != to; ++it) {
+        positions.push_back(it->index);
+    }
+    std::sort(positions.begin(), positions.end());
+    std::vector<TradePtr> trades;
+    trades.reserve(positions.size());
+    for (const auto i : positions) {
+        trades.push_back(data.closed[i]);
+    }
+    return summarizePeriod(std::move(trades));
+}
+
+ReviewPageData reviewPageData(const Journal& journal, PeriodKind kind, int offset, ReviewScope scope,
+                              Instant now)
+{
+    ReviewPageData d;
+    d.period = reviewPeriod(kind, offset, now);
+    d.all = reviewScopeData(journal, scope);
+    d.summary = periodSummary(d.all, d.period);
     return d;
 }
 
@@ -287,7 +322,7 @@ std::string tradeCountText(int n)
     return std::to_string(n) + (n == 1 ? " trade" : " trades");
 }
 
-std::string riskReviewNote(const ReviewPageData& data)
+std::string riskReviewNote(const ReviewScopeData& data)
 {
     return data.scope == ReviewScope::All ? std::string("Based on logged trades across all accounts.")
                                           : "Based on logged trades in " + data.scopeName + ".";

@@ -6,6 +6,7 @@
 #include "engine/periods.h"
 #include "engine/review_scope.h"
 #include "engine/stats.h"
+#include "engine/time_order.h"
 #include "model/records.h"
 #include "model/time.h"
 
@@ -89,18 +90,30 @@ std::vector<DisciplineReview> scopedReviews(const Journal& journal, ReviewScope 
 std::vector<DisciplineReview> reviewsInPeriod(const Journal& journal, ReviewScope scope,
                                               const ReviewPeriod& period);
 
-struct ReviewPageData {
-    ReviewPeriod period;
+// What the page shows whatever the period. It depends only on the journal and the scope, so a
+// screen keeps it while those stay the same and only the period summary follows the navigator.
+struct ReviewScopeData {
     ReviewScope scope = ReviewScope::Active;
-    std::string scopeName;        // active account name, "All accounts" in the all scope
-    bool showScopeChoice = false; // more than one account, archived ones included
-    bool hasScopedTrades = false; // false: the first-trades panel replaces the body
-    PeriodSummary summary;        // empty trades: the "No closed trades in this period." panel
+    std::string scopeName;            // active account name, "All accounts" in the all scope
+    bool showScopeChoice = false;     // more than one account, archived ones included
+    std::vector<TradePtr> closed;     // the scope's closed trades, stored order; none: the first-trades panel
+    std::vector<TimedIndex> timeline; // readable result times with positions in `closed`, ascending
     RiskReview risk;
     std::vector<TrendPoint> trend;
     std::vector<DrawdownPoint> drawdown;
     std::vector<DisciplineReview> reviews;        // follows the scope only, not the period
     std::vector<AccountComparisonRow> comparison; // empty below two accounts
+};
+ReviewScopeData reviewScopeData(const Journal& journal, ReviewScope scope);
+
+// The summary of the scope's closed trades whose result time lies in the period.
+PeriodSummary periodSummary(const ReviewScopeData& data, const ReviewPeriod& period);
+
+struct ReviewPageData {
+    ReviewPeriod period;
+    PeriodSummary summary; // no trades: the "No closed trades in this period." panel
+    ReviewScopeData all;
+    bool hasScopedTrades() const { return !all.closed.empty(); }
 };
 ReviewPageData reviewPageData(const Journal& journal, PeriodKind kind, int offset, ReviewScope scope,
                               Instant now);
@@ -112,7 +125,7 @@ std::string drawdownText(double drawdown, std::string_view currency = "USD");
 // "1 trade", "3 trades"
 std::string tradeCountText(int n);
 // "Based on logged trades in Main." / "... across all accounts."
-std::string riskReviewNote(const ReviewPageData& data);
+std::string riskReviewNote(const ReviewScopeData& data);
 // "{creation time} · {trigger}", and " · Chose to stop for the day" when so.
 std::string reviewCardHeading(const DisciplineReview& review);
 

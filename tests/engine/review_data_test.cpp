@@ -170,16 +170,42 @@ TEST(ReviewPage, ScopeChoiceAndComparisonWithAnArchivedAccount)
     const auto j = twoAccountJournal();
     const auto d =
         reviewPageData(j, PeriodKind::Month, 0, ReviewScope::Active, at("2025-01-20T12:00:00.000Z"));
-    EXPECT_TRUE(d.showScopeChoice);
-    EXPECT_EQ(d.comparison.size(), 2u);
-    EXPECT_EQ(d.scopeName, "Main");
+    EXPECT_TRUE(d.all.showScopeChoice);
+    EXPECT_EQ(d.all.comparison.size(), 2u);
+    EXPECT_EQ(d.all.scopeName, "Main");
     EXPECT_EQ(d.summary.trades.size(), 2u);
-    EXPECT_EQ(riskReviewNote(d), "Based on logged trades in Main.");
+    EXPECT_EQ(riskReviewNote(d.all), "Based on logged trades in Main.");
 
     const auto all =
         reviewPageData(j, PeriodKind::Month, 0, ReviewScope::All, at("2025-01-20T12:00:00.000Z"));
     EXPECT_EQ(all.summary.trades.size(), 3u); // the unknown account's trade is in the journal too
-    EXPECT_EQ(riskReviewNote(all), "Based on logged trades across all accounts.");
+    EXPECT_EQ(riskReviewNote(all.all), "Based on logged trades across all accounts.");
+}
+
+TEST(ReviewPage, PeriodTradesKeepStoredOrderForTies)
+{
+    ScopedTz tz("America/New_York");
+    Journal j;
+    // Stored newest first; equal P&Ls make the stored order visible in best and worst trade.
+    j.trades = makeAll({
+        {.pnl = 50, .at = "2025-01-31T23:30:00", .symbol = "LOCAL"}, // no zone: read on the computer's clock
+        {.pnl = -10, .at = "2025-01-20T15:00:00.000Z", .symbol = "B"},
+        {.pnl = 50, .at = "2025-01-10T15:00:00.000Z", .symbol = "A"},
+        {.pnl = -10, .at = "2025-01-05T15:00:00.000Z", .symbol = "C"},
+        {.pnl = 99, .at = "2025-02-01T05:00:00.000Z", .symbol = "FEB"}, // Feb 1, 00:00 in New York
+        {.pnl = 99, .at = "garbage", .symbol = "X"},
+    });
+    const auto data = reviewScopeData(j, ReviewScope::All);
+    const auto january = periodContaining(PeriodKind::Month, *parseCalendarDate("2025-01-15"));
+    const auto s = periodSummary(data, january);
+    std::vector<std::string> symbols;
+    for (const auto& t : s.trades) {
+        symbols.push_back(t->symbol);
+    }
+    EXPECT_EQ(symbols, (std::vector<std::string>{"LOCAL", "B", "A", "C"}));
+    EXPECT_EQ(s.best->symbol, "LOCAL");
+    EXPECT_EQ(s.worst->symbol, "C");
+    EXPECT_EQ(tradesInPeriod(data.closed, january), s.trades);
 }
 
 TEST(ReviewPage, EmptyJournalHasNoAllTimeSections)
@@ -187,12 +213,12 @@ TEST(ReviewPage, EmptyJournalHasNoAllTimeSections)
     ScopedTz tz("UTC");
     const auto d =
         reviewPageData(Journal{}, PeriodKind::Week, 0, ReviewScope::Active, at("2025-01-20T12:00:00.000Z"));
-    EXPECT_FALSE(d.hasScopedTrades);
+    EXPECT_FALSE(d.hasScopedTrades());
     EXPECT_TRUE(d.summary.trades.empty());
-    EXPECT_TRUE(d.trend.empty());
-    EXPECT_TRUE(d.drawdown.empty());
-    EXPECT_FALSE(d.showScopeChoice);
-    EXPECT_TRUE(d.comparison.empty());
+    EXPECT_TRUE(d.all.trend.empty());
+    EXPECT_TRUE(d.all.drawdown.empty());
+    EXPECT_FALSE(d.all.showScopeChoice);
+    EXPECT_TRUE(d.all.comparison.empty());
 }
 
 TEST(ReviewNotes, ScopeNewestFirstAndPeriodForExport)
