@@ -1,66 +1,21 @@
 #include "engine/account_status.h"
 
-#include "engine/stats.h"
+#include "engine/account_passes.h"
 #include "engine/time_order.h"
 #include "engine/trading_time.h"
 
 #include <algorithm>
 #include <cmath>
-#include <vector>
 
 namespace qm {
 namespace {
 
-bool finite(std::optional<double> v) { return v && std::isfinite(*v); }
-
-// The peak equity and the highest end-of-day equity (days on the computer's calendar) of the
-// closed trades walked in time order from the starting equity.
-struct EquityHighs {
-    double peak = 0;
-    double highestEndOfDay = 0;
-};
-
-EquityHighs equityHighs(std::span<const TradePtr> trades, std::vector<TimedIndex>& closed, double start,
-                        bool needEndOfDay)
+bool finite(std::optional<double> v)
 {
-    sortByTime(closed);
-    EquityHighs highs{start, start};
-    double equity = start;
-    if (!needEndOfDay) {
-        for (const auto& c : closed) {
-            equity += *trades[c.index]->pnl;
-            highs.peak = std::max(highs.peak, equity);
-        }
-        return highs;
-    }
-    // One local-day window per distinct day rather than a zone conversion per trade.
-    Settings localDays;
-    localDays.dailyResetSchedule = DailyResetSchedule::LocalMidnight;
-    bool inDay = false;
-    bool dayUnreadable = false;
-    Instant dayEnd{};
-    for (const auto& c : closed) {
-        const bool unreadable = c.millis == kUnreadableMillis;
-        const Instant at{std::chrono::milliseconds(c.millis)};
-        const bool sameDay = inDay && (unreadable ? dayUnreadable : !dayUnreadable && at < dayEnd);
-        if (!sameDay) {
-            if (inDay) {
-                highs.highestEndOfDay = std::max(highs.highestEndOfDay, equity);
-            }
-            inDay = true;
-            dayUnreadable = unreadable;
-            if (!unreadable) {
-                dayEnd = tradingDayWindow(localDays, at).end;
-            }
-        }
-        equity += *trades[c.index]->pnl;
-        highs.peak = std::max(highs.peak, equity);
-    }
-    if (inDay) {
-        highs.highestEndOfDay = std::max(highs.highestEndOfDay, equity);
-    }
-    return highs;
+    return v && std::isfinite(*v);
 }
+
+thread_local std::vector<ClosedPnl> spareEquityPath;
 
 } // namespace
 
@@ -85,119 +40,167 @@ std::string_view dailyLossUnitHint(LossUnit unit)
     return unit == LossUnit::Percent ? "% of account equity." : "Fixed dollar daily loss limit.";
 }
 
-AccountStatus computeAccountStatus(std::span<const TradePtr> trades, const Account& account,
-                                   const Settings& settings, Instant now)
+AccountStatusPass::AccountStatusPass(const Account& account, const Settings& settings, Instant now)
+    : account_(account), startEquity_(account.startingBalance + account.equityAdjustment)
 {
-    AccountStatus s;
-    const double start = account.startingBalance + account.equityAdjustment;
-    const auto today = tradingDayWindow(settings, now);
-    const auto todayStart = today.start.time_since_epoch().count();
-    const auto todayEnd = today.end.time_since_epoch().count();
-
-    std::vector<TimedIndex> closed;
-    closed.reserve(trades.size());
-    int allTrades = 0;
-    int wins = 0;
-    int losses = 0;
-    double disciplineSum = 0;
-    double grossProfit = 0;
-    double grossLoss = 0;
-    for (std::uint32_t i = 0; i < trades.size(); ++i) {
-        if (!trades[i]) {
-            continue;
-        }
-        const Trade& t = *trades[i];
-        ++allTrades;
-        disciplineSum += t.disciplineScore;
-        if (!t.pnl) {
-            continue;
-        }
-        const double pnl = *t.pnl;
-        s.netPnl += pnl;
-        if (pnl > 0) {
-            ++wins;
-            grossProfit += pnl;
-        } else if (pnl < 0) {
-            ++losses;
-            grossLoss -= pnl;
-        }
-        const auto millis = resultMillis(t);
-        closed.push_back({millis, i});
-        // Only a stored close time can place a trade in today.
-        const bool hasCloseTime = t.closedAt && !t.closedAt->empty();
-        if (hasCloseTime && millis != kUnreadableMillis && millis >= todayStart && millis < todayEnd) {
-            s.todayPnl += pnl;
-        }
-    }
-
-    const int n = static_cast<int>(closed.size());
-    s.closedTrades = n;
-    if (n > 0) {
-        s.winRate = 100.0 * wins / n;
-    }
-    s.avgWin = wins > 0 ? grossProfit / wins : 0;
-    s.avgLoss = losses > 0 ? grossLoss / losses : 0;
-    s.profitFactor = *profitFactor(grossProfit, grossLoss, ProfitFactorForm::Capped);
-    if (n > 0) {
-        s.expectancy = (s.winRate / 100) * s.avgWin - (100.0 * losses / n) / 100 * s.avgLoss;
-    }
-    if (allTrades > 0) {
-        s.avgDiscipline = disciplineSum / allTrades;
-    }
-
-    s.currentBalance = start + s.netPnl;
-    s.accountPnl = s.currentBalance - account.startingBalance;
-
-    const auto dailyLimit = lossLimitAmount(account.maxDailyLoss, account.maxDailyLossUnit, start);
-    const auto totalLimit =
-        lossLimitAmount(account.maxTotalLoss, account.maxTotalLossUnit, account.startingBalance);
-    const bool prop = isPropAccount(account.accountType);
-
-    if (finite(account.minimumAllowedEquity)) {
-        s.maxLossFloor = *account.minimumAllowedEquity;
-    } else if (prop) {
-        const auto type = account.drawdownType;
+    dailyLimit_ = lossLimitAmount(account.maxDailyLoss, account.maxDailyLossUnit, startEquity_);
+    totalLimit_ = lossLimitAmount(account.maxTotalLoss, account.maxTotalLossUnit, account.startingBalance);
+    // Only a prop account without an explicit floor, on a trailing rule, needs the equity path.
+    if (!finite(account.minimumAllowedEquity) && isPropAccount(account.accountType) &&
+        account.drawdownType != DrawdownType::StaticMaxLoss) {
         // A zero or negative trailing amount is an empty field, as in the prop review.
         const bool trailingSet = finite(account.trailingDrawdown) && *account.trailingDrawdown > 0;
-        const auto amount = type == DrawdownType::StaticMaxLoss || !trailingSet
-                                ? totalLimit
-                                : std::optional<double>(*account.trailingDrawdown);
-        if (amount) {
-            if (type == DrawdownType::StaticMaxLoss) {
-                s.maxLossFloor = account.startingBalance - *amount;
-            } else {
-                const bool endOfDay = type == DrawdownType::EndOfDayTrailing;
-                const auto highs = equityHighs(trades, closed, start, endOfDay);
+        drawdownAmount_ = trailingSet ? account.trailingDrawdown : totalLimit_;
+    }
+    const auto today = tradingDayWindow(settings, now);
+    todayStart_ = today.start.time_since_epoch().count();
+    todayEnd_ = today.end.time_since_epoch().count();
+    if (drawdownAmount_) {
+        path_.swap(spareEquityPath);
+        path_.clear();
+    }
+}
+
+AccountStatusPass::~AccountStatusPass()
+{
+    if (path_.capacity() > spareEquityPath.capacity()) {
+        path_.clear();
+        path_.swap(spareEquityPath);
+    }
+}
+
+void AccountStatusPass::add(const Trade& t, std::int64_t resultMs)
+{
+    ++allTrades_;
+    disciplineSum_ += t.disciplineScore;
+    if (!t.pnl) {
+        return;
+    }
+    const double pnl = *t.pnl;
+    ++closedTrades_;
+    netPnl_ += pnl;
+    if (pnl > 0) {
+        ++wins_;
+        grossProfit_ += pnl;
+    } else if (pnl < 0) {
+        ++losses_;
+        grossLoss_ -= pnl;
+    }
+    // Only a stored close time can place a trade in today.
+    const bool hasCloseTime = t.closedAt && !t.closedAt->empty();
+    if (hasCloseTime && resultMs != kUnreadableMillis && resultMs >= todayStart_ && resultMs < todayEnd_) {
+        todayPnl_ += pnl;
+    }
+    if (drawdownAmount_) {
+        path_.push_back({resultMs, static_cast<std::uint32_t>(path_.size()), pnl});
+    }
+}
+
+AccountStatus AccountStatusPass::finish()
+{
+    AccountStatus s;
+    const int n = closedTrades_;
+    s.netPnl = netPnl_;
+    s.closedTrades = n;
+    if (n > 0) {
+        s.winRate = 100.0 * wins_ / n;
+    }
+    s.avgWin = wins_ > 0 ? grossProfit_ / wins_ : 0;
+    s.avgLoss = losses_ > 0 ? grossLoss_ / losses_ : 0;
+    s.profitFactor = *profitFactor(grossProfit_, grossLoss_, ProfitFactorForm::Capped);
+    if (n > 0) {
+        s.expectancy = (s.winRate / 100) * s.avgWin - (100.0 * losses_ / n) / 100 * s.avgLoss;
+    }
+    if (allTrades_ > 0) {
+        s.avgDiscipline = disciplineSum_ / allTrades_;
+    }
+    s.currentBalance = startEquity_ + netPnl_;
+    s.accountPnl = s.currentBalance - account_.startingBalance;
+    s.todayPnl = todayPnl_;
+
+    const Account& a = account_;
+    if (finite(a.minimumAllowedEquity)) {
+        s.maxLossFloor = *a.minimumAllowedEquity;
+    } else if (isPropAccount(a.accountType)) {
+        if (a.drawdownType == DrawdownType::StaticMaxLoss) {
+            if (totalLimit_) {
+                s.maxLossFloor = a.startingBalance - *totalLimit_;
+            }
+        } else if (drawdownAmount_) {
+            sortByTime(path_);
+            const bool endOfDay = a.drawdownType == DrawdownType::EndOfDayTrailing;
+            double equity = startEquity_;
+            double peak = startEquity_;
+            double highestEndOfDay = startEquity_;
+            // One local-day window per distinct day rather than a zone conversion per trade.
+            Settings localDays;
+            localDays.dailyResetSchedule = DailyResetSchedule::LocalMidnight;
+            bool inDay = false;
+            bool dayUnreadable = false;
+            std::int64_t dayEnd = 0;
+            for (const auto& c : path_) {
                 if (endOfDay) {
-                    s.maxLossFloor = highs.highestEndOfDay - *amount;
-                } else if (type == DrawdownType::TrailingToBreakeven) {
-                    s.maxLossFloor = std::min(highs.peak - *amount, start);
-                } else {
-                    s.maxLossFloor = highs.peak - *amount;
+                    const bool unreadable = c.millis == kUnreadableMillis;
+                    const bool sameDay =
+                        inDay && unreadable == dayUnreadable && (unreadable || c.millis < dayEnd);
+                    if (!sameDay) {
+                        if (inDay) {
+                            highestEndOfDay = std::max(highestEndOfDay, equity);
+                        }
+                        inDay = true;
+                        dayUnreadable = unreadable;
+                        if (!unreadable) {
+                            const Instant at{std::chrono::milliseconds(c.millis)};
+                            dayEnd = tradingDayWindow(localDays, at).end.time_since_epoch().count();
+                        }
+                    }
                 }
+                equity += c.pnl;
+                peak = std::max(peak, equity);
+            }
+            if (inDay) {
+                highestEndOfDay = std::max(highestEndOfDay, equity);
+            }
+            const double amount = *drawdownAmount_;
+            if (endOfDay) {
+                s.maxLossFloor = highestEndOfDay - amount;
+            } else if (a.drawdownType == DrawdownType::TrailingToBreakeven) {
+                s.maxLossFloor = std::min(peak - amount, startEquity_);
+            } else {
+                s.maxLossFloor = peak - amount;
             }
         }
-    } else if (totalLimit) {
-        s.maxLossFloor = account.startingBalance - *totalLimit;
+    } else if (totalLimit_) {
+        s.maxLossFloor = a.startingBalance - *totalLimit_;
     }
     if (s.maxLossFloor) {
         s.distanceToMaxLoss = s.currentBalance - *s.maxLossFloor;
     }
 
-    if (dailyLimit) {
-        const bool closedPnlMode = account.dailyLossMode.empty() || account.dailyLossMode == "DAILY_CLOSED_PNL";
-        s.dailyLossRemaining = prop && closedPnlMode ? *dailyLimit + s.todayPnl
-                                                     : *dailyLimit - std::max(0.0, -s.todayPnl);
+    if (dailyLimit_) {
+        const bool closedPnlMode = a.dailyLossMode.empty() || a.dailyLossMode == "DAILY_CLOSED_PNL";
+        s.dailyLossRemaining = isPropAccount(a.accountType) && closedPnlMode
+                                   ? *dailyLimit_ + s.todayPnl
+                                   : *dailyLimit_ - std::max(0.0, -s.todayPnl);
     }
 
     // Any floor stops trading once reached, including an explicit minimum equity or a trailing
     // drawdown entered without a total loss limit: the account editor promises exactly that.
-    if ((dailyLimit && *s.dailyLossRemaining <= 0) || (s.distanceToMaxLoss && *s.distanceToMaxLoss <= 0)) {
+    if ((dailyLimit_ && *s.dailyLossRemaining <= 0) || (s.distanceToMaxLoss && *s.distanceToMaxLoss <= 0)) {
         s.safeToTrade = "Stop";
-    } else if (dailyLimit && *s.dailyLossRemaining < *dailyLimit / 4) {
+    } else if (dailyLimit_ && *s.dailyLossRemaining < *dailyLimit_ / 4) {
         s.safeToTrade = "Caution";
     }
     return s;
+}
+
+AccountStatus computeAccountStatus(std::span<const TradePtr> trades, const Account& account,
+                                   const Settings& settings, Instant now)
+{
+    AccountStatusPass pass(account, settings, now);
+    forEachTrade(trades,
+                 [&](const TradePtr& p) { pass.add(*p, p->pnl ? resultMillis(*p) : kUnreadableMillis); });
+    return pass.finish();
 }
 
 } // namespace qm

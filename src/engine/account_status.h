@@ -18,8 +18,8 @@ struct AccountStatus {
     double winRate = 0;
     double avgWin = 0;
     double avgLoss = 0;
-    double profitFactor = 0; // capped form
-    double expectancy = 0;   // only losers weigh on the loss side
+    double profitFactor = 0;  // capped form
+    double expectancy = 0;    // only losers weigh on the loss side
     double avgDiscipline = 0; // open trades included
 
     double currentBalance = 0;

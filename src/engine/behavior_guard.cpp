@@ -1,5 +1,6 @@
 #include "engine/behavior_guard.h"
 
+#include "engine/account_passes.h"
 #include "engine/stats.h"
 #include "engine/time_order.h"
 #include "engine/trading_time.h"
@@ -7,36 +8,24 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdint>
 
 namespace qm {
 namespace {
 
 constexpr double kMinuteMs = 60'000;
 
-template <class Rule>
-const Rule* enabledRule(const std::optional<Rule>& rule)
+template <class Rule> const Rule* enabledRule(const std::optional<Rule>& rule)
 {
     return rule && rule->enabled ? &*rule : nullptr;
 }
 
-bool positive(std::optional<double> v) { return v && *v > 0; }
-bool positive(const OptionalNullable<double>& v) { return v && *v && **v > 0; }
-
-const Account& accountFor(const Journal& journal, std::string_view accountId)
+bool positive(std::optional<double> v)
 {
-    for (const auto& a : journal.accounts) {
-        if (a.id && *a.id == accountId) {
-            return a;
-        }
-    }
-    return journal.account;
+    return v && *v > 0;
 }
-
-std::string_view firstAccountId(const Journal& journal)
+bool positive(const OptionalNullable<double>& v)
 {
-    const Account& first = journal.accounts.empty() ? journal.account : journal.accounts.front();
-    return first.id ? std::string_view(*first.id) : std::string_view();
+    return v && *v && **v > 0;
 }
 
 // Whole minutes until `endMs`, rounded up, at least 1.
@@ -50,6 +39,12 @@ std::string isoOf(double ms)
     return toIso(Instant{std::chrono::milliseconds(static_cast<std::int64_t>(std::floor(ms)))});
 }
 
+// Heap order for the newest closed trades: the least new on top.
+template <class Closed> bool newerFirst(const Closed& a, const Closed& b)
+{
+    return a.millis > b.millis || (a.millis == b.millis && a.order < b.order);
+}
+
 void requireReview(BehaviorGuardResult& result, const char* trigger, const std::string& tradeId)
 {
     result.reviewRequired = true;
@@ -61,103 +56,117 @@ void requireReview(BehaviorGuardResult& result, const char* trigger, const std::
 
 } // namespace
 
-BehaviorGuardResult evaluateBehaviorGuard(const Journal& journal, std::string_view accountId, Instant now,
-                                          std::optional<std::string_view> session)
+std::string_view firstAccountId(const Journal& journal)
 {
-    BehaviorGuardResult result;
-    const Account& account = accountFor(journal, accountId);
+    if (journal.accounts.empty() || !journal.accounts.front().id) {
+        return {};
+    }
+    return *journal.accounts.front().id;
+}
+
+const Account& accountRecord(const Journal& journal, std::string_view accountId)
+{
+    if (journal.account.id && *journal.account.id == accountId) {
+        return journal.account;
+    }
+    for (const auto& a : journal.accounts) {
+        if (a.id && *a.id == accountId) {
+            return a;
+        }
+    }
+    return journal.account;
+}
+
+BehaviorGuardPass::BehaviorGuardPass(const Journal& journal, std::string_view accountId, Instant now,
+                                     std::optional<std::string_view> session)
+    : journal_(journal), accountId_(accountId), now_(now), session_(session)
+{
+    const Account& account = accountRecord(journal, accountId);
     if (!account.behaviorRules) {
-        return result;
+        return;
     }
     const BehaviorRules& rules = *account.behaviorRules;
-
     // A rule without its numbers is off.
-    const auto* lossCooldown = enabledRule(rules.cooldownAfterLoss);
-    if (lossCooldown && !positive(lossCooldown->minutes)) {
-        lossCooldown = nullptr;
+    lossCooldown_ = enabledRule(rules.cooldownAfterLoss);
+    if (lossCooldown_ && !positive(lossCooldown_->minutes)) {
+        lossCooldown_ = nullptr;
     }
-    const auto* streakCooldown = enabledRule(rules.cooldownAfterConsecutiveLosses);
-    if (streakCooldown && !(positive(streakCooldown->losses) && positive(streakCooldown->minutes))) {
-        streakCooldown = nullptr;
+    streakCooldown_ = enabledRule(rules.cooldownAfterConsecutiveLosses);
+    if (streakCooldown_ && !(positive(streakCooldown_->losses) && positive(streakCooldown_->minutes))) {
+        streakCooldown_ = nullptr;
     }
-    const auto* pause = enabledRule(rules.pauseAfterRuleBreakingLoss);
-    const auto* largeLoss = enabledRule(rules.requireReviewAfterLargeLoss);
-    const auto* mismatch = enabledRule(rules.requireReviewAfterPlaybookMismatchLoss);
-    const auto* dailyCap = enabledRule(rules.dailyMaxTrades);
-    if (dailyCap && !positive(dailyCap->count)) {
-        dailyCap = nullptr;
+    if (streakCooldown_) {
+        streakLength_ = static_cast<std::size_t>(std::min(std::ceil(*streakCooldown_->losses), 1e9));
     }
-    const auto* sessionCap = enabledRule(rules.sessionMaxTrades);
-    if (sessionCap && (!positive(sessionCap->count) || !session || session->empty())) {
-        sessionCap = nullptr;
+    pause_ = enabledRule(rules.pauseAfterRuleBreakingLoss);
+    largeLoss_ = enabledRule(rules.requireReviewAfterLargeLoss);
+    mismatch_ = enabledRule(rules.requireReviewAfterPlaybookMismatchLoss);
+    dailyCap_ = enabledRule(rules.dailyMaxTrades);
+    if (dailyCap_ && !positive(dailyCap_->count)) {
+        dailyCap_ = nullptr;
     }
-    const bool needLatest = lossCooldown || streakCooldown || pause || largeLoss || mismatch;
-    const bool countToday = dailyCap || sessionCap;
-    if (!needLatest && !countToday) {
-        return result;
+    sessionCap_ = enabledRule(rules.sessionMaxTrades);
+    if (sessionCap_ && (!positive(sessionCap_->count) || !session || session->empty())) {
+        sessionCap_ = nullptr;
     }
+    needLatest_ = lossCooldown_ || streakCooldown_ || pause_ || largeLoss_ || mismatch_;
+    countToday_ = dailyCap_ || sessionCap_;
+    if (needLatest_ || countToday_) {
+        // Same day means the same date on the computer's calendar, not the trading day.
+        Settings localDays;
+        localDays.dailyResetSchedule = DailyResetSchedule::LocalMidnight;
+        const auto today = tradingDayWindow(localDays, now);
+        todayStart_ = today.start.time_since_epoch().count();
+        todayEnd_ = today.end.time_since_epoch().count();
+    }
+}
 
-    Settings localDays;
-    localDays.dailyResetSchedule = DailyResetSchedule::LocalMidnight;
-    const auto today = tradingDayWindow(localDays, now);
-    const auto todayStart = today.start.time_since_epoch().count();
-    const auto todayEnd = today.end.time_since_epoch().count();
-    const auto sameDay = [&](std::int64_t ms) { return ms != kUnreadableMillis && ms >= todayStart && ms < todayEnd; };
-
-    const std::string_view firstId = firstAccountId(journal);
-    const Trade* latest = nullptr;
-    std::int64_t latestMs = 0;
-    struct Closed {
-        std::int64_t ms;
-        bool loss;
-    };
-    std::vector<Closed> closed; // kept only for the consecutive-loss count, in stored order
-    std::size_t closedCount = 0;
-    int tradesToday = 0;
-    int sessionTradesToday = 0;
-    for (const auto& p : journal.trades) {
-        if (!p) {
-            continue;
-        }
-        const Trade& t = *p;
-        const std::string_view owner = t.accountId ? std::string_view(*t.accountId) : firstId;
-        if (owner != accountId) {
-            continue;
-        }
-        if (countToday) {
-            const auto opened = isoMillis(t.openedAt);
-            if (opened && sameDay(*opened)) {
-                ++tradesToday;
-                if (sessionCap && t.session == *session) {
-                    ++sessionTradesToday;
-                }
-            }
-        }
-        if (needLatest && t.pnl) {
-            const auto ms = resultMillis(t);
-            // The first in stored order wins among equal times.
-            if (!latest || ms > latestMs) {
-                latest = &t;
-                latestMs = ms;
-            }
-            ++closedCount;
-            if (streakCooldown) {
-                closed.push_back({ms, *t.pnl < 0});
+void BehaviorGuardPass::add(const Trade& t, std::int64_t resultMs)
+{
+    if (countToday_) {
+        const auto opened = isoMillis(t.openedAt);
+        if (opened && *opened >= todayStart_ && *opened < todayEnd_) {
+            ++tradesToday_;
+            if (sessionCap_ && t.session == *session_) {
+                ++sessionTradesToday_;
             }
         }
     }
+    if (needLatest_ && t.pnl) {
+        // The first in stored order wins among equal times.
+        if (!latest_ || resultMs > latestMs_) {
+            latest_ = &t;
+            latestMs_ = resultMs;
+        }
+        if (streakCooldown_) {
+            // Keep the newest few: newer means a later time, or the same time earlier in the list.
+            const Closed entry{resultMs, closedCount_, *t.pnl < 0};
+            if (newest_.size() < streakLength_) {
+                newest_.push_back(entry);
+                std::push_heap(newest_.begin(), newest_.end(), newerFirst<Closed>);
+            } else if (newerFirst<Closed>(entry, newest_.front())) {
+                std::pop_heap(newest_.begin(), newest_.end(), newerFirst<Closed>);
+                newest_.back() = entry;
+                std::push_heap(newest_.begin(), newest_.end(), newerFirst<Closed>);
+            }
+        }
+        ++closedCount_;
+    }
+}
 
-    const double nowMs = static_cast<double>(now.time_since_epoch().count());
-    const std::int64_t lastTime = latestMs == kUnreadableMillis ? 0 : latestMs;
+BehaviorGuardResult BehaviorGuardPass::finish()
+{
+    BehaviorGuardResult result;
+    const double nowMs = static_cast<double>(now_.time_since_epoch().count());
+    const std::int64_t lastTime = latestMs_ == kUnreadableMillis ? 0 : latestMs_;
+    const Trade* latest = latest_;
     const bool lastIsLoss = latest && *latest->pnl < 0;
 
     std::int64_t lastReview = 0;
-    if (pause || largeLoss || mismatch) {
-        if (journal.disciplineReviews) {
-            for (const auto& review : *journal.disciplineReviews) {
-                if (review.accountId == accountId) {
-                    lastReview = std::max(lastReview, isoMillis(review.createdAt).value_or(0));
-                }
+    if ((pause_ || largeLoss_ || mismatch_) && journal_.disciplineReviews) {
+        for (const auto& review : *journal_.disciplineReviews) {
+            if (review.accountId == accountId_) {
+                lastReview = std::max(lastReview, isoMillis(review.createdAt).value_or(0));
             }
         }
     }
@@ -168,52 +177,38 @@ BehaviorGuardResult evaluateBehaviorGuard(const Journal& journal, std::string_vi
         return result.reasons.back();
     };
 
-    if (lossCooldown && lastIsLoss) {
-        const double minutes = *lossCooldown->minutes;
+    if (lossCooldown_ && lastIsLoss) {
+        const double minutes = *lossCooldown_->minutes;
         const double endMs = static_cast<double>(lastTime) + minutes * kMinuteMs;
         if (nowMs < endMs) {
-            addReason("cooldownAfterLoss", lossCooldown->mode,
+            addReason("cooldownAfterLoss", lossCooldown_->mode,
                       "Cooldown active after a losing trade - " + std::to_string(minutesLeft(endMs, nowMs)) +
                           " min left (your rule: " + jsNumber(minutes) + " min)")
                 .cooldownEndsAt = isoOf(endMs);
         }
     }
 
-    if (streakCooldown && latest && static_cast<double>(closedCount) >= *streakCooldown->losses) {
-        // The newest k closed trades are all losses exactly when at least k closed trades come
-        // before the newest non-loss in newest-first order (or there is no non-loss at all).
-        const auto k = static_cast<std::size_t>(std::ceil(*streakCooldown->losses));
-        const std::size_t none = closed.size();
-        std::size_t newestWin = none;
-        for (std::size_t i = 0; i < closed.size(); ++i) {
-            if (!closed[i].loss && (newestWin == none || closed[i].ms > closed[newestWin].ms)) {
-                newestWin = i;
-            }
-        }
-        std::size_t newerThanWin = 0;
-        if (newestWin != none) {
-            const auto winMs = closed[newestWin].ms;
-            for (std::size_t i = 0; i < closed.size(); ++i) {
-                if (closed[i].ms > winMs || (closed[i].ms == winMs && i < newestWin)) {
-                    ++newerThanWin;
-                }
-            }
-        }
-        const bool streak = newestWin == none ? closed.size() >= k : newerThanWin >= k;
-        const double minutes = *streakCooldown->minutes;
+    if (streakCooldown_ && latest && static_cast<double>(closedCount_) >= *streakCooldown_->losses) {
+        // The newest ceil(losses) closed trades, all losses.
+        const bool streak =
+            newest_.size() == streakLength_ &&
+            std::all_of(newest_.begin(), newest_.end(), [](const Closed& c) { return c.loss; });
+        const double minutes = *streakCooldown_->minutes;
         const double endMs = static_cast<double>(lastTime) + minutes * kMinuteMs;
         if (streak && nowMs < endMs) {
-            addReason("cooldownAfterConsecutiveLosses", streakCooldown->mode,
-                      "Cooldown active after " + jsNumber(*streakCooldown->losses) + " consecutive losing trades - " +
-                          std::to_string(minutesLeft(endMs, nowMs)) + " min left (your rule)")
+            addReason("cooldownAfterConsecutiveLosses", streakCooldown_->mode,
+                      "Cooldown active after " + jsNumber(*streakCooldown_->losses) +
+                          " consecutive losing trades - " + std::to_string(minutesLeft(endMs, nowMs)) +
+                          " min left (your rule)")
                 .cooldownEndsAt = isoOf(endMs);
         }
     }
 
-    if (pause && lastIsLoss && isRuleBreakingTrade(*latest) && sameDay(lastTime)) {
-        const bool needsReview = pause->requireReview.value_or(true);
+    const bool lossToday = lastTime >= todayStart_ && lastTime < todayEnd_;
+    if (pause_ && lastIsLoss && isRuleBreakingTrade(*latest) && lossToday) {
+        const bool needsReview = pause_->requireReview.value_or(true);
         if (!(needsReview && reviewedSinceLoss)) {
-            addReason("pauseAfterRuleBreakingLoss", pause->mode,
+            addReason("pauseAfterRuleBreakingLoss", pause_->mode,
                       needsReview ? "Review required after a rule-breaking loss (your rule)"
                                   : "Paused after a rule-breaking loss (your rule - clears at day rollover)")
                 .requiresReview = needsReview;
@@ -223,42 +218,58 @@ BehaviorGuardResult evaluateBehaviorGuard(const Journal& journal, std::string_vi
         }
     }
 
-    if (largeLoss && lastIsLoss && !reviewedSinceLoss) {
-        const bool beyondR = positive(largeLoss->thresholdR) &&
-                             std::abs(latest->rMultiple.value_or(0)) >= **largeLoss->thresholdR;
-        const bool beyondAmount = positive(largeLoss->thresholdAmount) &&
-                                  std::abs(*latest->pnl) >= **largeLoss->thresholdAmount;
+    if (largeLoss_ && lastIsLoss && !reviewedSinceLoss) {
+        const bool beyondR = positive(largeLoss_->thresholdR) &&
+                             std::abs(latest->rMultiple.value_or(0)) >= **largeLoss_->thresholdR;
+        const bool beyondAmount =
+            positive(largeLoss_->thresholdAmount) && std::abs(*latest->pnl) >= **largeLoss_->thresholdAmount;
         if (beyondR || beyondAmount) {
-            addReason("requireReviewAfterLargeLoss", largeLoss->mode,
+            addReason("requireReviewAfterLargeLoss", largeLoss_->mode,
                       "Review required after a loss beyond your threshold (your rule)")
                 .requiresReview = true;
             requireReview(result, "Large loss", latest->id);
         }
     }
 
-    if (mismatch && lastIsLoss && latest->setupFitStatus == "needs_review" && !reviewedSinceLoss) {
-        addReason("requireReviewAfterPlaybookMismatchLoss", mismatch->mode,
+    if (mismatch_ && lastIsLoss && latest->setupFitStatus == "needs_review" && !reviewedSinceLoss) {
+        addReason("requireReviewAfterPlaybookMismatchLoss", mismatch_->mode,
                   "Review required after a loss logged outside your playbook rules (your rule)")
             .requiresReview = true;
         requireReview(result, "Playbook-mismatch loss", latest->id);
     }
 
-    if (dailyCap && tradesToday >= *dailyCap->count) {
-        addReason("dailyMaxTrades", dailyCap->mode,
-                  "Daily trade cap reached - " + std::to_string(tradesToday) + "/" + jsNumber(*dailyCap->count) +
-                      " today (your rule)");
+    if (dailyCap_ && tradesToday_ >= *dailyCap_->count) {
+        addReason("dailyMaxTrades", dailyCap_->mode,
+                  "Daily trade cap reached - " + std::to_string(tradesToday_) + "/" +
+                      jsNumber(*dailyCap_->count) + " today (your rule)");
     }
 
-    if (sessionCap && sessionTradesToday >= *sessionCap->count) {
-        addReason("sessionMaxTrades", sessionCap->mode,
-                  "Session trade cap reached for " + std::string(*session) + " - " +
-                      std::to_string(sessionTradesToday) + "/" + jsNumber(*sessionCap->count) + " (your rule)");
+    if (sessionCap_ && sessionTradesToday_ >= *sessionCap_->count) {
+        addReason("sessionMaxTrades", sessionCap_->mode,
+                  "Session trade cap reached for " + std::string(*session_) + " - " +
+                      std::to_string(sessionTradesToday_) + "/" + jsNumber(*sessionCap_->count) +
+                      " (your rule)");
     }
 
     const bool blocks = std::any_of(result.reasons.begin(), result.reasons.end(),
                                     [](const GuardReason& r) { return r.mode == "block"; });
     result.status = blocks ? "block" : (result.reasons.empty() ? "clear" : "warn");
     return result;
+}
+
+BehaviorGuardResult evaluateBehaviorGuard(const Journal& journal, std::string_view accountId, Instant now,
+                                          std::optional<std::string_view> session)
+{
+    BehaviorGuardPass pass(journal, accountId, now, session);
+    if (pass.needsTrades()) {
+        const std::string_view firstId = firstAccountId(journal);
+        forEachTrade(journal.trades, [&](const TradePtr& p) {
+            if (tradeOwner(*p, firstId) == accountId) {
+                pass.add(*p, p->pnl ? resultMillis(*p) : kUnreadableMillis);
+            }
+        });
+    }
+    return pass.finish();
 }
 
 bool hasRunningCooldown(const BehaviorGuardResult& result)

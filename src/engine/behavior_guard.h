@@ -23,7 +23,7 @@ struct GuardReason {
 };
 
 struct BehaviorGuardResult {
-    std::string status = "clear"; // "block", "warn" or "clear"
+    std::string status = "clear";     // "block", "warn" or "clear"
     std::vector<GuardReason> reasons; // in rule order
     bool reviewRequired = false;
     std::optional<std::string> reviewTrigger; // the first: "Rule-breaking loss", "Large loss", ...

@@ -627,6 +627,11 @@ Decimal Decimal::roundToPlaces(int places, Rounding mode) const
     return DecimalAccess::roundToPlaces(*this, places, mode);
 }
 
+Decimal Decimal::wholeCents(Rounding mode) const
+{
+    return (*this * fromInt(100)).roundToPlaces(0, mode);
+}
+
 double Decimal::toDouble() const
 {
     if (isNaN()) {

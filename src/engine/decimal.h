@@ -61,6 +61,9 @@ public:
     // limited to 20 digits beyond what the value already has.
     Decimal roundToPlaces(int places, Rounding mode = Rounding::HalfAwayFromZero) const;
 
+    // The amount in whole cents: times 100, rounded to an integer.
+    Decimal wholeCents(Rounding mode = Rounding::HalfAwayFromZero) const;
+
     // The double nearest to the value (NaN and infinities as such; overflow gives an infinity).
     double toDouble() const;
     // The value rounded to `places` decimals and converted to a double; nothing when the value

@@ -11,11 +11,11 @@
 namespace qm {
 
 struct ReviewAnswers {
-    std::string whatHappened;   // required
+    std::string whatHappened; // required
     std::string ruleInvolved;
     std::string mistakeTrigger;
-    std::string doDifferently;  // required
-    std::string nextInPlaybook; // "yes", "no", "unsure", or empty when not answered
+    std::string doDifferently;      // required
+    std::string nextInPlaybook;     // "yes", "no", "unsure", or empty when not answered
     std::optional<bool> stopForDay; // undecided when empty
 };
 

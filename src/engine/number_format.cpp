@@ -4,6 +4,9 @@
 
 namespace qm {
 
-std::string plainNumber(double value) { return Decimal::fromDouble(value).toPlainString(); }
+std::string plainNumber(double value)
+{
+    return Decimal::fromDouble(value).toPlainString();
+}
 
 } // namespace qm

@@ -57,8 +57,9 @@ std::vector<PropRuleEvent> reviewPropRules(const Account& account, std::span<con
         for (const auto i : order) {
             cumulative += *trades[i]->pnl;
             if (cumulative <= -*total) {
-                events.push_back({std::string(utcDayKey(*trades[i])), "maxLoss", "Max total loss crossed",
-                                  "Cumulative P&L " + cash(cumulative) + " vs entered limit " + cash(-*total)});
+                events.push_back(
+                    {std::string(utcDayKey(*trades[i])), "maxLoss", "Max total loss crossed",
+                     "Cumulative P&L " + cash(cumulative) + " vs entered limit " + cash(-*total)});
                 break;
             }
         }
@@ -129,8 +130,9 @@ std::vector<PropRuleEvent> reviewPropRules(const Account& account, std::span<con
             }
             if (p && p->isNewsTrade) {
                 ++listed;
-                events.push_back({p->openedAt.substr(0, 10), "newsRule", "News-trade rule event",
-                                  p->symbol + " logged as a news trade while your entered rule disallows news trading"});
+                events.push_back(
+                    {p->openedAt.substr(0, 10), "newsRule", "News-trade rule event",
+                     p->symbol + " logged as a news trade while your entered rule disallows news trading"});
             }
         }
     }

@@ -11,8 +11,8 @@
 namespace qm {
 
 struct PropRuleEvent {
-    std::string date;   // yyyy-MM-dd
-    std::string type;   // dailyLoss, maxLoss, trailingFloor, consistency, maxContracts, newsRule
+    std::string date; // yyyy-MM-dd
+    std::string type; // dailyLoss, maxLoss, trailingFloor, consistency, maxContracts, newsRule
     std::string label;
     std::string detail; // money in the account's currency
     bool operator==(const PropRuleEvent&) const = default;

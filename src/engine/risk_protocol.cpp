@@ -10,7 +10,10 @@ RiskProtocol activateRiskProtocol(Instant now)
     return protocol;
 }
 
-RiskProtocol cancelRiskProtocol() { return RiskProtocol{}; }
+RiskProtocol cancelRiskProtocol()
+{
+    return RiskProtocol{};
+}
 
 RiskProtocol countLoggedTrade(const RiskProtocol& protocol, const Trade& trade)
 {

@@ -34,11 +34,40 @@ bool containsTrimmedLower(std::span<const std::string> list, std::string_view va
                        [&](const std::string& entry) { return equalsIgnoringCase(trimmed(entry), wanted); });
 }
 
+// Stored times are almost always in the canonical form yyyy-MM-ddTHH:mm:ss.sssZ: read those
+// directly (a streak scans the account's whole history on every build), anything else through
+// the general reader.
+std::optional<Instant> instantOf(std::string_view text)
+{
+    const auto digit = [&](std::size_t i) { return static_cast<unsigned>(text[i] - '0'); };
+    if (text.size() == 24 && text[4] == '-' && text[7] == '-' && text[10] == 'T' && text[13] == ':' &&
+        text[16] == ':' && text[19] == '.' && text[23] == 'Z') {
+        bool digits = true;
+        for (std::size_t i : {0, 1, 2, 3, 5, 6, 8, 9, 11, 12, 14, 15, 17, 18, 20, 21, 22}) {
+            digits = digits && digit(i) <= 9;
+        }
+        if (digits) {
+            using namespace std::chrono;
+            const year_month_day date{
+                year{static_cast<int>(digit(0) * 1000 + digit(1) * 100 + digit(2) * 10 + digit(3))},
+                month{digit(5) * 10 + digit(6)}, day{digit(8) * 10 + digit(9)}};
+            const unsigned h = digit(11) * 10 + digit(12);
+            const unsigned mi = digit(14) * 10 + digit(15);
+            const unsigned sec = digit(17) * 10 + digit(18);
+            if (date.ok() && h < 24 && mi < 60 && sec < 60) {
+                return Instant{sys_days{date}} + hours{h} + minutes{mi} + seconds{sec} +
+                       milliseconds{digit(20) * 100 + digit(21) * 10 + digit(22)};
+            }
+        }
+    }
+    return parseIso(text);
+}
+
 } // namespace
 
 int lossStreakBefore(const Trade& trade, std::span<const TradePtr> preceding)
 {
-    const auto opened = parseIso(trade.openedAt);
+    const auto opened = instantOf(trade.openedAt);
     if (!opened) {
         return 0;
     }
@@ -54,7 +83,7 @@ int lossStreakBefore(const Trade& trade, std::span<const TradePtr> preceding)
         if (t == nullptr || t->id == trade.id) {
             continue;
         }
-        if (const auto at = parseIso(t->openedAt); at && *at < *opened) {
+        if (const auto at = instantOf(t->openedAt); at && *at < *opened) {
             earlier.push_back({*at, i, t});
         }
     }

@@ -14,9 +14,8 @@ inline constexpr int kMaxSizeCorrections = 8;
 template <class RiskOf>
 Decimal fitSizeToCap(Decimal candidate, const Decimal& step, const Decimal& capCents, RiskOf&& riskOf)
 {
-    const Decimal hundred = Decimal::fromInt(100);
     for (int i = 0; i < kMaxSizeCorrections && candidate.isPositive(); ++i) {
-        if ((riskOf(candidate) * hundred).roundToPlaces(0) <= capCents) {
+        if (riskOf(candidate).wholeCents() <= capCents) {
             break;
         }
         candidate = candidate - step;

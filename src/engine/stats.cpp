@@ -1,5 +1,6 @@
 #include "engine/stats.h"
 
+#include "engine/account_passes.h"
 #include "engine/format.h"
 #include "engine/time_order.h"
 #include "engine/trading_time.h"
@@ -28,7 +29,8 @@ std::string_view trimmed(std::string_view s)
 
 // Counts names in first-met order, then orders by count; the stable sort keeps first-met order
 // among equal counts.
-class Tally {
+class Tally
+{
 public:
     void add(const std::string& name)
     {
@@ -83,10 +85,19 @@ std::string_view resultTimeText(const Trade& t)
     return t.openedAt;
 }
 
-std::optional<Instant> resultTime(const Trade& t) { return parseIso(resultTimeText(t)); }
+std::optional<Instant> resultTime(const Trade& t)
+{
+    return parseIso(resultTimeText(t));
+}
 
-std::string_view utcDayKey(const Trade& t) { return resultTimeText(t).substr(0, 10); }
-std::string_view utcMonthKey(const Trade& t) { return resultTimeText(t).substr(0, 7); }
+std::string_view utcDayKey(const Trade& t)
+{
+    return resultTimeText(t).substr(0, 10);
+}
+std::string_view utcMonthKey(const Trade& t)
+{
+    return resultTimeText(t).substr(0, 7);
+}
 
 std::string localDayKey(const Trade& t)
 {
@@ -120,7 +131,10 @@ int tradeViolationCount(const Trade& t)
     return n;
 }
 
-bool isRuleBreakingTrade(const Trade& t) { return !t.followedPlan || tradeViolationCount(t) > 0; }
+bool isRuleBreakingTrade(const Trade& t)
+{
+    return !t.followedPlan || tradeViolationCount(t) > 0;
+}
 
 std::vector<std::uint32_t> timeOrder(TradeList trades)
 {
@@ -149,48 +163,55 @@ std::optional<double> profitFactor(double grossProfit, double grossLoss, ProfitF
     return grossProfit > 0 ? std::numeric_limits<double>::infinity() : 0.0;
 }
 
-TradeSetStats summarizeTrades(TradeList trades, ProfitFactorForm form)
+void TradeSetStatsPass::add(const TradePtr& p)
 {
-    TradeSetStats s;
-    s.profitFactorForm = form;
-    double disciplineSum = 0;
-    for (const auto& p : trades) {
-        if (!p || !p->pnl) {
-            continue;
-        }
-        const Trade& t = *p;
-        const double pnl = *t.pnl;
-        ++s.trades;
-        s.netPnl += pnl;
-        s.totalR += t.rMultiple.value_or(0);
-        s.fees += t.fees.value_or(0);
-        disciplineSum += t.disciplineScore;
-        if (pnl > 0) {
-            s.winners.push_back(p);
-            s.grossProfit += pnl;
-            s.largestWin = s.winners.size() == 1 ? pnl : std::max(s.largestWin, pnl);
-        } else if (pnl < 0) {
-            s.losers.push_back(p);
-            s.grossLoss += pnl; // negated below
-            s.largestLoss = s.losers.size() == 1 ? pnl : std::min(s.largestLoss, pnl);
-        }
+    if (!p || !p->pnl) {
+        return;
     }
-    s.grossLoss = std::abs(s.grossLoss);
+    const Trade& t = *p;
+    const double pnl = *t.pnl;
+    TradeSetStats& s = stats_;
+    ++s.trades;
+    s.netPnl += pnl;
+    s.totalR += t.rMultiple.value_or(0);
+    s.fees += t.fees.value_or(0);
+    disciplineSum_ += t.disciplineScore;
+    if (pnl > 0) {
+        s.winners.push_back(&t);
+        s.grossProfit += pnl;
+        s.largestWin = s.winners.size() == 1 ? pnl : std::max(s.largestWin, pnl);
+    } else if (pnl < 0) {
+        s.losers.push_back(&t);
+        s.grossLoss -= pnl;
+        s.largestLoss = s.losers.size() == 1 ? pnl : std::min(s.largestLoss, pnl);
+    }
+}
+
+TradeSetStats TradeSetStatsPass::finish()
+{
+    TradeSetStats s = std::move(stats_);
     const auto n = static_cast<double>(s.trades);
     const auto w = static_cast<double>(s.winners.size());
     const auto l = static_cast<double>(s.losers.size());
     if (s.trades > 0) {
         s.winRate = 100 * w / n;
         s.avgR = s.totalR / n;
-        s.avgDiscipline = disciplineSum / n;
+        s.avgDiscipline = disciplineSum_ / n;
     }
     s.avgWin = w > 0 ? s.grossProfit / w : 0;
     s.avgLoss = l > 0 ? s.grossLoss / l : 0;
     if (s.trades > 0) {
         s.expectancy = (s.winRate / 100) * s.avgWin - (1 - s.winRate / 100) * s.avgLoss;
     }
-    s.profitFactor = profitFactor(s.grossProfit, s.grossLoss, form);
+    s.profitFactor = profitFactor(s.grossProfit, s.grossLoss, s.profitFactorForm);
     return s;
+}
+
+TradeSetStats summarizeTrades(TradeList trades, ProfitFactorForm form)
+{
+    TradeSetStatsPass pass(form, trades.size());
+    forEachTrade(trades, [&](const TradePtr& p) { pass.add(p); });
+    return pass.finish();
 }
 
 std::optional<double> averageROfTradesWithR(TradeList trades)
@@ -340,7 +361,7 @@ std::vector<EquityPoint> equityPath(TradeList trades)
     for (const auto i : order) {
         cumulative += *trades[i]->pnl;
         peak = std::max(peak, cumulative);
-        path.push_back({trades[i], cumulative, peak, cumulative - peak});
+        path.push_back({trades[i].get(), cumulative, peak, cumulative - peak});
     }
     return path;
 }

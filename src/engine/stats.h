@@ -22,10 +22,22 @@ using TradeList = std::span<const TradePtr>;
 
 // --- Classes of a trade -------------------------------------------------------------------------
 
-inline bool isClosedTrade(const Trade& t) { return t.pnl.has_value(); }
-inline bool isWinner(const Trade& t) { return t.pnl && *t.pnl > 0; }
-inline bool isLoser(const Trade& t) { return t.pnl && *t.pnl < 0; }
-inline bool isBreakeven(const Trade& t) { return t.pnl && *t.pnl == 0; }
+inline bool isClosedTrade(const Trade& t)
+{
+    return t.pnl.has_value();
+}
+inline bool isWinner(const Trade& t)
+{
+    return t.pnl && *t.pnl > 0;
+}
+inline bool isLoser(const Trade& t)
+{
+    return t.pnl && *t.pnl < 0;
+}
+inline bool isBreakeven(const Trade& t)
+{
+    return t.pnl && *t.pnl == 0;
+}
 
 // closedAt when set and non-empty, else openedAt.
 std::string_view resultTimeText(const Trade& t);
@@ -67,10 +79,12 @@ std::optional<double> profitFactor(double grossProfit, double grossLoss, ProfitF
 
 struct TradeSetStats {
     int trades = 0;
-    std::vector<TradePtr> winners; // in list order
-    std::vector<TradePtr> losers;  // in list order
+    // The winners and losers in list order. They point into the list summarised and stay valid
+    // as long as its trades do (a journal's trades never change once made).
+    std::vector<const Trade*> winners;
+    std::vector<const Trade*> losers;
     double netPnl = 0;
-    double totalR = 0; // a missing R counts as 0
+    double totalR = 0;  // a missing R counts as 0
     double winRate = 0; // percent
     double avgR = 0;    // trades without R stay in the denominator
     double grossProfit = 0;
@@ -79,7 +93,7 @@ struct TradeSetStats {
     double avgLoss = 0; // positive
     ProfitFactorForm profitFactorForm = ProfitFactorForm::Capped;
     std::optional<double> profitFactor; // always set in the capped form
-    double expectancy = 0;   // breakeven trades weigh on the loss side
+    double expectancy = 0;              // breakeven trades weigh on the loss side
     double avgDiscipline = 0;
     double largestWin = 0;
     double largestLoss = 0; // negative
@@ -129,7 +143,7 @@ std::vector<TallyEntry> violationCountsByRule(TradeList trades);
 // --- Equity path --------------------------------------------------------------------------------
 
 struct EquityPoint {
-    TradePtr trade;
+    const Trade* trade;    // points into the list given
     double cumulative = 0; // P&L from 0
     double peak = 0;       // highest cumulative so far, never below 0
     double drawdown = 0;   // cumulative - peak (0 or negative)
@@ -144,9 +158,9 @@ struct DayTotal {
 };
 
 struct EquitySummary {
-    double maxDrawdown = 0;     // positive
-    double currentDrawdown = 0; // positive
-    int longestLossStreak = 0;  // breakeven trades neither extend nor break a run
+    double maxDrawdown = 0;           // positive
+    double currentDrawdown = 0;       // positive
+    int longestLossStreak = 0;        // breakeven trades neither extend nor break a run
     std::optional<DayTotal> worstDay; // lowest day sum, the earliest day on a tie
 };
 EquitySummary equitySummary(TradeList trades);

@@ -2,8 +2,6 @@
 
 #include "model/time.h"
 
-#include <algorithm>
-
 namespace qm {
 namespace {
 
@@ -36,8 +34,8 @@ std::optional<std::int64_t> canonicalMillis(std::string_view s)
     const char* p = s.data();
     int c = 0, yy = 0, mo = 0, d = 0, h = 0, mi = 0, sec = 0, ms1 = 0;
     if (!twoDigits(p, c) || !twoDigits(p + 2, yy) || !twoDigits(p + 5, mo) || !twoDigits(p + 8, d) ||
-        !twoDigits(p + 11, h) || !twoDigits(p + 14, mi) || !twoDigits(p + 17, sec) || !twoDigits(p + 20, ms1) ||
-        p[22] < '0' || p[22] > '9') {
+        !twoDigits(p + 11, h) || !twoDigits(p + 14, mi) || !twoDigits(p + 17, sec) ||
+        !twoDigits(p + 20, ms1) || p[22] < '0' || p[22] > '9') {
         return std::nullopt;
     }
     const int year = c * 100 + yy;
@@ -69,33 +67,9 @@ std::optional<std::int64_t> isoMillis(std::string_view text)
 
 std::int64_t resultMillis(const Trade& t)
 {
-    const std::string_view text = t.closedAt && !t.closedAt->empty() ? std::string_view(*t.closedAt)
-                                                                     : std::string_view(t.openedAt);
+    const std::string_view text =
+        t.closedAt && !t.closedAt->empty() ? std::string_view(*t.closedAt) : std::string_view(t.openedAt);
     return isoMillis(text).value_or(kUnreadableMillis);
-}
-
-void sortByTime(std::vector<TimedIndex>& entries)
-{
-    const auto before = [](const TimedIndex& a, const TimedIndex& b) {
-        return a.millis < b.millis || (a.millis == b.millis && a.index < b.index);
-    };
-    if (std::is_sorted(entries.begin(), entries.end(), before)) {
-        return;
-    }
-    const bool newestFirst = std::is_sorted(entries.begin(), entries.end(), [](const auto& a, const auto& b) {
-        return a.millis > b.millis;
-    });
-    if (!newestFirst) {
-        std::sort(entries.begin(), entries.end(), before);
-        return;
-    }
-    std::reverse(entries.begin(), entries.end());
-    // Reversing turned runs of equal times around; put each back in index order.
-    for (auto run = entries.begin(); run != entries.end();) {
-        auto end = std::find_if(run, entries.end(), [&](const auto& e) { return e.millis != run->millis; });
-        std::reverse(run, end);
-        run = end;
-    }
 }
 
 std::vector<std::uint32_t> closedTimeOrder(std::span<const TradePtr> trades)

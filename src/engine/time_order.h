@@ -5,6 +5,7 @@
 
 #include "model/records.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <limits>
 #include <optional>
@@ -32,8 +33,29 @@ struct TimedIndex {
 
 // Ascending time; entries of equal time keep ascending index. Expects the entries to be built in
 // ascending index order. Journals are kept newest first, so an already ordered or reversed list
-// is recognised without sorting.
-void sortByTime(std::vector<TimedIndex>& entries);
+// is recognised without sorting. `Entry` has `millis` and `index` members.
+template <class Entry> void sortByTime(std::vector<Entry>& entries)
+{
+    const auto before = [](const Entry& a, const Entry& b) {
+        return a.millis < b.millis || (a.millis == b.millis && a.index < b.index);
+    };
+    if (std::is_sorted(entries.begin(), entries.end(), before)) {
+        return;
+    }
+    const auto newer = [](const Entry& a, const Entry& b) { return a.millis > b.millis; };
+    if (!std::is_sorted(entries.begin(), entries.end(), newer)) {
+        std::sort(entries.begin(), entries.end(), before);
+        return;
+    }
+    std::reverse(entries.begin(), entries.end());
+    // Reversing turned runs of equal times around; put each back in index order.
+    for (auto run = entries.begin(); run != entries.end();) {
+        const auto millis = run->millis;
+        auto end = std::find_if(run, entries.end(), [&](const Entry& e) { return e.millis != millis; });
+        std::reverse(run, end);
+        run = end;
+    }
+}
 
 // Positions of the trades that have a P&L, in time order.
 std::vector<std::uint32_t> closedTimeOrder(std::span<const TradePtr> trades);

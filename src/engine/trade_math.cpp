@@ -43,11 +43,6 @@ double clampedLeverage(double v)
     return std::clamp(v, 1.0, 200.0);
 }
 
-Decimal cents(const Decimal& amount, Rounding mode)
-{
-    return (amount * kHundred).roundToPlaces(0, mode);
-}
-
 double out(const Decimal& v)
 {
     return v.toRoundedDouble().value_or(0);
@@ -130,9 +125,10 @@ TradeMath computeTradeMath(const TradeMathInput& in)
         const Decimal step = Decimal::fromDouble(sizeStep(in.mode, in.profile));
         const Decimal unitsAllowed = cap / riskPerUnit;
         const Decimal raw = capitalBased ? unitsAllowed * entry / leverage : unitsAllowed / m;
-        const Decimal candidate = fitSizeToCap(
-            (raw / step).floor() * step, step, cents(cap, Rounding::HalfAwayFromZero),
-            [&](const Decimal& c) { return riskPerUnit * (capitalBased ? c * leverage / entry : c * m); });
+        const Decimal candidate =
+            fitSizeToCap((raw / step).floor() * step, step, cap.wholeCents(), [&](const Decimal& c) {
+                return riskPerUnit * (capitalBased ? c * leverage / entry : c * m);
+            });
         if (candidate.isPositive()) {
             suggested = candidate;
         }
@@ -156,8 +152,8 @@ TradeMath computeTradeMath(const TradeMathInput& in)
 
 bool withinRiskBudget(double plannedRisk, double cap)
 {
-    return cents(Decimal::fromDouble(plannedRisk), Rounding::HalfCeiling) <=
-           cents(Decimal::fromDouble(cap), Rounding::HalfCeiling);
+    return Decimal::fromDouble(plannedRisk).wholeCents(Rounding::HalfCeiling) <=
+           Decimal::fromDouble(cap).wholeCents(Rounding::HalfCeiling);
 }
 
 bool meetsMinimumRR(double plannedRR, double minimum)

@@ -152,48 +152,38 @@ bool atEnd(od::document& doc)
     return doc.current_location().error() == simdjson::OUT_OF_BOUNDS;
 }
 
-// Parses a document and walks every value in it; scalars at the root are read directly.
+// Parses a document and walks every value in it. A scalar at the root is checked as the one
+// element of an array around it, where the reader handles every kind of value alike.
 bool validDocument(od::parser& parser, const simdjson::padded_string& padded)
 {
+    const std::string_view text(padded);
     od::document doc;
-    if (parser.iterate(padded).get(doc)) {
-        return false;
-    }
     od::json_type type;
-    if (doc.type().get(type)) {
+    if (parser.iterate(padded).get(doc) || doc.type().get(type)) {
         return false;
     }
-    bool ok = false;
-    switch (type) {
-    case od::json_type::object:
-    case od::json_type::array: {
+    if (type == od::json_type::object || type == od::json_type::array) {
         od::value root;
-        ok = !doc.get_value().get(root) && walkContainer(root, type, 1);
-        break;
+        return !doc.get_value().get(root) && walkContainer(root, type, 1) && atEnd(doc);
     }
-    case od::json_type::string: {
-        std::string_view text;
-        ok = !doc.get_string().get(text);
-        break;
+    std::string wrapped;
+    wrapped.reserve(text.size() + 2);
+    wrapped += '[';
+    wrapped += text;
+    wrapped += ']';
+    const simdjson::padded_string paddedWrapped(wrapped);
+    od::array array;
+    if (parser.iterate(paddedWrapped).get(doc) || doc.get_array().get(array)) {
+        return false;
     }
-    case od::json_type::number: {
-        double number = 0;
-        std::string_view token;
-        ok = !doc.get_double().get(number) || (!doc.raw_json_token().get(token) && isNumberToken(token));
-        break;
+    std::size_t count = 0;
+    for (auto element : array) {
+        od::value inner;
+        if (element.get(inner) || !walk(inner, 1) || ++count > 1) {
+            return false;
+        }
     }
-    case od::json_type::boolean: {
-        bool flag = false;
-        ok = !doc.get_bool().get(flag);
-        break;
-    }
-    case od::json_type::null: {
-        bool isNull = false;
-        ok = !doc.is_null().get(isNull) && isNull;
-        break;
-    }
-    }
-    return ok && atEnd(doc);
+    return count == 1 && atEnd(doc);
 }
 
 } // namespace
@@ -221,8 +211,8 @@ std::string buildEnvelopeAround(const EnvelopeHeader& header, std::string_view c
 
 bool isJsonText(std::string_view text)
 {
-    od::parser parser(std::max<std::size_t>(text.size(), 4096));
-    if (parser.allocate(std::max<std::size_t>(text.size(), 4096), kMaxDepth)) {
+    od::parser parser(std::max<std::size_t>(text.size() + 2, 4096));
+    if (parser.allocate(std::max<std::size_t>(text.size() + 2, 4096), kMaxDepth)) {
         return false;
     }
     return validDocument(parser, simdjson::padded_string(text));
@@ -232,7 +222,7 @@ Expected<UnwrappedFile> unwrapJournalFile(std::string text)
 {
     const Failure notJson{"The journal file is not JSON."};
     const simdjson::padded_string padded(text);
-    od::parser parser(std::max<std::size_t>(text.size(), 4096));
+    od::parser parser(std::max<std::size_t>(text.size() + 2, 4096));
     if (parser.allocate(std::max<std::size_t>(text.size(), 4096), kMaxDepth) ||
         !validDocument(parser, padded)) {
         return notJson;

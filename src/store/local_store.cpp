@@ -92,9 +92,12 @@ Expected<std::unique_ptr<LocalStore>> LocalStore::open(const fs::path& file, Loc
     }
     sqlite3_extended_result_codes(db, 1);
     sqlite3_busy_timeout(db, options.busyTimeoutMs);
-    // Every commit is flushed to the disk before it returns: a trade whose save succeeded
-    // survives a crash of the program or the machine.
-    std::string setup = "PRAGMA journal_mode=WAL; PRAGMA synchronous=FULL;";
+    // With a write-ahead log, a commit that returned survives a crash of the program in either
+    // mode, and the database stays consistent after a power loss. FULL also flushes the log at
+    // every commit, so that the last commits survive a power loss too; that flush costs several
+    // milliseconds on common disks, in the commit path.
+    std::string setup = options.flushEveryCommit ? "PRAGMA journal_mode=WAL; PRAGMA synchronous=FULL;"
+                                                 : "PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL;";
     if (options.maxPageCount) {
         setup += " PRAGMA max_page_count=" + std::to_string(*options.maxPageCount) + ";";
     }

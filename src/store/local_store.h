@@ -27,6 +27,10 @@ struct LocalStoreOptions {
     std::optional<std::int64_t> maxPageCount;
     // How long a write waits for another connection (another running copy of the program).
     int busyTimeoutMs = 5000;
+    // Flush the log to the disk at every commit (survives a power loss, not only a crash of the
+    // program, at the price of a disk flush per commit). Off: the log is flushed at checkpoints,
+    // and journal.json, written and flushed 800 ms after the last save, is the durable copy.
+    bool flushEveryCommit = false;
 };
 
 struct LocalWrite {

@@ -36,7 +36,9 @@ struct TodayCase {
     bool today;
 };
 
-class ClosedToday : public ::testing::TestWithParam<TodayCase> {};
+class ClosedToday : public ::testing::TestWithParam<TodayCase>
+{
+};
 
 TEST_P(ClosedToday, CountsInTodaysPnl)
 {
@@ -55,31 +57,31 @@ constexpr auto kNy = DailyResetSchedule::NewYork5pm;
 constexpr auto kMidnight = DailyResetSchedule::LocalMidnight;
 constexpr auto kCustom = DailyResetSchedule::CustomLocal;
 
-INSTANTIATE_TEST_SUITE_P(
-    Status, ClosedToday,
-    ::testing::Values(
-        // New York 5 PM on 2026-03-10 (EDT, UTC-4): 16:59 belongs to the day that began at 17:00
-        // the day before; 17:00 starts the next one.
-        TodayCase{"Ny1659BeforeReset", "UTC", kNy, "", "2026-03-10T20:59:30.000Z", "2026-03-10T20:59:00.000Z", true},
-        TodayCase{"NyPrevious1700", "UTC", kNy, "", "2026-03-10T20:59:30.000Z", "2026-03-09T21:00:00.000Z", true},
-        TodayCase{"NyPrevious1659", "UTC", kNy, "", "2026-03-10T20:59:30.000Z", "2026-03-09T20:59:00.000Z", false},
-        TodayCase{"Ny1659AfterReset", "UTC", kNy, "", "2026-03-10T21:00:00.000Z", "2026-03-10T20:59:00.000Z", false},
-        TodayCase{"Ny1700AfterReset", "UTC", kNy, "", "2026-03-10T21:00:00.000Z", "2026-03-10T21:00:00.000Z", true},
-        // The spring change in New York (2026-03-08): the day began at 17:00 EST the evening before.
-        TodayCase{"NyDstDayInside", "UTC", kNy, "", "2026-03-08T20:00:00.000Z", "2026-03-07T22:30:00.000Z", true},
-        TodayCase{"NyDstDayBefore", "UTC", kNy, "", "2026-03-08T20:00:00.000Z", "2026-03-07T21:30:00.000Z", false},
-        // Custom 08:30 in Berlin (UTC+1 in winter): at 08:29 the day began yesterday at 08:30.
-        TodayCase{"Custom0829", "Europe/Berlin", kCustom, "08:30", "2026-01-15T07:29:00.000Z", "2026-01-14T08:00:00.000Z", true},
-        TodayCase{"Custom0830", "Europe/Berlin", kCustom, "08:30", "2026-01-15T07:30:00.000Z", "2026-01-14T08:00:00.000Z", false},
-        TodayCase{"CustomInvalidIs1700", "Europe/Berlin", kCustom, "25:00", "2026-01-15T15:59:00.000Z", "2026-01-14T16:00:00.000Z", true},
-        TodayCase{"CustomEmptyIs1700", "Europe/Berlin", kCustom, "", "2026-01-15T16:00:00.000Z", "2026-01-14T16:00:00.000Z", false},
-        // Berlin springs forward on 2026-03-29: the local day is 23 hours long.
-        TodayCase{"MidnightDstAfter", "Europe/Berlin", kMidnight, "", "2026-03-29T21:00:00.000Z", "2026-03-28T23:30:00.000Z", true},
-        TodayCase{"MidnightDstBefore", "Europe/Berlin", kMidnight, "", "2026-03-29T21:00:00.000Z", "2026-03-28T22:30:00.000Z", false},
-        TodayCase{"CustomDstInside", "Europe/Berlin", kCustom, "08:30", "2026-03-29T06:00:00.000Z", "2026-03-29T06:15:00.000Z", true},
-        TodayCase{"CustomDstBefore", "Europe/Berlin", kCustom, "08:30", "2026-03-29T06:00:00.000Z", "2026-03-28T07:15:00.000Z", false},
-        TodayCase{"UnreadableCloseTime", "UTC", kMidnight, "", "2026-03-10T12:00:00.000Z", "yesterday", false}),
+// clang-format off
+INSTANTIATE_TEST_SUITE_P(Status, ClosedToday, ::testing::Values(
+    // New York 5 PM on 2026-03-10 (EDT, UTC-4): 16:59 belongs to the day that began at 17:00 the
+    // day before; 17:00 starts the next one.
+    TodayCase{"Ny1659BeforeReset", "UTC", kNy, "", "2026-03-10T20:59:30.000Z", "2026-03-10T20:59:00.000Z", true},
+    TodayCase{"NyPrevious1700",    "UTC", kNy, "", "2026-03-10T20:59:30.000Z", "2026-03-09T21:00:00.000Z", true},
+    TodayCase{"NyPrevious1659",    "UTC", kNy, "", "2026-03-10T20:59:30.000Z", "2026-03-09T20:59:00.000Z", false},
+    TodayCase{"Ny1659AfterReset",  "UTC", kNy, "", "2026-03-10T21:00:00.000Z", "2026-03-10T20:59:00.000Z", false},
+    TodayCase{"Ny1700AfterReset",  "UTC", kNy, "", "2026-03-10T21:00:00.000Z", "2026-03-10T21:00:00.000Z", true},
+    // The spring change in New York (2026-03-08): the day began at 17:00 EST the evening before.
+    TodayCase{"NyDstDayInside", "UTC", kNy, "", "2026-03-08T20:00:00.000Z", "2026-03-07T22:30:00.000Z", true},
+    TodayCase{"NyDstDayBefore", "UTC", kNy, "", "2026-03-08T20:00:00.000Z", "2026-03-07T21:30:00.000Z", false},
+    // Custom 08:30 in Berlin (UTC+1 in winter): at 08:29 the day began yesterday at 08:30.
+    TodayCase{"Custom0829", "Europe/Berlin", kCustom, "08:30", "2026-01-15T07:29:00.000Z", "2026-01-14T08:00:00.000Z", true},
+    TodayCase{"Custom0830", "Europe/Berlin", kCustom, "08:30", "2026-01-15T07:30:00.000Z", "2026-01-14T08:00:00.000Z", false},
+    TodayCase{"CustomInvalidIs1700", "Europe/Berlin", kCustom, "25:00", "2026-01-15T15:59:00.000Z", "2026-01-14T16:00:00.000Z", true},
+    TodayCase{"CustomEmptyIs1700",   "Europe/Berlin", kCustom, "",      "2026-01-15T16:00:00.000Z", "2026-01-14T16:00:00.000Z", false},
+    // Berlin springs forward on 2026-03-29: the local day is 23 hours long.
+    TodayCase{"MidnightDstAfter",  "Europe/Berlin", kMidnight, "", "2026-03-29T21:00:00.000Z", "2026-03-28T23:30:00.000Z", true},
+    TodayCase{"MidnightDstBefore", "Europe/Berlin", kMidnight, "", "2026-03-29T21:00:00.000Z", "2026-03-28T22:30:00.000Z", false},
+    TodayCase{"CustomDstInside", "Europe/Berlin", kCustom, "08:30", "2026-03-29T06:00:00.000Z", "2026-03-29T06:15:00.000Z", true},
+    TodayCase{"CustomDstBefore", "Europe/Berlin", kCustom, "08:30", "2026-03-29T06:00:00.000Z", "2026-03-28T07:15:00.000Z", false},
+    TodayCase{"UnreadableCloseTime", "UTC", kMidnight, "", "2026-03-10T12:00:00.000Z", "yesterday", false}),
     [](const auto& info) { return std::string(info.param.name); });
+// clang-format on
 
 TEST(ClosedToday, TradeWithoutCloseTimeIsNeverToday)
 {
@@ -97,7 +99,9 @@ struct DailyCase {
     const char* verdict;
 };
 
-class DailyLimit : public ::testing::TestWithParam<DailyCase> {};
+class DailyLimit : public ::testing::TestWithParam<DailyCase>
+{
+};
 
 TEST_P(DailyLimit, RemainingAndVerdict)
 {
@@ -114,15 +118,16 @@ TEST_P(DailyLimit, RemainingAndVerdict)
     EXPECT_EQ(s.safeToTrade, c.verdict);
 }
 
-INSTANTIATE_TEST_SUITE_P(Status, DailyLimit,
-                         ::testing::Values(DailyCase{"PersonalLoss150", AccountType::Personal, -150, 50, "Safe"},
-                                           DailyCase{"PersonalLoss15001", AccountType::Personal, -150.01, 49.99, "Caution"},
-                                           DailyCase{"PersonalLoss200", AccountType::Personal, -200, 0, "Stop"},
-                                           DailyCase{"PersonalProfit300", AccountType::Personal, 300, 200, "Safe"},
-                                           DailyCase{"FundedProfit300", AccountType::Funded, 300, 500, "Safe"},
-                                           DailyCase{"FundedLoss150", AccountType::Funded, -150, 50, "Safe"},
-                                           DailyCase{"ChallengeLoss250", AccountType::PropChallenge, -250, -50, "Stop"}),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Status, DailyLimit,
+    ::testing::Values(DailyCase{"PersonalLoss150", AccountType::Personal, -150, 50, "Safe"},
+                      DailyCase{"PersonalLoss15001", AccountType::Personal, -150.01, 49.99, "Caution"},
+                      DailyCase{"PersonalLoss200", AccountType::Personal, -200, 0, "Stop"},
+                      DailyCase{"PersonalProfit300", AccountType::Personal, 300, 200, "Safe"},
+                      DailyCase{"FundedProfit300", AccountType::Funded, 300, 500, "Safe"},
+                      DailyCase{"FundedLoss150", AccountType::Funded, -150, 50, "Safe"},
+                      DailyCase{"ChallengeLoss250", AccountType::PropChallenge, -250, -50, "Stop"}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST(DailyLimit, PercentIsOfStartingEquityAndOtherModesCapAtTheLimit)
 {
@@ -146,7 +151,9 @@ struct FloorCase {
     std::optional<double> floor;
 };
 
-class DrawdownFloor : public ::testing::TestWithParam<FloorCase> {};
+class DrawdownFloor : public ::testing::TestWithParam<FloorCase>
+{
+};
 
 TEST_P(DrawdownFloor, FollowsTheAccountsRule)
 {
@@ -159,7 +166,8 @@ TEST_P(DrawdownFloor, FollowsTheAccountsRule)
     std::vector<TradePtr> trades;
     int hour = 10;
     for (const double pnl : c.dayOne) {
-        trades.insert(trades.begin(), closedTrade(pnl, "2026-03-02T" + std::to_string(hour++) + ":00:00.000Z"));
+        trades.insert(trades.begin(),
+                      closedTrade(pnl, "2026-03-02T" + std::to_string(hour++) + ":00:00.000Z"));
     }
     const auto s = computeAccountStatus(trades, a, Settings{}, at("2026-03-05T12:00:00.000Z"));
     EXPECT_EQ(s.maxLossFloor, c.floor);
@@ -176,23 +184,23 @@ constexpr auto kIntraday = DrawdownType::IntradayTrailing;
 constexpr auto kBreakeven = DrawdownType::TrailingToBreakeven;
 constexpr auto kStatic = DrawdownType::StaticMaxLoss;
 
-INSTANTIATE_TEST_SUITE_P(
-    Status, DrawdownFloor,
-    ::testing::Values(
-        // A day that peaked at 52,000 inside and closed at 51,500.
-        FloorCase{"EndOfDay", kChallenge, kEod, 2000, std::nullopt, {2000, -500}, 49'500},
-        FloorCase{"Intraday", kChallenge, kIntraday, 2000, std::nullopt, {2000, -500}, 50'000},
-        FloorCase{"ToBreakeven", kChallenge, kBreakeven, 2000, std::nullopt, {2000, -500}, 50'000},
-        FloorCase{"ToBreakevenNeverAboveStart", kChallenge, kBreakeven, 2000, std::nullopt, {5000, -500}, 50'000},
-        FloorCase{"IntradayHigherRun", kChallenge, kIntraday, 2000, std::nullopt, {5000, -500}, 53'000},
-        FloorCase{"EndOfDayFallsBackToTotalLoss", kChallenge, kEod, std::nullopt, 3000, {2000, -500}, 48'500},
-        FloorCase{"EndOfDayLosingDayKeepsStart", AccountType::Funded, kEod, 2000, std::nullopt, {-700}, 48'000},
-        FloorCase{"StaticUsesTotalLoss", kChallenge, kStatic, 2000, 2500, {2000, -500}, 47'500},
-        FloorCase{"StaticWithoutTotalLoss", kChallenge, kStatic, 2000, std::nullopt, {2000}, std::nullopt},
-        FloorCase{"PersonalIgnoresTrailing", AccountType::Personal, kEod, 2000, 5000, {2000, -500}, 45'000},
-        FloorCase{"PersonalWithoutTotalLoss", AccountType::Personal, kIntraday, 2000, std::nullopt, {2000}, std::nullopt},
-        FloorCase{"ZeroTrailingIsUnset", kChallenge, kIntraday, 0, std::nullopt, {2000}, std::nullopt}),
+// clang-format off
+INSTANTIATE_TEST_SUITE_P(Status, DrawdownFloor, ::testing::Values(
+    // A day that peaked at 52,000 inside and closed at 51,500.
+    FloorCase{"EndOfDay",    kChallenge, kEod,       2000, std::nullopt, {2000, -500}, 49'500},
+    FloorCase{"Intraday",    kChallenge, kIntraday,  2000, std::nullopt, {2000, -500}, 50'000},
+    FloorCase{"ToBreakeven", kChallenge, kBreakeven, 2000, std::nullopt, {2000, -500}, 50'000},
+    FloorCase{"ToBreakevenNeverAboveStart", kChallenge, kBreakeven, 2000, std::nullopt, {5000, -500}, 50'000},
+    FloorCase{"IntradayHigherRun",          kChallenge, kIntraday,  2000, std::nullopt, {5000, -500}, 53'000},
+    FloorCase{"EndOfDayFallsBackToTotalLoss", kChallenge, kEod, std::nullopt, 3000, {2000, -500}, 48'500},
+    FloorCase{"EndOfDayLosingDayKeepsStart", AccountType::Funded, kEod, 2000, std::nullopt, {-700}, 48'000},
+    FloorCase{"StaticUsesTotalLoss",    kChallenge, kStatic, 2000, 2500,         {2000, -500}, 47'500},
+    FloorCase{"StaticWithoutTotalLoss", kChallenge, kStatic, 2000, std::nullopt, {2000},       std::nullopt},
+    FloorCase{"PersonalIgnoresTrailing",  AccountType::Personal, kEod,      2000, 5000,         {2000, -500}, 45'000},
+    FloorCase{"PersonalWithoutTotalLoss", AccountType::Personal, kIntraday, 2000, std::nullopt, {2000},       std::nullopt},
+    FloorCase{"ZeroTrailingIsUnset", kChallenge, kIntraday, 0, std::nullopt, {2000}, std::nullopt}),
     [](const auto& info) { return std::string(info.param.name); });
+// clang-format on
 
 TEST(DrawdownFloor, EndOfDayUsesTheComputersCalendar)
 {
@@ -225,7 +233,9 @@ struct VerdictCase {
     const char* verdict;
 };
 
-class FloorVerdict : public ::testing::TestWithParam<VerdictCase> {};
+class FloorVerdict : public ::testing::TestWithParam<VerdictCase>
+{
+};
 
 TEST_P(FloorVerdict, StopsAtTheFloor)
 {
@@ -242,19 +252,19 @@ TEST_P(FloorVerdict, StopsAtTheFloor)
     EXPECT_EQ(s.safeToTrade, c.verdict);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Status, FloorVerdict,
-    ::testing::Values(
-        // 10 % of 50,000 leaves a floor of 45,000.
-        VerdictCase{"PersonalAtTotalLoss", AccountType::Personal, 10, std::nullopt, std::nullopt, -5000, 45'000, "Stop"},
-        VerdictCase{"PersonalAboveTotalLoss", AccountType::Personal, 10, std::nullopt, std::nullopt, -4999, 45'000, "Safe"},
-        VerdictCase{"MinimumEquityReplacesFloor", AccountType::Funded, 10, 48'000, 2000, -2000, 48'000, "Stop"},
-        VerdictCase{"MinimumEquityAbove", AccountType::Personal, 10, 48'000, std::nullopt, -1999.99, 48'000, "Safe"},
-        // A floor entered without a total loss limit still stops trading once reached.
-        VerdictCase{"MinimumEquityAlone", AccountType::Personal, std::nullopt, 48'000, std::nullopt, -2500, 48'000, "Stop"},
-        VerdictCase{"TrailingAlone", AccountType::Funded, std::nullopt, std::nullopt, 2000, -2000, 48'000, "Stop"},
-        VerdictCase{"NoLimits", AccountType::Funded, std::nullopt, std::nullopt, std::nullopt, -60'000, std::nullopt, "Safe"}),
+// clang-format off
+INSTANTIATE_TEST_SUITE_P(Status, FloorVerdict, ::testing::Values(
+    // 10 % of 50,000 leaves a floor of 45,000.
+    VerdictCase{"PersonalAtTotalLoss",    AccountType::Personal, 10, std::nullopt, std::nullopt, -5000, 45'000, "Stop"},
+    VerdictCase{"PersonalAboveTotalLoss", AccountType::Personal, 10, std::nullopt, std::nullopt, -4999, 45'000, "Safe"},
+    VerdictCase{"MinimumEquityReplacesFloor", AccountType::Funded,   10, 48'000, 2000,         -2000,    48'000, "Stop"},
+    VerdictCase{"MinimumEquityAbove",         AccountType::Personal, 10, 48'000, std::nullopt, -1999.99, 48'000, "Safe"},
+    // A floor entered without a total loss limit still stops trading once reached.
+    VerdictCase{"MinimumEquityAlone", AccountType::Personal, std::nullopt, 48'000,       std::nullopt, -2500, 48'000, "Stop"},
+    VerdictCase{"TrailingAlone",      AccountType::Funded,   std::nullopt, std::nullopt, 2000,         -2000, 48'000, "Stop"},
+    VerdictCase{"NoLimits", AccountType::Funded, std::nullopt, std::nullopt, std::nullopt, -60'000, std::nullopt, "Safe"}),
     [](const auto& info) { return std::string(info.param.name); });
+// clang-format on
 
 TEST(Status, PersonalTotalLossOfTenPercent)
 {
@@ -272,7 +282,9 @@ TEST(Status, PerformanceFieldsAndBalances)
 {
     Account a = account(AccountType::Personal, 10'000);
     a.equityAdjustment = 500;
-    const auto scored = [](TradePtr t, double score) { return edited(t, [&](Trade& x) { x.disciplineScore = score; }); };
+    const auto scored = [](TradePtr t, double score) {
+        return edited(t, [&](Trade& x) { x.disciplineScore = score; });
+    };
     const std::vector<TradePtr> trades{scored(closedTrade(300, "2026-03-02T10:00:00.000Z"), 100),
                                        scored(closedTrade(-100, "2026-03-02T11:00:00.000Z"), 80),
                                        scored(closedTrade(0, "2026-03-02T12:00:00.000Z"), 60),
@@ -293,7 +305,8 @@ TEST(Status, PerformanceFieldsAndBalances)
 
 TEST(Status, EmptyAccountWithoutLimitsIsSafe)
 {
-    const auto s = computeAccountStatus({}, account(AccountType::Personal, 0), Settings{}, at("2026-03-05T12:00:00.000Z"));
+    const auto s = computeAccountStatus({}, account(AccountType::Personal, 0), Settings{},
+                                        at("2026-03-05T12:00:00.000Z"));
     EXPECT_EQ(s.closedTrades, 0);
     EXPECT_DOUBLE_EQ(s.profitFactor, 0);
     EXPECT_DOUBLE_EQ(s.expectancy, 0);

@@ -20,7 +20,8 @@ using test::openTrade;
 using test::ScopedTz;
 
 // A journal with one account "acct_a" holding the rules and the trades (stored newest first).
-Journal journalWith(BehaviorRules rules, std::vector<TradePtr> trades, std::vector<DisciplineReview> reviews = {})
+Journal journalWith(BehaviorRules rules, std::vector<TradePtr> trades,
+                    std::vector<DisciplineReview> reviews = {})
 {
     Journal j;
     j.account.id = "acct_a";
@@ -50,15 +51,19 @@ std::vector<std::string> messages(const BehaviorGuardResult& r)
     return out;
 }
 
-TradePtr ruleBreaking(TradePtr t) { return edited(t, [](Trade& x) { x.followedPlan = false; }); }
+TradePtr ruleBreaking(TradePtr t)
+{
+    return edited(t, [](Trade& x) { x.followedPlan = false; });
+}
 
 TEST(Guard, NoRulesIsClear)
 {
-    const auto j = journalWith({}, {closedTrade(-100, "2026-03-10T10:00:00.000Z")});
-    for (const auto& rules : {std::optional<BehaviorRules>{}, std::optional<BehaviorRules>{BehaviorRules{}}}) {
-        Journal copy = j;
-        copy.accounts[0].behaviorRules = rules;
-        const auto r = evaluateBehaviorGuard(copy, "acct_a", at("2026-03-10T10:01:00.000Z"));
+    for (const auto& rules :
+         {std::optional<BehaviorRules>{}, std::optional<BehaviorRules>{BehaviorRules{}}}) {
+        Journal j = journalWith({}, {closedTrade(-100, "2026-03-10T10:00:00.000Z")});
+        j.account.behaviorRules = rules;
+        j.accounts = {j.account};
+        const auto r = evaluateBehaviorGuard(j, "acct_a", at("2026-03-10T10:01:00.000Z"));
         EXPECT_EQ(r.status, "clear");
         EXPECT_TRUE(r.reasons.empty());
         EXPECT_FALSE(r.reviewRequired);
@@ -77,7 +82,8 @@ TEST(Guard, CooldownAfterLossCountsDownInWholeMinutes)
         std::optional<std::string> message;
     };
     const std::vector<Case> cases = {
-        {"2026-03-10T10:05:00.000Z", "Cooldown active after a losing trade - 10 min left (your rule: 15 min)"},
+        {"2026-03-10T10:05:00.000Z",
+         "Cooldown active after a losing trade - 10 min left (your rule: 15 min)"},
         {"2026-03-10T10:14:30.000Z", "Cooldown active after a losing trade - 1 min left (your rule: 15 min)"},
         {"2026-03-10T10:14:59.999Z", "Cooldown active after a losing trade - 1 min left (your rule: 15 min)"},
         {"2026-03-10T10:15:00.000Z", std::nullopt},
@@ -106,10 +112,12 @@ TEST(Guard, OnlyTheLatestClosedTradeMatters)
     // A win after the loss ends the cooldown; an open trade or one without time order does not.
     const auto loss = closedTrade(-100, "2026-03-10T10:00:00.000Z");
     const auto now = at("2026-03-10T10:06:00.000Z");
-    EXPECT_EQ(evaluateBehaviorGuard(journalWith(rules, {closedTrade(5, "2026-03-10T10:03:00.000Z"), loss}), "acct_a", now)
+    EXPECT_EQ(evaluateBehaviorGuard(journalWith(rules, {closedTrade(5, "2026-03-10T10:03:00.000Z"), loss}),
+                                    "acct_a", now)
                   .status,
               "clear");
-    EXPECT_EQ(evaluateBehaviorGuard(journalWith(rules, {closedTrade(0, "2026-03-10T10:03:00.000Z"), loss}), "acct_a", now)
+    EXPECT_EQ(evaluateBehaviorGuard(journalWith(rules, {closedTrade(0, "2026-03-10T10:03:00.000Z"), loss}),
+                                    "acct_a", now)
                   .status,
               "clear");
     // Stored order is not time order: the latest close time decides.
@@ -135,18 +143,24 @@ TEST(Guard, ConsecutiveLossCooldown)
         {"TwoLosses", {-1, -1}, std::nullopt, std::nullopt},
         {"BreakevenBreaksTheRun", {-1, 0, -1, -1}, std::nullopt, std::nullopt},
         // Measured from the third loss's close.
-        {"ThreeLosses", {-1, -1, -1}, "Cooldown active after 3 consecutive losing trades - 5 min left (your rule)",
+        {"ThreeLosses",
+         {-1, -1, -1},
+         "Cooldown active after 3 consecutive losing trades - 5 min left (your rule)",
          "2026-03-10T10:50:00.000Z"},
-        {"WinThenThreeLosses", {5, -1, -1, -1},
-         "Cooldown active after 3 consecutive losing trades - 15 min left (your rule)", "2026-03-10T11:00:00.000Z"},
+        {"WinThenThreeLosses",
+         {5, -1, -1, -1},
+         "Cooldown active after 3 consecutive losing trades - 15 min left (your rule)",
+         "2026-03-10T11:00:00.000Z"},
     };
     for (const auto& c : cases) {
         std::vector<TradePtr> trades;
         int minute = 0;
         for (const double pnl : c.pnls) {
-            trades.insert(trades.begin(), closedTrade(pnl, "2026-03-10T10:" + std::to_string(minute++) + "0:00.000Z"));
+            trades.insert(trades.begin(),
+                          closedTrade(pnl, "2026-03-10T10:" + std::to_string(minute++) + "0:00.000Z"));
         }
-        const auto r = evaluateBehaviorGuard(journalWith(rules, trades), "acct_a", at("2026-03-10T10:45:00.000Z"));
+        const auto r =
+            evaluateBehaviorGuard(journalWith(rules, trades), "acct_a", at("2026-03-10T10:45:00.000Z"));
         ASSERT_EQ(r.reasons.size(), c.message ? 1u : 0u) << c.name;
         if (c.message) {
             EXPECT_EQ(r.reasons[0].message, *c.message) << c.name;
@@ -163,7 +177,9 @@ struct PauseCase {
     std::optional<std::string> message;
 };
 
-class Pause : public ::testing::TestWithParam<PauseCase> {};
+class Pause : public ::testing::TestWithParam<PauseCase>
+{
+};
 
 TEST_P(Pause, SameLocalDayUntilReviewedOrRollover)
 {
@@ -177,7 +193,8 @@ TEST_P(Pause, SameLocalDayUntilReviewedOrRollover)
     }
     const auto loss = ruleBreaking(closedTrade(-100, c.lossAt));
     // Now: 2026-03-10 09:00 in New York (EDT).
-    const auto r = evaluateBehaviorGuard(journalWith(rules, {loss}, reviews), "acct_a", at("2026-03-10T13:00:00.000Z"));
+    const auto r =
+        evaluateBehaviorGuard(journalWith(rules, {loss}, reviews), "acct_a", at("2026-03-10T13:00:00.000Z"));
     if (!c.message) {
         EXPECT_EQ(r.status, "clear");
         EXPECT_FALSE(r.reviewRequired);
@@ -201,12 +218,15 @@ INSTANTIATE_TEST_SUITE_P(
         // 00:30 New York on the 10th is 04:30Z; 23:30 on the 9th is 03:30Z.
         PauseCase{"TodayNeedsReview", std::nullopt, "2026-03-10T04:30:00.000Z", std::nullopt, kReviewMsg},
         PauseCase{"YesterdayLocalTime", true, "2026-03-10T03:30:00.000Z", std::nullopt, std::nullopt},
-        PauseCase{"ReviewAfterLossClears", true, "2026-03-10T04:30:00.000Z", "2026-03-10T05:00:00.000Z", std::nullopt},
-        PauseCase{"ReviewBeforeLossDoesNot", true, "2026-03-10T04:30:00.000Z", "2026-03-10T04:00:00.000Z", kReviewMsg},
+        PauseCase{"ReviewAfterLossClears", true, "2026-03-10T04:30:00.000Z", "2026-03-10T05:00:00.000Z",
+                  std::nullopt},
+        PauseCase{"ReviewBeforeLossDoesNot", true, "2026-03-10T04:30:00.000Z", "2026-03-10T04:00:00.000Z",
+                  kReviewMsg},
         PauseCase{"UnreadableReviewTimeIsZero", true, "2026-03-10T04:30:00.000Z", "soon", kReviewMsg},
-        PauseCase{"WithoutReviewPausesForTheDay", false, "2026-03-10T04:30:00.000Z", std::nullopt, kPausedMsg},
-        PauseCase{"WithoutReviewAReviewDoesNotClear", false, "2026-03-10T04:30:00.000Z", "2026-03-10T05:00:00.000Z",
-                  kPausedMsg}),
+        PauseCase{"WithoutReviewPausesForTheDay", false, "2026-03-10T04:30:00.000Z", std::nullopt,
+                  kPausedMsg},
+        PauseCase{"WithoutReviewAReviewDoesNotClear", false, "2026-03-10T04:30:00.000Z",
+                  "2026-03-10T05:00:00.000Z", kPausedMsg}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(Guard, PauseNeedsARuleBreakingLoss)
@@ -225,7 +245,8 @@ TEST(Guard, PauseNeedsARuleBreakingLoss)
 TEST(Guard, LargeLossAsksForReviewUntilOneIsWritten)
 {
     BehaviorRules rules;
-    rules.requireReviewAfterLargeLoss = RequireReviewAfterLargeLossRule{true, "warn", std::optional<double>(2), {}, {}};
+    rules.requireReviewAfterLargeLoss =
+        RequireReviewAfterLargeLossRule{true, "warn", std::optional<double>(2), {}, {}};
     const auto withR = [](double pnl, std::optional<double> r, const char* closedAt) {
         return edited(closedTrade(pnl, closedAt), [&](Trade& t) { t.rMultiple = r; });
     };
@@ -242,7 +263,10 @@ TEST(Guard, LargeLossAsksForReviewUntilOneIsWritten)
         {"LargeLoss", {first}, {}, first->id},
         {"Reviewed", {first}, {reviewAt("2026-03-10T11:00:00.000Z")}, std::nullopt},
         {"AnotherLargeLoss", {later, first}, {reviewAt("2026-03-10T11:00:00.000Z")}, later->id},
-        {"OtherAccountsReviewDoesNotCount", {first}, {reviewAt("2026-03-10T11:00:00.000Z", "acct_b")}, first->id},
+        {"OtherAccountsReviewDoesNotCount",
+         {first},
+         {reviewAt("2026-03-10T11:00:00.000Z", "acct_b")},
+         first->id},
         {"BelowThreshold", {withR(-190, -1.9, "2026-03-10T10:00:00.000Z")}, {}, std::nullopt},
         {"NoRIsZero", {withR(-190, std::nullopt, "2026-03-10T10:00:00.000Z")}, {}, std::nullopt},
     };
@@ -252,7 +276,8 @@ TEST(Guard, LargeLossAsksForReviewUntilOneIsWritten)
         EXPECT_EQ(r.reviewRequired, c.tradeId.has_value()) << c.name;
         if (c.tradeId) {
             EXPECT_EQ(r.reviewTrigger, "Large loss") << c.name;
-            ASSERT_EQ(messages(r), std::vector<std::string>{"Review required after a loss beyond your threshold (your rule)"});
+            ASSERT_EQ(messages(r), std::vector<std::string>{
+                                       "Review required after a loss beyond your threshold (your rule)"});
             EXPECT_EQ(r.reasons[0].requiresReview, true);
             EXPECT_EQ(r.status, "warn");
         }
@@ -262,12 +287,14 @@ TEST(Guard, LargeLossAsksForReviewUntilOneIsWritten)
 TEST(Guard, LargeLossByAmount)
 {
     BehaviorRules rules;
-    rules.requireReviewAfterLargeLoss =
-        RequireReviewAfterLargeLossRule{true, "warn", std::optional<double>(std::nullopt), std::optional<double>(500), {}};
+    rules.requireReviewAfterLargeLoss = RequireReviewAfterLargeLossRule{
+        true, "warn", std::optional<double>(std::nullopt), std::optional<double>(500), {}};
     const auto now = at("2026-03-10T11:00:00.000Z");
-    EXPECT_TRUE(evaluateBehaviorGuard(journalWith(rules, {closedTrade(-500, "2026-03-10T10:00:00.000Z")}), "acct_a", now)
+    EXPECT_TRUE(evaluateBehaviorGuard(journalWith(rules, {closedTrade(-500, "2026-03-10T10:00:00.000Z")}),
+                                      "acct_a", now)
                     .reviewRequired);
-    EXPECT_FALSE(evaluateBehaviorGuard(journalWith(rules, {closedTrade(-499, "2026-03-10T10:00:00.000Z")}), "acct_a", now)
+    EXPECT_FALSE(evaluateBehaviorGuard(journalWith(rules, {closedTrade(-499, "2026-03-10T10:00:00.000Z")}),
+                                       "acct_a", now)
                      .reviewRequired);
 }
 
@@ -275,15 +302,18 @@ TEST(Guard, FirstReviewRuleSetsTriggerAndEveryReasonIsListed)
 {
     BehaviorRules rules;
     rules.pauseAfterRuleBreakingLoss = PauseAfterRuleBreakingLossRule{true, "warn", true, {}};
-    rules.requireReviewAfterLargeLoss = RequireReviewAfterLargeLossRule{true, "block", std::optional<double>(2), {}, {}};
-    rules.requireReviewAfterPlaybookMismatchLoss = RequireReviewAfterPlaybookMismatchLossRule{true, "warn", {}};
+    rules.requireReviewAfterLargeLoss =
+        RequireReviewAfterLargeLossRule{true, "block", std::optional<double>(2), {}, {}};
+    rules.requireReviewAfterPlaybookMismatchLoss =
+        RequireReviewAfterPlaybookMismatchLossRule{true, "warn", {}};
     rules.cooldownAfterLoss = CooldownAfterLossRule{true, "warn", 15, {}};
     const auto loss = edited(closedTrade(-300, "2026-03-10T10:00:00.000Z"), [](Trade& t) {
         t.rMultiple = -3;
         t.followedPlan = false;
         t.setupFitStatus = "needs_review";
     });
-    const auto r = evaluateBehaviorGuard(journalWith(rules, {loss}), "acct_a", at("2026-03-10T10:10:00.000Z"));
+    const auto r =
+        evaluateBehaviorGuard(journalWith(rules, {loss}), "acct_a", at("2026-03-10T10:10:00.000Z"));
     EXPECT_EQ(r.status, "block");
     EXPECT_EQ(messages(r), (std::vector<std::string>{
                                "Cooldown active after a losing trade - 5 min left (your rule: 15 min)",
@@ -296,7 +326,8 @@ TEST(Guard, FirstReviewRuleSetsTriggerAndEveryReasonIsListed)
 
     // With the pause off for the review, the trigger moves to the next rule.
     Journal j = journalWith(rules, {loss});
-    j.accounts[0].behaviorRules->pauseAfterRuleBreakingLoss->requireReview = false;
+    j.account.behaviorRules->pauseAfterRuleBreakingLoss->requireReview = false;
+    j.accounts = {j.account};
     const auto r2 = evaluateBehaviorGuard(j, "acct_a", at("2026-03-10T10:10:00.000Z"));
     EXPECT_EQ(r2.reviewTrigger, "Large loss");
     EXPECT_EQ(r2.reasons[1].requiresReview, false);
@@ -305,12 +336,17 @@ TEST(Guard, FirstReviewRuleSetsTriggerAndEveryReasonIsListed)
 TEST(Guard, PlaybookMismatchLoss)
 {
     BehaviorRules rules;
-    rules.requireReviewAfterPlaybookMismatchLoss = RequireReviewAfterPlaybookMismatchLossRule{true, "warn", {}};
+    rules.requireReviewAfterPlaybookMismatchLoss =
+        RequireReviewAfterPlaybookMismatchLossRule{true, "warn", {}};
     const auto now = at("2026-03-10T11:00:00.000Z");
-    for (const auto& [status, fires] : std::vector<std::pair<std::string, bool>>{{"needs_review", true}, {"good", false}}) {
-        const auto loss = edited(closedTrade(-10, "2026-03-10T10:00:00.000Z"), [&](Trade& t) { t.setupFitStatus = status; });
+    for (const auto& [status, fires] :
+         std::vector<std::pair<std::string, bool>>{{"needs_review", true}, {"good", false}}) {
+        const auto loss = edited(closedTrade(-10, "2026-03-10T10:00:00.000Z"),
+                                 [&](Trade& t) { t.setupFitStatus = status; });
         const auto r = evaluateBehaviorGuard(journalWith(rules, {loss}), "acct_a", now);
-        EXPECT_EQ(r.reviewTrigger, fires ? std::optional<std::string>("Playbook-mismatch loss") : std::nullopt) << status;
+        EXPECT_EQ(r.reviewTrigger,
+                  fires ? std::optional<std::string>("Playbook-mismatch loss") : std::nullopt)
+            << status;
     }
 }
 
@@ -322,7 +358,7 @@ TEST(Guard, DailyCapStopsTheSixthTradeOnTheLocalDay)
     // Now: 23:30 EDT on 2026-03-08, the day New York springs forward.
     const auto now = at("2026-03-09T03:30:00.000Z");
     const std::vector<TradePtr> today{
-        openTrade("2026-03-08T05:30:00.000Z"),                                  // 00:30 EST
+        openTrade("2026-03-08T05:30:00.000Z"),                                   // 00:30 EST
         closedTrade(10, "2026-03-09T01:00:00.000Z", "2026-03-08T14:00:00.000Z"), // closed later, opened today
         openTrade("2026-03-08T20:00:00.000Z"), openTrade("2026-03-09T03:00:00.000Z")};
     const auto yesterday = openTrade("2026-03-08T04:30:00.000Z"); // 23:30 EST on the 7th
@@ -366,7 +402,8 @@ TEST(Guard, ReadsOnlyTheAccountsOwnTradesAndRules)
     j.accounts.push_back(other);
     const auto mine = openTrade("2026-03-10T09:00:00.000Z");
     const auto unowned = openTrade("2026-03-10T10:00:00.000Z"); // no accountId: the first account's
-    const auto theirs = edited(openTrade("2026-03-10T11:00:00.000Z"), [](Trade& t) { t.accountId = "acct_b"; });
+    const auto theirs =
+        edited(openTrade("2026-03-10T11:00:00.000Z"), [](Trade& t) { t.accountId = "acct_b"; });
     j.trades = {edited(mine, [](Trade& t) { t.accountId = "acct_a"; }), unowned, theirs};
     ScopedTz tz("UTC");
     const auto now = at("2026-03-10T15:00:00.000Z");
@@ -381,12 +418,13 @@ TEST(Guard, RulesSwitchedOffOrWithoutNumbersAreIgnored)
 {
     BehaviorRules rules;
     rules.cooldownAfterLoss = CooldownAfterLossRule{false, "block", 15, {}};
-    rules.cooldownAfterConsecutiveLosses = CooldownAfterConsecutiveLossesRule{true, "block", std::nullopt, 30, {}};
+    rules.cooldownAfterConsecutiveLosses =
+        CooldownAfterConsecutiveLossesRule{true, "block", std::nullopt, 30, {}};
     rules.dailyMaxTrades = TradeCountRule{true, "block", std::nullopt, {}};
     rules.requireReviewAfterLargeLoss =
         RequireReviewAfterLargeLossRule{true, "block", std::optional<double>(std::nullopt), {}, {}};
-    const auto r = evaluateBehaviorGuard(journalWith(rules, {closedTrade(-100, "2026-03-10T10:00:00.000Z")}), "acct_a",
-                                         at("2026-03-10T10:01:00.000Z"));
+    const auto r = evaluateBehaviorGuard(journalWith(rules, {closedTrade(-100, "2026-03-10T10:00:00.000Z")}),
+                                         "acct_a", at("2026-03-10T10:01:00.000Z"));
     EXPECT_EQ(r.status, "clear");
 }
 

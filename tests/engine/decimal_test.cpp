@@ -96,6 +96,9 @@ TEST(Decimal, RoundingModes)
         EXPECT_EQ(d(c.value).roundToPlaces(c.places, c.mode).toPlainString(), c.expected)
             << c.value << " to " << c.places;
     }
+    EXPECT_EQ(d("100.004").wholeCents().toPlainString(), "10000");
+    EXPECT_EQ(d("100.005").wholeCents().toPlainString(), "10001");
+    EXPECT_EQ(d("-100.005").wholeCents(Rounding::HalfCeiling).toPlainString(), "-10000");
     EXPECT_EQ(d("-0.5").floor().toPlainString(), "-1");
     EXPECT_EQ(d("7").floor().toPlainString(), "7");
 }

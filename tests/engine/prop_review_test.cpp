@@ -76,8 +76,9 @@ TEST(PropReview, TotalLossAndTrailingFloorAreReportedOnce)
     ASSERT_EQ(events.size(), 2u);
     EXPECT_EQ(events[0], (PropRuleEvent{"2026-03-05", "maxLoss", "Max total loss crossed",
                                         "Cumulative P&L -$1,700.00 vs entered limit -$1,000.00"}));
-    EXPECT_EQ(events[1], (PropRuleEvent{"2026-03-04", "trailingFloor", "Drawdown floor crossed (end-of-day basis)",
-                                        "Equity $49,500.00 at/below entered floor $50,000.00"}));
+    EXPECT_EQ(events[1],
+              (PropRuleEvent{"2026-03-04", "trailingFloor", "Drawdown floor crossed (end-of-day basis)",
+                             "Equity $49,500.00 at/below entered floor $50,000.00"}));
 
     a.drawdownType = DrawdownType::StaticMaxLoss; // no trailing walk for a static drawdown
     EXPECT_EQ(types(reviewPropRules(a, trades)), std::vector<std::string>{"2026-03-05 maxLoss"});
@@ -100,7 +101,7 @@ TEST(PropReview, ConsistencyOfTheBestDay)
     EXPECT_EQ(reviewPropRules(a, trades(400, -400, 400))[0].detail,
               "Best day is 100.0% of total profit vs entered max 33.5%");
     EXPECT_EQ(reviewPropRules(a, trades(400, -400, 400))[0].date, "2026-03-02");
-    EXPECT_TRUE(reviewPropRules(a, trades(300, 300, 300)).empty()); // 33.3 %
+    EXPECT_TRUE(reviewPropRules(a, trades(300, 300, 300)).empty());  // 33.3 %
     EXPECT_TRUE(reviewPropRules(a, trades(-300, 100, 100)).empty()); // no total profit
 }
 
@@ -111,17 +112,19 @@ TEST(PropReview, ContractsAndNewsListTheFirstTenInGivenOrder)
     a.newsTradingAllowed = false;
     std::vector<TradePtr> trades;
     for (int day = 10; day < 22; ++day) {
-        trades.push_back(edited(openTrade("2026-03-" + std::to_string(day) + "T10:00:00.000Z"), [&](Trade& t) {
-            t.symbol = "ES";
-            t.positionInput = day == 10 ? 2 : 2.5;
-            t.isNewsTrade = day >= 20;
-        }));
+        trades.push_back(
+            edited(openTrade("2026-03-" + std::to_string(day) + "T10:00:00.000Z"), [&](Trade& t) {
+                t.symbol = "ES";
+                t.positionInput = day == 10 ? 2 : 2.5;
+                t.isNewsTrade = day >= 20;
+            }));
     }
     const auto events = reviewPropRules(a, trades);
     // Sizes: days 11..20 (the first ten above 2), news: days 20 and 21; newest first.
     ASSERT_EQ(events.size(), 12u);
-    EXPECT_EQ(events[0], (PropRuleEvent{"2026-03-21", "newsRule", "News-trade rule event",
-                                        "ES logged as a news trade while your entered rule disallows news trading"}));
+    EXPECT_EQ(events[0],
+              (PropRuleEvent{"2026-03-21", "newsRule", "News-trade rule event",
+                             "ES logged as a news trade while your entered rule disallows news trading"}));
     EXPECT_EQ(events[1], (PropRuleEvent{"2026-03-20", "maxContracts", "Max contracts exceeded",
                                         "ES: size 2.5 vs entered max 2"}));
     EXPECT_EQ(events[2].type, "newsRule");

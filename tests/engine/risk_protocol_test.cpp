@@ -76,7 +76,8 @@ TEST(DisciplineReview, CompleteAnswersNeedBothRequiredFields)
         const char* doDifferently;
         bool complete;
     };
-    for (const auto& c : std::vector<Case>{{"Chased", "Wait", true}, {"  ", "Wait", false}, {"Chased", "\n", false}}) {
+    for (const auto& c :
+         std::vector<Case>{{"Chased", "Wait", true}, {"  ", "Wait", false}, {"Chased", "\n", false}}) {
         ReviewAnswers a;
         a.whatHappened = c.whatHappened;
         a.doDifferently = c.doDifferently;
@@ -110,7 +111,8 @@ TEST(DisciplineReview, BuiltFromAnswersAndTheGuard)
 
     a.nextInPlaybook = "maybe";
     a.stopForDay.reset();
-    const auto plain = makeDisciplineReview(a, BehaviorGuardResult{}, "acct_a", at("2026-03-10T10:00:00.000Z"));
+    const auto plain =
+        makeDisciplineReview(a, BehaviorGuardResult{}, "acct_a", at("2026-03-10T10:00:00.000Z"));
     EXPECT_EQ(plain.trigger, "Review");
     EXPECT_FALSE(plain.relatedTradeId);
     EXPECT_EQ(plain.nextInPlaybook, "");

@@ -34,16 +34,31 @@ TradePtr withR(double pnl, std::optional<double> r, double discipline = 100, std
 struct SummaryCase {
     const char* name;
     std::vector<TradePtr> trades;
-    int n, winners, losers;
-    double netPnl, totalR, winRate, avgR, grossProfit, grossLoss, avgWin, avgLoss, expectancy;
-    double avgDiscipline, largestWin, largestLoss, fees;
+    int n;
+    int winners;
+    int losers;
+    double netPnl;
+    double totalR;
+    double winRate;
+    double avgR;
+    double grossProfit;
+    double grossLoss;
+    double avgWin;
+    double avgLoss;
+    double expectancy;
+    double avgDiscipline;
+    double largestWin;
+    double largestLoss;
+    double fees;
     double capped;
     const char* cappedText;
     const char* openText;
     const char* groupText;
 };
 
-class Summary : public ::testing::TestWithParam<SummaryCase> {};
+class Summary : public ::testing::TestWithParam<SummaryCase>
+{
+};
 
 TEST_P(Summary, FiguresAndProfitFactorForms)
 {
@@ -72,28 +87,40 @@ TEST_P(Summary, FiguresAndProfitFactorForms)
     EXPECT_EQ(profitFactorText(summarizeTrades(c.trades, ProfitFactorForm::Group)), c.groupText);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Stats, Summary,
-    ::testing::Values(
-        SummaryCase{"Empty", {}, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, "N/A", "N/A", "-"},
-        SummaryCase{"ThreeWinners",
-                    {withR(100, 1), withR(200, 2), withR(300, 3)},
-                    3, 3, 0, 600, 6, 100, 2, 600, 0, 200, 0, 200, 100, 300, 0, 0, kInf, "∞", "All wins", "-"},
-        SummaryCase{"OnlyBreakeven",
-                    {withR(0, 0), withR(0, 0)},
-                    2, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 100, 0, 0, 0, 0, "0.00", "N/A", "-"},
-        // One winner of 300 and one breakeven trade: expectancy 150.
-        SummaryCase{"WinnerAndBreakeven",
-                    {withR(300, 3), withR(0, 0)},
-                    2, 1, 0, 300, 3, 50, 1.5, 300, 0, 300, 0, 150, 100, 300, 0, 0, kInf, "∞", "All wins", "-"},
-        // A trade without R counts 0 in total R and stays in the denominator; open trades and
-        // breakeven ones weigh on the loss side of the expectancy.
-        SummaryCase{"Mixed",
-                    {withR(300, 3, 90, 2.5), withR(-100, -1, 60), withR(0, std::nullopt, 80, 1), withR(-50, -0.5, 70),
-                     openTrade("2025-01-06T10:00:00.000Z")},
-                    4, 1, 2, 150, 1.5, 25, 0.375, 300, 150, 300, 75, 18.75,
-                    75, 300, -100, 3.5, 2, "2.00", "2.00", "2.00"}),
+// clang-format off
+INSTANTIATE_TEST_SUITE_P(Stats, Summary, ::testing::Values(
+    SummaryCase{.name = "Empty", .trades = {},
+                .n = 0, .winners = 0, .losers = 0, .netPnl = 0, .totalR = 0, .winRate = 0, .avgR = 0,
+                .grossProfit = 0, .grossLoss = 0, .avgWin = 0, .avgLoss = 0, .expectancy = 0,
+                .avgDiscipline = 0, .largestWin = 0, .largestLoss = 0, .fees = 0,
+                .capped = 0, .cappedText = "N/A", .openText = "N/A", .groupText = "-"},
+    SummaryCase{.name = "ThreeWinners", .trades = {withR(100, 1), withR(200, 2), withR(300, 3)},
+                .n = 3, .winners = 3, .losers = 0, .netPnl = 600, .totalR = 6, .winRate = 100, .avgR = 2,
+                .grossProfit = 600, .grossLoss = 0, .avgWin = 200, .avgLoss = 0, .expectancy = 200,
+                .avgDiscipline = 100, .largestWin = 300, .largestLoss = 0, .fees = 0,
+                .capped = kInf, .cappedText = "∞", .openText = "All wins", .groupText = "-"},
+    SummaryCase{.name = "OnlyBreakeven", .trades = {withR(0, 0), withR(0, 0)},
+                .n = 2, .winners = 0, .losers = 0, .netPnl = 0, .totalR = 0, .winRate = 0, .avgR = 0,
+                .grossProfit = 0, .grossLoss = 0, .avgWin = 0, .avgLoss = 0, .expectancy = 0,
+                .avgDiscipline = 100, .largestWin = 0, .largestLoss = 0, .fees = 0,
+                .capped = 0, .cappedText = "0.00", .openText = "N/A", .groupText = "-"},
+    // One winner of 300 and one breakeven trade: expectancy 150.
+    SummaryCase{.name = "WinnerAndBreakeven", .trades = {withR(300, 3), withR(0, 0)},
+                .n = 2, .winners = 1, .losers = 0, .netPnl = 300, .totalR = 3, .winRate = 50, .avgR = 1.5,
+                .grossProfit = 300, .grossLoss = 0, .avgWin = 300, .avgLoss = 0, .expectancy = 150,
+                .avgDiscipline = 100, .largestWin = 300, .largestLoss = 0, .fees = 0,
+                .capped = kInf, .cappedText = "∞", .openText = "All wins", .groupText = "-"},
+    // A trade without R counts 0 in total R and stays in the denominator; the breakeven trade
+    // weighs on the loss side of the expectancy (0.25 x 300 - 0.75 x 75); the open one is skipped.
+    SummaryCase{.name = "Mixed",
+                .trades = {withR(300, 3, 90, 2.5), withR(-100, -1, 60), withR(0, std::nullopt, 80, 1),
+                           withR(-50, -0.5, 70), openTrade("2025-01-06T10:00:00.000Z")},
+                .n = 4, .winners = 1, .losers = 2, .netPnl = 150, .totalR = 1.5, .winRate = 25, .avgR = 0.375,
+                .grossProfit = 300, .grossLoss = 150, .avgWin = 300, .avgLoss = 75, .expectancy = 18.75,
+                .avgDiscipline = 75, .largestWin = 300, .largestLoss = -100, .fees = 3.5,
+                .capped = 2, .cappedText = "2.00", .openText = "2.00", .groupText = "2.00"}),
     [](const auto& info) { return std::string(info.param.name); });
+// clang-format on
 
 TEST(Summary, AverageROfTradesWithROnlyCountsTradesThatHaveOne)
 {
@@ -123,14 +150,16 @@ TEST(Extremes, TiesFollowInputOrder)
 TEST(Extremes, RuleBreakingLosses)
 {
     const auto notFollowed = edited(closedTrade(-80), [](Trade& t) { t.followedPlan = false; });
-    const auto violated = edited(closedTrade(-80), [](Trade& t) { t.ruleChecks = {failedCheck("Minimum R:R")}; });
+    const auto violated =
+        edited(closedTrade(-80), [](Trade& t) { t.ruleChecks = {failedCheck("Minimum R:R")}; });
     // Failing only the consecutive-loss check does not make a trade rule-breaking.
     const auto streakOnly =
         edited(closedTrade(-500), [](Trade& t) { t.ruleChecks = {failedCheck("Max Consecutive Losses")}; });
     const auto brokenWinner = edited(closedTrade(40), [](Trade& t) { t.followedPlan = false; });
     const auto cleanLoss = closedTrade(-900);
 
-    EXPECT_EQ(biggestRuleBreakingLoss(std::vector<TradePtr>{cleanLoss, streakOnly, notFollowed, violated}), notFollowed);
+    EXPECT_EQ(biggestRuleBreakingLoss(std::vector<TradePtr>{cleanLoss, streakOnly, notFollowed, violated}),
+              notFollowed);
     EXPECT_EQ(biggestRuleBreakingLoss(std::vector<TradePtr>{cleanLoss, streakOnly, brokenWinner}), nullptr);
     EXPECT_DOUBLE_EQ(largestRuleBreakLoss(std::vector<TradePtr>{cleanLoss, violated, brokenWinner}), -80);
     EXPECT_DOUBLE_EQ(largestRuleBreakLoss(std::vector<TradePtr>{cleanLoss, brokenWinner}), 0);
@@ -165,7 +194,9 @@ struct PathCase {
     int streak;
 };
 
-class Path : public ::testing::TestWithParam<PathCase> {};
+class Path : public ::testing::TestWithParam<PathCase>
+{
+};
 
 TEST_P(Path, DrawdownsAndLossStreak)
 {
@@ -196,10 +227,10 @@ TEST(Path, PointsFollowResultTimeWhateverTheStoredOrder)
     const std::vector<TradePtr> stored{tieA, tieB, openTrade("2025-01-06T12:00:00.000Z"), second, first};
     const auto path = equityPath(stored);
     ASSERT_EQ(path.size(), 4u);
-    EXPECT_EQ(path[0].trade, first);
-    EXPECT_EQ(path[1].trade, second);
-    EXPECT_EQ(path[2].trade, tieA);
-    EXPECT_EQ(path[3].trade, tieB);
+    EXPECT_EQ(path[0].trade, first.get());
+    EXPECT_EQ(path[1].trade, second.get());
+    EXPECT_EQ(path[2].trade, tieA.get());
+    EXPECT_EQ(path[3].trade, tieB.get());
     EXPECT_DOUBLE_EQ(path[1].cumulative, -150);
     EXPECT_DOUBLE_EQ(path[1].peak, 0);
     EXPECT_DOUBLE_EQ(path[1].drawdown, -150);
@@ -216,8 +247,9 @@ TEST(Path, WorstDayIsLowestSumEarliestOnTie)
     EXPECT_EQ(worst({closedTrade(30, "2025-01-06T09:00:00.000Z"), closedTrade(10, "2025-01-06T10:00:00.000Z"),
                      closedTrade(10, "2025-01-07T09:00:00.000Z")}),
               (DayTotal{"2025-01-07", 10}));
-    EXPECT_EQ(worst({closedTrade(-5, "2025-01-09T09:00:00.000Z"), closedTrade(-5, "2025-01-08T09:00:00.000Z")}),
-              (DayTotal{"2025-01-08", -5}));
+    EXPECT_EQ(
+        worst({closedTrade(-5, "2025-01-09T09:00:00.000Z"), closedTrade(-5, "2025-01-08T09:00:00.000Z")}),
+        (DayTotal{"2025-01-08", -5}));
 }
 
 TEST(Days, DayStatsAndDayCounts)

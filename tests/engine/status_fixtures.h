@@ -31,7 +31,8 @@ inline Trade tradeRecord(std::optional<double> pnl, std::string closedAt = "2025
     return t;
 }
 
-inline TradePtr closedTrade(double pnl, std::string closedAt = "2025-01-06T15:00:00.000Z", std::string openedAt = "")
+inline TradePtr closedTrade(double pnl, std::string closedAt = "2025-01-06T15:00:00.000Z",
+                            std::string openedAt = "")
 {
     return std::make_shared<const Trade>(tradeRecord(pnl, std::move(closedAt), std::move(openedAt)));
 }
@@ -42,8 +43,7 @@ inline TradePtr openTrade(std::string openedAt)
 }
 
 // A copy of the trade changed by `edit`.
-template <class Edit>
-TradePtr edited(const TradePtr& trade, Edit edit)
+template <class Edit> TradePtr edited(const TradePtr& trade, Edit edit)
 {
     Trade copy = *trade;
     edit(copy);

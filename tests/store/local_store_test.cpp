@@ -113,7 +113,8 @@ TEST_F(LocalStoreTest, ReportsFullWhenTheQuotaIsReachedAndKeepsThePreviousMirror
 
 TEST_F(LocalStoreTest, ReportsOtherFailuresAsNotFull)
 {
-    auto store = open(LocalStoreOptions{.maxPageCount = std::nullopt, .busyTimeoutMs = 0});
+    auto store =
+        open(LocalStoreOptions{.maxPageCount = std::nullopt, .busyTimeoutMs = 0, .flushEveryCommit = false});
     const Journal before = journalWithTrades(1);
     ASSERT_TRUE(store->writeMirror(before).ok);
 
