@@ -209,6 +209,52 @@ std::string buildEnvelopeAround(const EnvelopeHeader& header, std::string_view c
     return out;
 }
 
+std::string EnvelopeWriter::build(const EnvelopeHeader& header, const Journal& journal,
+                                  const Preferences& prefs)
+{
+    if (journal.trades.empty()) {
+        cache_.clear();
+        return buildEnvelope(header, journal, prefs);
+    }
+    // In the envelope the journal stands one level deep, so its trades stand three levels deep.
+    constexpr int kTradeDepth = 3;
+    const CompactFrame frame = encodeJournalFrame(journal);
+    std::unordered_map<const Trade*, Entry> next;
+    next.reserve(journal.trades.size());
+    std::size_t size = 0;
+    for (const TradePtr& trade : journal.trades) {
+        auto [slot, added] = next.try_emplace(trade.get());
+        if (!added) {
+            continue; // the same record twice in the list
+        }
+        if (auto old = cache_.find(trade.get()); old != cache_.end()) {
+            slot->second = std::move(old->second);
+        } else {
+            slot->second.trade = trade;
+            appendIndented(slot->second.text, compactTradeJson(*trade), kTradeDepth);
+        }
+        size += slot->second.text.size();
+    }
+    cache_ = std::move(next);
+
+    std::string out;
+    out.reserve(size + journal.trades.size() * (kTradeDepth * 2 + 2) + frame.head.size() * 2 +
+                frame.tail.size() * 2 + 4096);
+    appendHeader(out, header);
+    appendIndented(out, frame.head, 1); // ends with the line break and indent of the first trade
+    std::string separator(",\n");
+    separator.append(kTradeDepth * 2, ' ');
+    for (std::size_t i = 0; i < journal.trades.size(); ++i) {
+        if (i > 0) {
+            out += separator;
+        }
+        out += cache_.at(journal.trades[i].get()).text;
+    }
+    appendIndented(out, frame.tail, kTradeDepth);
+    appendPreferences(out, prefs);
+    return out;
+}
+
 bool isJsonText(std::string_view text)
 {
     od::parser parser(std::max<std::size_t>(text.size() + 2, 4096));

@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -28,6 +29,22 @@ std::string buildEnvelope(const EnvelopeHeader& header, const Journal& journal, 
 // The same around a journal given as compact JSON text (the local mirror).
 std::string buildEnvelopeAround(const EnvelopeHeader& header, std::string_view compactJournal,
                                 const Preferences& prefs);
+
+// Builds the envelopes of successive journals, keeping each trade's indented text from one to
+// the next: the file write of a large journal is then mostly copying. Not thread-safe; the file
+// writer owns one.
+class EnvelopeWriter
+{
+public:
+    std::string build(const EnvelopeHeader& header, const Journal& journal, const Preferences& prefs);
+
+private:
+    struct Entry {
+        TradePtr trade; // keeps the record, so that its address is not reused while cached
+        std::string text;
+    };
+    std::unordered_map<const Trade*, Entry> cache_;
+};
 
 // A journal file's content once read: an envelope (an object whose `journal` field holds an
 // object) or any other JSON document, which is taken as a bare journal with no times.

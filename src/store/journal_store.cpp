@@ -373,7 +373,12 @@ Journal openStartupJournal(JournalStore& store)
 
 bool JournalStore::saveJournal(const Journal& journal)
 {
-    const LocalWrite written = local_.writeMirror(journal);
+    return saveJournal(std::make_shared<const Journal>(journal));
+}
+
+bool JournalStore::saveJournal(std::shared_ptr<const Journal> journal)
+{
+    const LocalWrite written = local_.writeMirror(*journal);
     if (!written.ok) {
         if (alert_) {
             alert_(written.full
@@ -399,7 +404,12 @@ bool JournalStore::saveJournal(const Journal& journal)
     (void)local_.set(kJournalMetaKey, metaJson(now));
 
     if (files_ && !browser) {
-        pending_ = std::make_shared<const Journal>(journal);
+        if (pending_) {
+            // The journal it replaces may be the last holder of many records: let the worker
+            // release them, off the commit path.
+            worker_.post([replaced = std::move(pending_)] {});
+        }
+        pending_ = std::move(journal);
         pendingSavedAt_ = now;
         if (timer_) {
             scheduler_.cancel(*timer_);
@@ -449,8 +459,8 @@ void JournalStore::writeJournalFile(const FileJob& job)
         createdAt = *fileCreated_;
         backupDue = !state_.lastBackup || job.dueAt - *state_.lastBackup > kAutomaticBackupInterval;
     }
-    const std::string text =
-        buildEnvelope(EnvelopeHeader{appVersion_, createdAt, toIso(job.savedAt)}, *job.journal, job.prefs);
+    const std::string text = fileEnvelope_.build(EnvelopeHeader{appVersion_, createdAt, toIso(job.savedAt)},
+                                                 *job.journal, job.prefs);
     if (auto written = writeJournalText(text); !written) {
         markWriteFailed(written.error());
         return;

@@ -102,7 +102,9 @@ public:
     StartupJournal loadJournal();
 
     // Writes the mirror at once and the file 800 ms later. False when the mirror could not be
-    // written, after the alert was shown.
+    // written, after the alert was shown. The shared form keeps the journal for the file write
+    // without copying it (a copy of a journal touches every trade's shared record).
+    bool saveJournal(std::shared_ptr<const Journal> journal);
     bool saveJournal(const Journal& journal);
 
     Expected<std::string> createBackup(const Journal& journal, const std::string& label);
@@ -166,6 +168,9 @@ private:
     std::optional<std::string> fileCreated_;
     std::optional<FileJob> queuedWrite_;
     std::mt19937 random_{std::random_device{}()};
+
+    // Worker only.
+    EnvelopeWriter fileEnvelope_;
 
     SerialWorker worker_; // last: it finishes its jobs before the members they use go away
 };
