@@ -205,6 +205,7 @@ void plainWrite(benchmark::State& state, std::size_t size)
 {
     const fs::path file = fs::temp_directory_path() / ("quellmark-bench-plain-" + std::to_string(::getpid()));
     const std::string bytes(size, 'x');
+    Samples samples;
     for (auto _ : state) {
         const auto start = Clock::now();
         const int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
@@ -218,7 +219,9 @@ void plainWrite(benchmark::State& state, std::size_t size)
         }
         ::fsync(fd);
         ::close(fd);
-        state.SetIterationTime(std::chrono::duration<double>(Clock::now() - start).count());
+        const auto took = Clock::now() - start;
+        state.SetIterationTime(std::chrono::duration<double>(took).count());
+        samples.add(took);
     }
     fs::remove(file);
     state.counters["MB"] = static_cast<double>(size) / 1e6;
