@@ -125,6 +125,7 @@ void BM_CommitAddOneTrade(benchmark::State& state)
         state.SetIterationTime(std::chrono::duration<double>(took).count());
         samples.add(took);
         b.current = std::move(committed); // the root's replace, after the commit returned
+        b.store->drainFileWork();         // the worker releases the journal the save replaced
     }
     samples.report(state);
 }
@@ -145,6 +146,7 @@ void BM_CommitEditOneTrade(benchmark::State& state)
         state.SetIterationTime(std::chrono::duration<double>(took).count());
         samples.add(took);
         b.current = std::move(committed); // the root's replace, after the commit returned
+        b.store->drainFileWork();         // the worker releases the journal the save replaced
     }
     samples.report(state);
 }
@@ -168,6 +170,7 @@ void BM_CommitRestoreEveryTrade(benchmark::State& state)
         state.SetIterationTime(std::chrono::duration<double>(took).count());
         samples.add(took);
         b.current = std::move(committed); // the root's replace, after the commit returned
+        b.store->drainFileWork();         // the worker releases the journal the save replaced
         bytes = **b.local->mirrorSize();
     }
     state.counters["MB"] = static_cast<double>(bytes) / 1e6;

@@ -7,7 +7,6 @@
 #include <optional>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -36,14 +35,16 @@ std::string buildEnvelopeAround(const EnvelopeHeader& header, std::string_view c
 class EnvelopeWriter
 {
 public:
-    std::string build(const EnvelopeHeader& header, const Journal& journal, const Preferences& prefs);
+    // The text stays valid until the next call.
+    const std::string& build(const EnvelopeHeader& header, const Journal& journal, const Preferences& prefs);
 
 private:
     struct Entry {
         TradePtr trade; // keeps the record, so that its address is not reused while cached
         std::string text;
     };
-    std::unordered_map<const Trade*, Entry> cache_;
+    std::vector<Entry> entries_; // in the order of the journal written last
+    std::string buffer_;         // reused: a large journal's text is not allocated anew each time
 };
 
 // A journal file's content once read: an envelope (an object whose `journal` field holds an

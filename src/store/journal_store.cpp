@@ -459,7 +459,7 @@ void JournalStore::writeJournalFile(const FileJob& job)
         createdAt = *fileCreated_;
         backupDue = !state_.lastBackup || job.dueAt - *state_.lastBackup > kAutomaticBackupInterval;
     }
-    const std::string text = fileEnvelope_.build(EnvelopeHeader{appVersion_, createdAt, toIso(job.savedAt)},
+    const std::string& text = fileEnvelope_.build(EnvelopeHeader{appVersion_, createdAt, toIso(job.savedAt)},
                                                  *job.journal, job.prefs);
     if (auto written = writeJournalText(text); !written) {
         markWriteFailed(written.error());

@@ -47,14 +47,15 @@ TEST(Envelope, WriterKeepingIndentedTradesWritesTheSameText)
         },
         [](Journal& j) { j.trades[2] = makeTrade(2, j.activeAccountId, "edited"); },
         [](Journal& j) { j.trades.push_back(j.trades.front()); }, // the same record twice
+        [](Journal& j) { std::swap(j.trades[0], j.trades[2]); },
+        [](Journal& j) { j.trades.erase(j.trades.begin() + 1); },
         [](Journal& j) { j.trades.clear(); },
         [](Journal& j) { j.trades.push_back(makeTrade(9, j.activeAccountId)); },
     };
     for (std::size_t i = 0; i < changes.size(); ++i) {
         changes[i](journal);
-        EXPECT_EQ(writer.build(header, journal, {{"quellmark_onboarding_seen", "yes"}}),
-                  buildEnvelope(header, journal, {{"quellmark_onboarding_seen", "yes"}}))
-            << i;
+        const std::string text = writer.build(header, journal, {{"quellmark_onboarding_seen", "yes"}});
+        EXPECT_EQ(text, buildEnvelope(header, journal, {{"quellmark_onboarding_seen", "yes"}})) << i;
     }
 }
 
