@@ -129,6 +129,7 @@ private:
         Instant savedAt;
         Instant dueAt;
         Preferences prefs;
+        std::vector<std::shared_ptr<const Journal>> retired; // released by the worker
     };
 
     void initialiseOnWorker();
@@ -159,6 +160,7 @@ private:
     std::optional<std::string> adoptedText_;  // the file's journal when it won at start
     std::optional<std::string> fallbackText_; // the file's journal when the mirror won at start
     std::shared_ptr<const Journal> pending_;
+    std::vector<std::shared_ptr<const Journal>> retired_;
     Instant pendingSavedAt_{};
     std::optional<Scheduler::TimerId> timer_;
 
