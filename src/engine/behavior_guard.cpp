@@ -263,7 +263,7 @@ BehaviorGuardResult evaluateBehaviorGuard(const Journal& journal, std::string_vi
     BehaviorGuardPass pass(journal, accountId, now, session);
     if (pass.needsTrades()) {
         const std::string_view firstId = firstAccountId(journal);
-        forEachTrade(journal.trades, [&](const TradePtr& p) {
+        forEachTrade<kOwnerField | kTimeFields | kFigureFields>(journal.trades, [&](const TradePtr& p) {
             if (tradeOwner(*p, firstId) == accountId) {
                 pass.add(*p, p->pnl ? resultMillis(*p) : kUnreadableMillis);
             }

@@ -210,7 +210,7 @@ TradeSetStats TradeSetStatsPass::finish()
 TradeSetStats summarizeTrades(TradeList trades, ProfitFactorForm form)
 {
     TradeSetStatsPass pass(form, trades.size());
-    forEachTrade(trades, [&](const TradePtr& p) { pass.add(p); });
+    forEachTrade<kFigureFields>(trades, [&](const TradePtr& p) { pass.add(p); });
     return pass.finish();
 }
 
@@ -375,7 +375,7 @@ EquitySummary equitySummary(TradeList trades)
     std::unordered_map<std::string_view, std::size_t> dayIndex;
     std::string_view lastDay;
     std::size_t lastDayIndex = 0;
-    forEachTrade(trades, [&](const TradePtr& p) {
+    forEachTrade<kTimeFields | kFigureFields>(trades, [&](const TradePtr& p) {
         if (!p->pnl) {
             return;
         }
