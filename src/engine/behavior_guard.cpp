@@ -1,6 +1,7 @@
 #include "engine/behavior_guard.h"
 
 #include "engine/account_passes.h"
+#include "engine/rule_checks.h"
 #include "engine/stats.h"
 #include "engine/time_order.h"
 #include "engine/trading_time.h"
@@ -205,7 +206,7 @@ BehaviorGuardResult BehaviorGuardPass::finish()
     }
 
     const bool lossToday = lastTime >= todayStart_ && lastTime < todayEnd_;
-    if (pause_ && lastIsLoss && isRuleBreakingTrade(*latest) && lossToday) {
+    if (pause_ && lastIsLoss && isRuleBreaking(*latest) && lossToday) {
         const bool needsReview = pause_->requireReview.value_or(true);
         if (!(needsReview && reviewedSinceLoss)) {
             addReason("pauseAfterRuleBreakingLoss", pause_->mode,
