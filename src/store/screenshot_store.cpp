@@ -212,6 +212,11 @@ ScreenshotStore::ScreenshotStore(FilesSource files, StatusSource status)
 {
 }
 
+ScreenshotStore::ScreenshotStore(std::shared_ptr<FileAccess> files, StatusSource status)
+    : files_([files = std::move(files)] { return files; }), status_(std::move(status))
+{
+}
+
 std::shared_ptr<FileAccess> ScreenshotStore::anyFiles() const { return files_ ? files_() : nullptr; }
 
 std::shared_ptr<FileAccess> ScreenshotStore::activeFiles() const

@@ -59,6 +59,7 @@ public:
     // exists only once the store is initialised).
     explicit ScreenshotStore(JournalStore& store);
     ScreenshotStore(FilesSource files, StatusSource status);
+    ScreenshotStore(std::shared_ptr<FileAccess> files, StatusSource status);
 
     // The journal store is active and files can be written.
     bool fileImagesAvailable() const;
