@@ -1203,7 +1203,11 @@ std::string encodeAccount(const Account& account, JsonStyle style) { return enco
 std::string encodePlan(const Plan& plan, JsonStyle style) { return encodeOne(plan, style); }
 std::string encodeSettings(const Settings& settings, JsonStyle style) { return encodeOne(settings, style); }
 
-std::optional<Trade> decodeTrade(std::string_view jsonText)
+namespace {
+
+// One record from a JSON text holding exactly that object.
+template <class Rec>
+std::optional<Rec> decodeSingle(std::string_view jsonText)
 {
     od::parser parser;
     const simdjson::padded_string padded(jsonText);
@@ -1215,13 +1219,22 @@ std::optional<Trade> decodeTrade(std::string_view jsonText)
     if (doc.get_value().get(value)) {
         return std::nullopt;
     }
-    Trade trade;
+    Rec rec;
     std::string raw;
     Ctx ctx;
-    if (decodeRecord(trade, value, raw, ctx) != Outcome::Ok || !atEnd(doc)) {
+    if (decodeRecord(rec, value, raw, ctx) != Outcome::Ok || !atEnd(doc)) {
         return std::nullopt;
     }
-    return trade;
+    return rec;
+}
+
+} // namespace
+
+std::optional<Trade> decodeTrade(std::string_view jsonText) { return decodeSingle<Trade>(jsonText); }
+std::optional<Plan> decodePlan(std::string_view jsonText) { return decodeSingle<Plan>(jsonText); }
+std::optional<InstrumentAssumption> decodeAssumption(std::string_view jsonText)
+{
+    return decodeSingle<InstrumentAssumption>(jsonText);
 }
 
 bool operator==(const Journal& a, const Journal& b)

@@ -62,6 +62,8 @@ bool isKnownAccountField(std::string_view key);
 // Single records, for the store's per-record mirror rows and the command-line tools.
 std::string encodeTrade(const Trade& trade, JsonStyle style = JsonStyle::Compact);
 std::optional<Trade> decodeTrade(std::string_view jsonText);
+std::optional<Plan> decodePlan(std::string_view jsonText);
+std::optional<InstrumentAssumption> decodeAssumption(std::string_view jsonText);
 std::string encodeAccount(const Account& account, JsonStyle style = JsonStyle::Compact);
 std::string encodePlan(const Plan& plan, JsonStyle style = JsonStyle::Compact);
 std::string encodeSettings(const Settings& settings, JsonStyle style = JsonStyle::Compact);

@@ -1,0 +1,237 @@
+// import-check: a dry run of the CSV import. The broker file is read, mapped and checked row by
+// row exactly as the import wizard's preview does it; nothing is imported.
+
+#include "cli/commands.h"
+#include "cli/json_output.h"
+
+#include "engine/csv_import.h"
+#include "engine/trading_time.h"
+#include "model/journal_ops.h"
+
+#include <CLI/CLI.hpp>
+
+#include <charconv>
+
+namespace qm::cli {
+namespace {
+
+struct ImportFlags {
+    std::string path;
+    std::vector<std::string> maps;
+};
+
+std::optional<ImportField> fieldNamed(std::string_view key)
+{
+    for (const ImportFieldInfo& info : importFields()) {
+        if (info.key == key) {
+            return info.field;
+        }
+    }
+    return std::nullopt;
+}
+
+std::string fieldKeys()
+{
+    std::string keys;
+    for (const ImportFieldInfo& info : importFields()) {
+        keys += keys.empty() ? "" : ", ";
+        keys += info.key;
+    }
+    return keys;
+}
+
+// A column given as a 0-based index, or as a header's text (as written, else as the automatic
+// mapping compares headers).
+std::optional<std::size_t> columnNamed(std::string_view column, const std::vector<std::string>& headers)
+{
+    std::size_t index = 0;
+    const auto [end, error] = std::from_chars(column.data(), column.data() + column.size(), index);
+    if (error == std::errc() && end == column.data() + column.size()) {
+        return index;
+    }
+    for (std::size_t i = 0; i < headers.size(); ++i) {
+        if (headers[i] == column) {
+            return i;
+        }
+    }
+    const std::string wanted = normaliseHeader(column);
+    for (std::size_t i = 0; i < headers.size(); ++i) {
+        if (!wanted.empty() && normaliseHeader(headers[i]) == wanted) {
+            return i;
+        }
+    }
+    return std::nullopt;
+}
+
+// `field=column` overrides, in the order given; an empty column unmaps the field.
+void applyOverrides(ColumnMapping& mapping, const std::vector<std::string>& maps,
+                    const std::vector<std::string>& headers)
+{
+    for (const std::string& map : maps) {
+        const std::size_t eq = map.find('=');
+        if (eq == std::string::npos) {
+            throw UsageError("--map \"" + map + "\": write it as field=column");
+        }
+        const std::string_view key = std::string_view(map).substr(0, eq);
+        const std::string_view column = std::string_view(map).substr(eq + 1);
+        const std::optional<ImportField> field = fieldNamed(key);
+        if (!field) {
+            throw UsageError("--map: unknown field \"" + std::string(key) + "\" (fields: " + fieldKeys() +
+                             ")");
+        }
+        if (column.empty()) {
+            mapping[*field].reset();
+            continue;
+        }
+        const std::optional<std::size_t> index = columnNamed(column, headers);
+        if (!index || *index >= headers.size()) {
+            throw Failure("--map " + std::string(key) + ": the file has no column \"" + std::string(column) +
+                          "\" (it has " + std::to_string(headers.size()) + " columns)");
+        }
+        mapping[*field] = *index;
+    }
+}
+
+void writeRow(JsonWriter& w, const ImportRow& row)
+{
+    w.beginObject();
+    w.key("rowNumber").value(row.rowNumber);
+    textList(w.key("raw"), row.raw);
+    w.key("symbol").value(row.symbol);
+    w.key("direction");
+    row.direction ? w.value(toString(*row.direction)) : w.null();
+    optionalNumber(w.key("entry"), row.entry);
+    optionalNumber(w.key("exit"), row.exit);
+    optionalNumber(w.key("quantity"), row.quantity);
+    optionalText(w.key("openIso"), row.openIso);
+    optionalText(w.key("closeIso"), row.closeIso);
+    optionalNumber(w.key("pnl"), row.pnl);
+    w.key("pnlEstimated").value(row.pnlEstimated);
+    optionalNumber(w.key("stopLoss"), row.stopLoss);
+    optionalNumber(w.key("takeProfit"), row.takeProfit);
+    w.key("instrumentProfile").value(toString(row.instrumentProfile));
+    w.key("setup").value(row.setup);
+    w.key("session").value(row.session);
+    w.key("notes").value(row.notes);
+    textList(w.key("errors"), row.errors);
+    w.key("warnings").beginArray();
+    for (const std::string_view warning : row.warnings) {
+        w.value(warning);
+    }
+    w.endArray();
+    w.key("fingerprint").value(row.fingerprint);
+    w.key("isDuplicate").value(row.isDuplicate);
+    w.endObject();
+}
+
+// The preview's tiles: rows to import, duplicates and rows with warnings count only rows
+// without errors.
+void writeSummary(JsonWriter& w, const std::vector<ImportRow>& rows)
+{
+    int willImport = 0;
+    int duplicates = 0;
+    int errors = 0;
+    int warnings = 0;
+    for (const ImportRow& row : rows) {
+        if (!row.errors.empty()) {
+            ++errors;
+        } else if (row.isDuplicate) {
+            ++duplicates;
+        } else {
+            ++willImport;
+            warnings += row.warnings.empty() ? 0 : 1;
+        }
+    }
+    w.beginObject();
+    w.key("rows").value(static_cast<double>(rows.size()));
+    w.key("willImport").value(willImport);
+    w.key("duplicates").value(duplicates);
+    w.key("errors").value(errors);
+    w.key("warnings").value(warnings);
+    w.endObject();
+}
+
+int runImportCheck(const Session& session, const ImportFlags& f)
+{
+    session.applyZone();
+    const std::optional<LoadedJournal> loaded = session.loadJournalIfAny();
+    const std::string text = readInput(f.path);
+
+    ImportTable table = readImportTable(text);
+    if (table.status == ImportTextStatus::Blank) {
+        throw Failure("This file appears to be empty.");
+    }
+    if (table.status == ImportTextStatus::NoHeaderAndRow) {
+        throw Failure(
+            "Could not find a header row and at least one data row. Check the file format and try again.");
+    }
+    ColumnMapping mapping = autoMapColumns(table.headers);
+    applyOverrides(mapping, f.maps, table.headers);
+
+    const std::string zone = resolveTradingZone(loaded ? loaded->journal.settings.tradingTimezone : "AUTO");
+    std::vector<ImportRow> rows = checkImportRows(std::move(table.rows), mapping, zone);
+    std::unordered_set<std::string> known;
+    if (loaded) {
+        for (const TradePtr& trade : tradesOfAccount(loaded->journal, loaded->journal.activeAccountId)) {
+            known.insert(tradeFingerprint(*trade));
+        }
+    }
+    markDuplicateRows(rows, std::move(known));
+
+    JsonOutput out(session);
+    JsonWriter& w = out.writer();
+    w.beginObject();
+    w.key("delimiter").value(std::string(1, table.delimiter));
+    textList(w.key("headers"), table.headers);
+    w.key("mapping").beginObject();
+    for (const ImportFieldInfo& info : importFields()) {
+        w.key(info.key);
+        if (const auto& column = mapping[info.field]) {
+            w.value(static_cast<double>(*column));
+        } else {
+            w.null();
+        }
+    }
+    w.endObject();
+    w.key("rows").beginArray();
+    for (const ImportRow& row : rows) {
+        writeRow(w, row);
+    }
+    w.endArray();
+    w.key("summary");
+    writeSummary(w, rows);
+    w.endObject();
+    out.print();
+    return 0;
+}
+
+} // namespace
+
+void addImportCheckCommand(CLI::App& app, Session& session)
+{
+    CLI::App* sub = app.add_subcommand("import-check", "Check a broker CSV file the way the import would");
+    auto flags = std::make_shared<ImportFlags>();
+    sub->add_option("file", flags->path, "A .csv, .tsv or .txt file, or - for standard input")->required();
+    sub->add_option(
+           "--map", flags->maps,
+           "Map an import field to a column: field=INDEX (0-based) or field=HEADER; field= unmaps it. "
+           "Repeatable")
+        ->option_text("FIELD=COLUMN");
+    addJournalOption(*sub, session);
+    addNowOption(*sub, session);
+    addZoneOption(*sub, session);
+    addCompactOption(*sub, session);
+    sub->footer(
+        "Dates without a zone are read in the journal's trading time zone. With a journal (--journal, "
+        "else the data folder's journal.json when there is one) rows that repeat the active account's "
+        "trades are marked isDuplicate.\n"
+        "Writes {\"delimiter\", \"headers\", \"mapping\": {field: column or null}, \"rows\": [checked "
+        "rows], \"summary\": {rows, willImport, duplicates, errors, warnings}}.\n\n"
+        "Example:\n"
+        "  quellmark-cli import-check broker.csv --map pnl=\"Net P/L\" --map setup=");
+    sub->callback([&session, flags] {
+        session.action = [&session, flags] { return runImportCheck(session, *flags); };
+    });
+}
+
+} // namespace qm::cli

@@ -1,0 +1,144 @@
+// import-check: a broker file checked row by row, duplicates flagged against a journal.
+//
+// broker.csv: row 1 a valid NQ trade, row 2 the same again, row 3 an unrecognised direction,
+// row 4 the fixture journal's trade_t2 (account Main).
+
+#include "cli_runner.h"
+
+#include <gtest/gtest.h>
+
+namespace qm::clitest {
+namespace {
+
+using simdjson::dom::array;
+using simdjson::dom::element;
+
+std::vector<bool> duplicates(element doc)
+{
+    std::vector<bool> out;
+    for (element row : array(doc["rows"])) {
+        out.push_back(bool(row["isDuplicate"]));
+    }
+    return out;
+}
+
+element rowAt(element doc, std::size_t index)
+{
+    return array(doc["rows"]).at(index);
+}
+
+TEST(ImportCheck, MapsChecksAndFlagsDuplicatesOfTheActiveAccount)
+{
+    CliRunner cli;
+    const RunResult r =
+        cli.run({"import-check", fixture("broker.csv"), "--journal", fixture("journal_bare.json")});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    simdjson::dom::parser parser;
+    const element doc = parseJson(parser, r.out);
+    EXPECT_EQ(std::string_view(doc["delimiter"]), ",");
+    EXPECT_EQ(array(doc["headers"]).size(), 8U);
+    EXPECT_EQ(int64_t(doc["mapping"]["direction"]), 1);
+    EXPECT_EQ(int64_t(doc["mapping"]["pnl"]), 7);
+    EXPECT_TRUE(doc["mapping"]["setup"].is_null());
+    EXPECT_EQ(duplicates(doc), (std::vector<bool>{false, true, false, true}));
+
+    const element first = rowAt(doc, 0);
+    EXPECT_EQ(int64_t(first["rowNumber"]), 1);
+    EXPECT_EQ(std::string_view(first["direction"]), "LONG");
+    EXPECT_EQ(std::string_view(first["openIso"]), "2026-03-02T14:30:00.000Z");
+    EXPECT_EQ(double(first["pnl"]), 200);
+    EXPECT_FALSE(bool(first["pnlEstimated"]));
+    EXPECT_TRUE(first["stopLoss"].is_null());
+    EXPECT_EQ(std::string_view(first["instrumentProfile"]), "STOCK");
+    EXPECT_EQ(std::string_view(array(first["raw"]).at(1)), "BUY");
+    EXPECT_EQ(std::string_view(array(first["warnings"]).at(0)),
+              "Missing stop loss \xE2\x80\x94 risk/R multiple may need review.");
+
+    const element refused = rowAt(doc, 2);
+    EXPECT_TRUE(refused["direction"].is_null());
+    EXPECT_EQ(std::string_view(array(refused["errors"]).at(0)), "Unrecognized direction \"Buy to Open\".");
+
+    EXPECT_EQ(int64_t(doc["summary"]["willImport"]), 1);
+    EXPECT_EQ(int64_t(doc["summary"]["duplicates"]), 2);
+    EXPECT_EQ(int64_t(doc["summary"]["errors"]), 1);
+}
+
+TEST(ImportCheck, WithoutAJournalOnlyRepeatsInTheFileAreDuplicates)
+{
+    CliRunner cli; // its data folder holds no journal
+    const RunResult r = cli.run({"import-check", fixture("broker.csv")});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    simdjson::dom::parser parser;
+    EXPECT_EQ(duplicates(parseJson(parser, r.out)), (std::vector<bool>{false, true, false, false}));
+}
+
+TEST(ImportCheck, MapOverridesTheAutomaticMapping)
+{
+    CliRunner cli;
+    // The P&L unmapped: the row's P&L is estimated from entry, exit and quantity instead.
+    const RunResult r = cli.run({"import-check", fixture("broker.csv"), "--map", "pnl=", "--map",
+                                 "notes=Symbol", "--map", "setup=1"});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    simdjson::dom::parser parser;
+    const element doc = parseJson(parser, r.out);
+    EXPECT_TRUE(doc["mapping"]["pnl"].is_null());
+    EXPECT_EQ(int64_t(doc["mapping"]["notes"]), 0);
+    EXPECT_EQ(int64_t(doc["mapping"]["setup"]), 1);
+    const element first = rowAt(doc, 0);
+    EXPECT_EQ(double(first["pnl"]), 10);
+    EXPECT_TRUE(bool(first["pnlEstimated"]));
+    EXPECT_EQ(std::string_view(first["notes"]), "NQ");
+    EXPECT_EQ(std::string_view(first["setup"]), "BUY");
+}
+
+TEST(ImportCheck, ReadsTabSeparatedTextFromStandardInput)
+{
+    CliRunner cli;
+    const RunResult r = cli.run({"import-check", "-"}, "Ticker\tSide\tQty\nAAPL\tsell\t10\n");
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    simdjson::dom::parser parser;
+    const element doc = parseJson(parser, r.out);
+    EXPECT_EQ(std::string_view(doc["delimiter"]), "\t");
+    EXPECT_EQ(std::string_view(rowAt(doc, 0)["direction"]), "SHORT");
+    EXPECT_EQ(std::string_view(array(rowAt(doc, 0)["errors"]).at(0)), "Missing entry price.");
+}
+
+struct ImportRefusal {
+    const char* name;
+    std::vector<std::string> args;
+    std::string input;
+    int exitCode;
+    const char* message;
+};
+
+class ImportRefusalTest : public ::testing::TestWithParam<ImportRefusal>
+{
+};
+
+TEST_P(ImportRefusalTest, ExitsWithTheReason)
+{
+    CliRunner cli;
+    std::vector<std::string> args{"import-check"};
+    args.insert(args.end(), GetParam().args.begin(), GetParam().args.end());
+    const RunResult r = cli.run(args, GetParam().input);
+    EXPECT_EQ(r.exitCode, GetParam().exitCode);
+    EXPECT_TRUE(r.out.empty());
+    EXPECT_NE(r.err.find(GetParam().message), std::string::npos) << r.err;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Refusals, ImportRefusalTest,
+    ::testing::Values(
+        ImportRefusal{"EmptyFile", {"-"}, " \n\n", 1, "This file appears to be empty."},
+        ImportRefusal{"HeaderOnly", {"-"}, "Symbol,Side\n", 1, "Could not find a header row"},
+        ImportRefusal{"MissingFile", {fixture("none.csv")}, "", 1, "cannot read"},
+        ImportRefusal{
+            "NoSuchColumn", {fixture("broker.csv"), "--map", "pnl=Net"}, "", 1, "no column \"Net\""},
+        ImportRefusal{
+            "UnknownField", {fixture("broker.csv"), "--map", "price=2"}, "", 2, "unknown field \"price\""},
+        ImportRefusal{"MapWithoutColumn", {fixture("broker.csv"), "--map", "pnl"}, "", 2, "field=column"},
+        ImportRefusal{"NoFile", {}, "", 2, "file"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+} // namespace
+} // namespace qm::clitest
