@@ -203,31 +203,43 @@ std::string_view imageTypeForName(std::string_view fileName)
 // ---- The store -----------------------------------------------------------------------------
 
 ScreenshotStore::ScreenshotStore(JournalStore& store)
-    : files_(store.fileAccess()), status_([&store] { return store.status().status; })
+    : files_([&store] { return store.fileAccess(); }), status_([&store] { return store.status().status; })
 {
 }
 
-ScreenshotStore::ScreenshotStore(std::shared_ptr<FileAccess> files, StatusSource status)
+ScreenshotStore::ScreenshotStore(FilesSource files, StatusSource status)
     : files_(std::move(files)), status_(std::move(status))
 {
 }
 
-bool ScreenshotStore::active() const { return files_ && status_ && status_() == StorageStatus::Active; }
+ScreenshotStore::ScreenshotStore(std::shared_ptr<FileAccess> files, StatusSource status)
+    : files_([files = std::move(files)] { return files; }), status_(std::move(status))
+{
+}
 
-bool ScreenshotStore::fileImagesAvailable() const { return active(); }
+std::shared_ptr<FileAccess> ScreenshotStore::anyFiles() const { return files_ ? files_() : nullptr; }
+
+std::shared_ptr<FileAccess> ScreenshotStore::activeFiles() const
+{
+    std::shared_ptr<FileAccess> files = anyFiles();
+    return files && status_ && status_() == StorageStatus::Active ? files : nullptr;
+}
+
+bool ScreenshotStore::fileImagesAvailable() const { return activeFiles() != nullptr; }
 
 bool ScreenshotStore::writeImage(std::string_view fileName, std::string_view dataUrl)
 {
-    if (!fileImagesAvailable() || !isSafeImageName(fileName)) {
+    const std::shared_ptr<FileAccess> files = activeFiles();
+    if (!files || !isSafeImageName(fileName)) {
         return false;
     }
     const std::optional<InlineImage> image = decodeInlineImage(dataUrl);
     if (!image) {
         return false;
     }
-    Expected<void> written = files_->makeFolder(kScreenshotsFolderName, true);
+    Expected<void> written = files->makeFolder(kScreenshotsFolderName, true);
     if (written) {
-        written = files_->writeFile(inScreenshots(fileName), image->bytes);
+        written = files->writeFile(inScreenshots(fileName), image->bytes);
     }
     if (!written) {
         logFailure("Quellmark screenshot write failed:", written.error());
@@ -238,14 +250,15 @@ bool ScreenshotStore::writeImage(std::string_view fileName, std::string_view dat
 
 std::vector<std::string> ScreenshotStore::listImageFiles()
 {
-    if (!active()) {
+    const std::shared_ptr<FileAccess> files = activeFiles();
+    if (!files) {
         return {};
     }
-    const Expected<bool> present = files_->exists(kScreenshotsFolderName);
+    const Expected<bool> present = files->exists(kScreenshotsFolderName);
     if (!present || !*present) {
         return {};
     }
-    Expected<std::vector<std::string>> listed = files_->listFolder(kScreenshotsFolderName);
+    Expected<std::vector<std::string>> listed = files->listFolder(kScreenshotsFolderName);
     if (!listed) {
         return {};
     }
@@ -256,14 +269,15 @@ std::vector<std::string> ScreenshotStore::listImageFiles()
 
 std::optional<std::uint64_t> ScreenshotStore::imageSize(std::string_view fileName)
 {
-    if (!active() || !isSafeImageName(fileName)) {
+    const std::shared_ptr<FileAccess> files = activeFiles();
+    if (!files || !isSafeImageName(fileName)) {
         return std::nullopt;
     }
     const std::string path = inScreenshots(fileName);
-    if (const Expected<std::uint64_t> size = files_->fileSize(path)) {
+    if (const Expected<std::uint64_t> size = files->fileSize(path)) {
         return *size;
     }
-    if (const Expected<Bytes> bytes = files_->readFile(path)) {
+    if (const Expected<Bytes> bytes = files->readFile(path)) {
         return bytes->size();
     }
     return std::nullopt;
@@ -271,15 +285,16 @@ std::optional<std::uint64_t> ScreenshotStore::imageSize(std::string_view fileNam
 
 bool ScreenshotStore::moveImageToUnused(std::string_view fileName, Instant now)
 {
-    if (!active() || !isSafeImageName(fileName)) {
+    const std::shared_ptr<FileAccess> files = activeFiles();
+    if (!files || !isSafeImageName(fileName)) {
         return false;
     }
     const Expected<void> moved = [&]() -> Expected<void> {
-        if (Expected<void> made = files_->makeFolder(kUnusedScreenshotsFolderName, true); !made) {
+        if (Expected<void> made = files->makeFolder(kUnusedScreenshotsFolderName, true); !made) {
             return made;
         }
         std::string target = std::string(kUnusedScreenshotsFolderName) + "/" + std::string(fileName);
-        const Expected<bool> taken = files_->exists(target);
+        const Expected<bool> taken = files->exists(target);
         if (!taken) {
             return Failure{taken.error()};
         }
@@ -287,7 +302,7 @@ bool ScreenshotStore::moveImageToUnused(std::string_view fileName, Instant now)
             target = std::string(kUnusedScreenshotsFolderName) + "/" +
                      std::to_string(now.time_since_epoch().count()) + "-" + std::string(fileName);
         }
-        return files_->rename(inScreenshots(fileName), target);
+        return files->rename(inScreenshots(fileName), target);
     }();
     if (!moved) {
         logFailure("Quellmark screenshot move failed:", moved.error());
@@ -298,11 +313,11 @@ bool ScreenshotStore::moveImageToUnused(std::string_view fileName, Instant now)
 
 std::optional<std::string> ScreenshotStore::imageLocation(std::string_view fileName)
 {
-    if (!files_ || !isSafeImageName(fileName)) {
+    const std::shared_ptr<FileAccess> files = anyFiles();
+    if (!files || !isSafeImageName(fileName)) {
         return std::nullopt;
     }
-    Expected<std::string> location =
-        files_->imageLocation(joinDataPath(files_->folderPath(), inScreenshots(fileName)));
+    Expected<std::string> location = files->imageLocation(joinDataPath(files->folderPath(), inScreenshots(fileName)));
     if (!location) {
         return std::nullopt;
     }
@@ -311,10 +326,11 @@ std::optional<std::string> ScreenshotStore::imageLocation(std::string_view fileN
 
 std::optional<std::string> ScreenshotStore::imageAsDataUrl(std::string_view fileName)
 {
-    if (!files_ || !isSafeImageName(fileName)) {
+    const std::shared_ptr<FileAccess> files = anyFiles();
+    if (!files || !isSafeImageName(fileName)) {
         return std::nullopt;
     }
-    const Expected<Bytes> bytes = files_->readFile(inScreenshots(fileName));
+    const Expected<Bytes> bytes = files->readFile(inScreenshots(fileName));
     if (!bytes) {
         return std::nullopt;
     }

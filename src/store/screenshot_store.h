@@ -53,9 +53,12 @@ class ScreenshotStore
 {
 public:
     using StatusSource = std::function<StorageStatus()>;
+    using FilesSource = std::function<std::shared_ptr<FileAccess>()>;
 
-    // The journal store's file access and status.
+    // The journal store's file access and status, as they are at each call (the access object
+    // exists only once the store is initialised).
     explicit ScreenshotStore(JournalStore& store);
+    ScreenshotStore(FilesSource files, StatusSource status);
     ScreenshotStore(std::shared_ptr<FileAccess> files, StatusSource status);
 
     // The journal store is active and files can be written.
@@ -75,9 +78,11 @@ public:
     std::optional<std::string> imageAsDataUrl(std::string_view fileName);
 
 private:
-    bool active() const;
+    // The access object when the store is active; null otherwise.
+    std::shared_ptr<FileAccess> activeFiles() const;
+    std::shared_ptr<FileAccess> anyFiles() const;
 
-    std::shared_ptr<FileAccess> files_;
+    FilesSource files_;
     StatusSource status_;
 };
 

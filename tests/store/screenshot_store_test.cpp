@@ -152,6 +152,20 @@ TEST(ScreenshotStoreWithoutFiles, NothingIsAvailableInBrowserStatus)
     EXPECT_FALSE(shots.imageLocation("a.png"));
 }
 
+TEST(ScreenshotStoreWithoutFiles, MadeBeforeTheJournalStoreStartsItFollowsIt)
+{
+    StoreHarness harness;
+    const FileAccessSource source = [&] {
+        return Expected<std::shared_ptr<FileAccess>>(std::shared_ptr<FileAccess>(harness.files));
+    };
+    JournalStore store(harness.local(), harness.clock, harness.scheduler, source);
+    ScreenshotStore shots(store);
+    EXPECT_FALSE(shots.fileImagesAvailable());
+    store.initialise();
+    EXPECT_TRUE(shots.fileImagesAvailable());
+    EXPECT_TRUE(shots.writeImage("a.png", dataUrl("image/png", kPngBytes)));
+}
+
 TradePtr tradeWithImage(const std::string& id, std::string url, std::optional<std::string> file = {})
 {
     Trade t;
