@@ -90,6 +90,34 @@ Journal setUpJournal(Instant now, double startingBalance)
 }
 
 
+TradePtr closedTrade(const std::string& id, const std::string& accountId, double pnl, Instant closedAt,
+                     double rMultiple)
+{
+    Trade t;
+    t.id = id;
+    t.accountId = accountId;
+    t.symbol = "ES";
+    t.entryPrice = 5000;
+    t.stopLoss = 4990;
+    t.takeProfit = 5020;
+    t.exitPrice = 5000 + pnl / 50;
+    t.positionInput = 1;
+    t.plannedRisk = 500;
+    t.pnl = pnl;
+    t.rMultiple = rMultiple;
+    t.openedAt = toIso(closedAt - std::chrono::hours(1));
+    t.closedAt = toIso(closedAt);
+    t.createdAt = t.openedAt;
+    t.updatedAt = *t.closedAt;
+    return std::make_shared<const Trade>(std::move(t));
+}
+
+Journal withTrade(Journal journal, TradePtr trade)
+{
+    journal.trades.insert(journal.trades.begin(), std::move(trade));
+    return journal;
+}
+
 QWidget* visibleWidget(QWidget* parent, const QString& name) { return visibleChild<QWidget>(parent, name); }
 QPushButton* visibleButton(QWidget* parent, const QString& name) { return visibleChild<QPushButton>(parent, name); }
 

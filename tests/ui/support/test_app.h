@@ -76,6 +76,11 @@ private:
 
 // A journal that has been through the setup: starting balance, setup complete.
 Journal setUpJournal(Instant now, double startingBalance = 50000);
+// A closed trade of the account with that result, opened an hour before it closed.
+TradePtr closedTrade(const std::string& id, const std::string& accountId, double pnl, Instant closedAt,
+                     double rMultiple = -1);
+// The journal with the trade put first.
+Journal withTrade(Journal journal, TradePtr trade);
 
 // The visible widget of that type and name under `parent` (the last one created when several).
 template <class T> T* visibleChild(QWidget* parent, const QString& name)
