@@ -83,6 +83,10 @@ struct AccountComparisonRow {
 // One row per account of the journal, archived ones included, in account order.
 std::vector<AccountComparisonRow> accountComparison(const Journal& journal);
 
+// The discipline reviews of one account (every account's for none), newest createdAt first
+// (compared as text); with a period, only those whose createdAt is a valid time within it.
+std::vector<DisciplineReview> reviewsOf(const Journal& journal, std::optional<std::string_view> accountId,
+                                        const ReviewPeriod* period = nullptr);
 // The scope's discipline reviews, newest createdAt first (compared as text), at most `limit`.
 std::vector<DisciplineReview> scopedReviews(const Journal& journal, ReviewScope scope,
                                             std::size_t limit = 10);

@@ -171,6 +171,7 @@ TEST(ReviewPage, ScopeChoiceAndComparisonWithAnArchivedAccount)
     const auto d =
         reviewPageData(j, PeriodKind::Month, 0, ReviewScope::Active, at("2025-01-20T12:00:00.000Z"));
     EXPECT_TRUE(d.all.showScopeChoice);
+    EXPECT_FALSE(chartsOfferScopeChoice(j)); // the second account is archived
     EXPECT_EQ(d.all.comparison.size(), 2u);
     EXPECT_EQ(d.all.scopeName, "Main");
     EXPECT_EQ(d.summary.trades.size(), 2u);
