@@ -319,8 +319,8 @@ ReviewPageData reviewPageData(const Journal& journal, PeriodKind kind, int offse
 {
     ReviewPageData d;
     d.period = reviewPeriod(kind, offset, now);
-    d.all = reviewScopeData(journal, scope);
-    d.summary = periodSummary(d.all, d.period);
+    d.scopeData = reviewScopeData(journal, scope);
+    d.summary = periodSummary(d.scopeData, d.period);
     return d;
 }
 

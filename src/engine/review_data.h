@@ -116,8 +116,8 @@ PeriodSummary periodSummary(const ReviewScopeData& data, const ReviewPeriod& per
 struct ReviewPageData {
     ReviewPeriod period;
     PeriodSummary summary; // no trades: the "No closed trades in this period." panel
-    ReviewScopeData all;
-    bool hasScopedTrades() const { return !all.closed.empty(); }
+    ReviewScopeData scopeData;
+    bool hasScopedTrades() const { return !scopeData.closed.empty(); }
 };
 ReviewPageData reviewPageData(const Journal& journal, PeriodKind kind, int offset, ReviewScope scope,
                               Instant now);
