@@ -217,7 +217,10 @@ std::vector<AccountComparisonRow> accountComparison(const Journal& journal)
         row.winRate = stats.winRate;
         row.avgR = stats.avgR;
         row.avgDiscipline = stats.avgDiscipline;
-        row.maxDrawdown = equitySummary(closed[i]).maxDrawdown;
+        // The path alone gives the drawdown; the day totals of the full summary are not needed here.
+        for (const auto& point : equityPath(closed[i])) {
+            row.maxDrawdown = std::max(row.maxDrawdown, -point.drawdown);
+        }
         row.ruleBreakLosses = ruleBreakLosses[i];
         if (lastAt[i].data() != nullptr) {
             row.lastTradeAt = std::string(lastAt[i]);
@@ -227,19 +230,27 @@ std::vector<AccountComparisonRow> accountComparison(const Journal& journal)
     return rows;
 }
 
-std::vector<DisciplineReview> scopedReviews(const Journal& journal, ReviewScope scope, std::size_t limit)
+std::vector<DisciplineReview> reviewsOf(const Journal& journal, std::optional<std::string_view> accountId,
+                                        const ReviewPeriod* period)
 {
     std::vector<DisciplineReview> reviews;
     if (!journal.disciplineReviews) {
         return reviews;
     }
-    const std::string activeId = activeAccountId(journal);
     for (const auto& r : *journal.disciplineReviews) {
-        if (scope == ReviewScope::All || r.accountId == activeId) {
+        if ((!accountId || r.accountId == *accountId) && (!period || instantInPeriod(r.createdAt, *period))) {
             reviews.push_back(r);
         }
     }
     std::stable_sort(reviews.begin(), reviews.end(), newerReview);
+    return reviews;
+}
+
+std::vector<DisciplineReview> scopedReviews(const Journal& journal, ReviewScope scope, std::size_t limit)
+{
+    const std::string activeId = activeAccountId(journal);
+    auto reviews = reviewsOf(journal, scope == ReviewScope::All ? std::nullopt
+                                                                : std::optional<std::string_view>(activeId));
     if (reviews.size() > limit) {
         reviews.resize(limit);
     }
@@ -249,9 +260,10 @@ std::vector<DisciplineReview> scopedReviews(const Journal& journal, ReviewScope 
 std::vector<DisciplineReview> reviewsInPeriod(const Journal& journal, ReviewScope scope,
                                               const ReviewPeriod& period)
 {
-    auto reviews = scopedReviews(journal, scope, std::numeric_limits<std::size_t>::max());
-    std::erase_if(reviews, [&](const DisciplineReview& r) { return !instantInPeriod(r.createdAt, period); });
-    return reviews;
+    const std::string activeId = activeAccountId(journal);
+    return reviewsOf(journal,
+                     scope == ReviewScope::All ? std::nullopt : std::optional<std::string_view>(activeId),
+                     &period);
 }
 
 ReviewScopeData reviewScopeData(const Journal& journal, ReviewScope scope)
@@ -307,8 +319,8 @@ ReviewPageData reviewPageData(const Journal& journal, PeriodKind kind, int offse
 {
     ReviewPageData d;
     d.period = reviewPeriod(kind, offset, now);
-    d.all = reviewScopeData(journal, scope);
-    d.summary = periodSummary(d.all, d.period);
+    d.scopeData = reviewScopeData(journal, scope);
+    d.summary = periodSummary(d.scopeData, d.period);
     return d;
 }
 
