@@ -7,12 +7,12 @@
 #include "engine/account_status.h"
 #include "engine/behavior_guard.h"
 #include "engine/stats.h"
+#include "engine/time_order.h"
 #include "model/records.h"
 #include "model/time.h"
 
 #include <cstdint>
 #include <optional>
-#include <span>
 #include <string_view>
 #include <vector>
 
@@ -27,45 +27,6 @@ inline std::string_view tradeOwner(const Trade& t, std::string_view firstId)
 // The record of the account with that id: the working account when it is that one, else its
 // entry in the list, else the working account.
 const Account& accountRecord(const Journal& journal, std::string_view accountId);
-
-// Walks the trades in order, fetching the fields the passes read a few trades ahead: a long
-// journal's trades lie far apart in memory, and waiting for each in turn would dominate the walk.
-template <class Visit> void forEachTrade(std::span<const TradePtr> trades, Visit visit)
-{
-    constexpr std::size_t kRecordsAhead = 16;
-    constexpr std::size_t kTextsAhead = 8; // their records have arrived by then
-    const std::size_t n = trades.size();
-    for (std::size_t i = 0; i < n; ++i) {
-        if (i + kRecordsAhead < n && trades[i + kRecordsAhead]) {
-            const Trade& t = *trades[i + kRecordsAhead];
-            __builtin_prefetch(&t.accountId);
-            __builtin_prefetch(&t.fees);
-            __builtin_prefetch(&t.rMultiple);
-            __builtin_prefetch(&t.openedAt);
-            __builtin_prefetch(&t.closedAt);
-            __builtin_prefetch(&t.disciplineScore);
-        }
-        if (i + kTextsAhead < n && trades[i + kTextsAhead]) {
-            const Trade& t = *trades[i + kTextsAhead];
-            __builtin_prefetch(t.openedAt.data());
-            if (t.closedAt) {
-                __builtin_prefetch(t.closedAt->data());
-            }
-            if (t.accountId) {
-                __builtin_prefetch(t.accountId->data());
-            }
-        }
-        if (trades[i]) {
-            visit(trades[i]);
-        }
-    }
-}
-
-struct ClosedPnl {
-    std::int64_t millis;
-    std::uint32_t index;
-    double pnl;
-};
 
 class AccountStatusPass
 {

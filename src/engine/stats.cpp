@@ -368,23 +368,48 @@ std::vector<EquityPoint> equityPath(TradeList trades)
 
 EquitySummary equitySummary(TradeList trades)
 {
+    // One walk gathers the times, P&Ls and day sums; the path then runs over the gathered copy.
+    std::vector<ClosedPnl> closed;
+    closed.reserve(trades.size());
+    std::vector<DayTotal> days;
+    std::unordered_map<std::string_view, std::size_t> dayIndex;
+    std::string_view lastDay;
+    std::size_t lastDayIndex = 0;
+    forEachTrade(trades, [&](const TradePtr& p) {
+        if (!p->pnl) {
+            return;
+        }
+        const double pnl = *p->pnl;
+        closed.push_back({resultMillis(*p), static_cast<std::uint32_t>(closed.size()), pnl});
+        const auto day = utcDayKey(*p);
+        if (days.empty() || day != lastDay) {
+            const auto [it, inserted] = dayIndex.try_emplace(day, days.size());
+            if (inserted) {
+                days.push_back({std::string(day), 0});
+            }
+            lastDay = day;
+            lastDayIndex = it->second;
+        }
+        days[lastDayIndex].pnl += pnl;
+    });
+    sortByTime(closed);
+
     EquitySummary summary;
     double cumulative = 0;
     double peak = 0;
     int run = 0;
-    for (const auto i : closedTimeOrder(trades)) {
-        const double pnl = *trades[i]->pnl;
-        cumulative += pnl;
+    for (const auto& c : closed) {
+        cumulative += c.pnl;
         peak = std::max(peak, cumulative);
         summary.maxDrawdown = std::max(summary.maxDrawdown, peak - cumulative);
-        if (pnl < 0) {
+        if (c.pnl < 0) {
             summary.longestLossStreak = std::max(summary.longestLossStreak, ++run);
-        } else if (pnl > 0) {
+        } else if (c.pnl > 0) {
             run = 0;
         }
     }
     summary.currentDrawdown = peak - cumulative;
-    for (auto& day : utcDayTotals(trades)) {
+    for (auto& day : days) {
         if (!summary.worstDay || day.pnl < summary.worstDay->pnl ||
             (day.pnl == summary.worstDay->pnl && day.day < summary.worstDay->day)) {
             summary.worstDay = std::move(day);

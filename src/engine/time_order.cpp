@@ -76,11 +76,11 @@ std::vector<std::uint32_t> closedTimeOrder(std::span<const TradePtr> trades)
 {
     std::vector<TimedIndex> keyed;
     keyed.reserve(trades.size());
-    for (std::uint32_t i = 0; i < trades.size(); ++i) {
-        if (trades[i] && trades[i]->pnl) {
-            keyed.push_back({resultMillis(*trades[i]), i});
+    forEachTrade(trades, [&](const TradePtr& p) {
+        if (p->pnl) {
+            keyed.push_back({resultMillis(*p), static_cast<std::uint32_t>(&p - trades.data())});
         }
-    }
+    });
     sortByTime(keyed);
     std::vector<std::uint32_t> order;
     order.reserve(keyed.size());

@@ -1,7 +1,7 @@
 #pragma once
-// Result times read once per trade as milliseconds, and the stable time order built from them.
-// Shared by the statistics, the account status and the prop review so that a long journal is
-// parsed and sorted without copying trades.
+// Result times read once per trade as milliseconds, the stable time order built from them, and
+// the walk over a long journal. Shared by the statistics, the account status, the guard and the
+// prop review so that a long journal is parsed, walked and sorted without copying trades.
 
 #include "model/records.h"
 
@@ -56,6 +56,47 @@ template <class Entry> void sortByTime(std::vector<Entry>& entries)
         run = end;
     }
 }
+
+// Walks the trades in order, fetching the fields the engine reads a few trades ahead: a long
+// journal's trades lie far apart in memory, and waiting for each in turn would dominate the walk.
+template <class Visit> void forEachTrade(std::span<const TradePtr> trades, Visit visit)
+{
+    constexpr std::size_t kRecordsAhead = 16;
+    constexpr std::size_t kTextsAhead = 8; // their records have arrived by then
+    const std::size_t n = trades.size();
+    for (std::size_t i = 0; i < n; ++i) {
+        if (i + kRecordsAhead < n && trades[i + kRecordsAhead]) {
+            const Trade& t = *trades[i + kRecordsAhead];
+            __builtin_prefetch(&t.accountId);
+            __builtin_prefetch(&t.fees);
+            __builtin_prefetch(&t.rMultiple);
+            __builtin_prefetch(&t.openedAt);
+            __builtin_prefetch(&t.closedAt);
+            __builtin_prefetch(&t.disciplineScore);
+        }
+        if (i + kTextsAhead < n && trades[i + kTextsAhead]) {
+            const Trade& t = *trades[i + kTextsAhead];
+            __builtin_prefetch(t.openedAt.data());
+            if (t.closedAt) {
+                __builtin_prefetch(t.closedAt->data());
+            }
+            if (t.accountId) {
+                __builtin_prefetch(t.accountId->data());
+            }
+        }
+        if (trades[i]) {
+            visit(trades[i]);
+        }
+    }
+}
+
+// A closed trade's time and P&L, gathered in one walk so that the time-ordered walk after the
+// sort need not visit the trades again.
+struct ClosedPnl {
+    std::int64_t millis;
+    std::uint32_t index;
+    double pnl;
+};
 
 // Positions of the trades that have a P&L, in time order.
 std::vector<std::uint32_t> closedTimeOrder(std::span<const TradePtr> trades);

@@ -19,6 +19,11 @@ constexpr std::string_view kHeader =
     "optionPremium,optionContracts,optionNotes,contractMultiplierUsed,contractMultiplierSource,"
     "contractAssumptionLabel,setups";
 
+bool countsAsViolation(const RuleCheck& check)
+{
+    return !check.passed && check.ruleName != "Max Consecutive Losses";
+}
+
 // Writes one line's values: each quoted with its quotes doubled, joined by commas.
 class CsvLine {
 public:
@@ -65,6 +70,22 @@ public:
                 out_.push_back('|');
             }
             appendEscaped(items[i]);
+        }
+        out_.push_back('"');
+    }
+    // The rule names of the failed checks that count as violations, joined.
+    void violations(std::span<const RuleCheck> checks)
+    {
+        open();
+        bool first = true;
+        for (const RuleCheck& check : checks) {
+            if (countsAsViolation(check)) {
+                if (!first) {
+                    out_.push_back('|');
+                }
+                first = false;
+                appendEscaped(check.ruleName);
+            }
         }
         out_.push_back('"');
     }
@@ -133,7 +154,7 @@ void writeTrade(std::string& out, const Trade& t, std::string_view accountName)
     line.number(t.accountSize);
     line.flag(t.isNewsTrade);
     line.flag(t.manualViolation);
-    line.list(violationRuleNames(t));
+    line.violations(t.ruleChecks);
     line.flag(!t.screenshotUrl.empty() || (t.screenshotFile && !t.screenshotFile->empty()));
     line.text(t.createdAt);
     line.text(t.updatedAt);
@@ -167,7 +188,7 @@ std::vector<std::string_view> violationRuleNames(const Trade& trade)
 {
     std::vector<std::string_view> names;
     for (const RuleCheck& check : trade.ruleChecks) {
-        if (!check.passed && check.ruleName != "Max Consecutive Losses") {
+        if (countsAsViolation(check)) {
             names.push_back(check.ruleName);
         }
     }
@@ -185,7 +206,8 @@ std::string tradesCsv(std::span<const TradePtr> trades, std::span<const Account>
     const std::string_view fallbackName = accounts.empty() ? std::string_view() : accounts.front().name;
 
     std::string out;
-    out.reserve(kHeader.size() + trades.size() * 640);
+    // Generous: pages the text never reaches are never touched, while growing would copy it all.
+    out.reserve(kHeader.size() + trades.size() * 1536);
     out.append(kHeader);
     for (const TradePtr& trade : trades) {
         if (!trade) {

@@ -1,0 +1,112 @@
+// The Review page's data, the Charts tab's data and the printable reports over a generated
+// journal of 100k trades.
+#include "journal_generator.h"
+
+#include "engine/breakdowns.h"
+#include "engine/chart_data.h"
+#include "engine/report_export.h"
+#include "engine/review_data.h"
+
+#include <benchmark/benchmark.h>
+
+namespace {
+
+using namespace qm;
+
+const Journal& journal100k()
+{
+    static const Journal journal = [] {
+        bench::GeneratorOptions options;
+        options.trades = 100000;
+        return bench::generateJournal(options);
+    }();
+    return journal;
+}
+
+const Instant kNow = bench::GeneratorOptions{}.newest;
+
+void BM_ReviewPageMonth100k(benchmark::State& state)
+{
+    const Journal& journal = journal100k();
+    const auto scope = state.range(0) == 0 ? ReviewScope::Active : ReviewScope::All;
+    for (auto _ : state) {
+        ReviewPageData data = reviewPageData(journal, PeriodKind::Month, 0, scope, kNow);
+        benchmark::DoNotOptimize(data);
+    }
+    state.SetLabel(scope == ReviewScope::Active ? "active account" : "all accounts");
+}
+BENCHMARK(BM_ReviewPageMonth100k)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+// What a journal or scope change costs: everything on the page but the period summary.
+void BM_ReviewScopeData100k(benchmark::State& state)
+{
+    const Journal& journal = journal100k();
+    for (auto _ : state) {
+        ReviewScopeData data = reviewScopeData(journal, ReviewScope::Active);
+        benchmark::DoNotOptimize(data);
+    }
+}
+BENCHMARK(BM_ReviewScopeData100k)->Unit(benchmark::kMillisecond);
+
+// What moving to another month costs once the scope's data is there.
+void BM_ReviewPeriodMonth100k(benchmark::State& state)
+{
+    const auto scope = state.range(0) == 0 ? ReviewScope::Active : ReviewScope::All;
+    const ReviewScopeData data = reviewScopeData(journal100k(), scope);
+    int offset = 0;
+    std::size_t trades = 0;
+    for (auto _ : state) {
+        const ReviewPeriod period = reviewPeriod(PeriodKind::Month, offset, kNow);
+        PeriodSummary summary = periodSummary(data, period);
+        trades = summary.trades.size();
+        benchmark::DoNotOptimize(summary);
+        offset = offset == -11 ? 0 : offset - 1;
+    }
+    state.counters["trades"] = static_cast<double>(trades);
+    state.SetLabel(scope == ReviewScope::Active ? "active account" : "all accounts");
+}
+BENCHMARK(BM_ReviewPeriodMonth100k)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+void BM_Report100k(benchmark::State& state)
+{
+    const Journal& journal = journal100k();
+    ReportRequest request;
+    request.kind = static_cast<ReportKind>(state.range(0));
+    request.period = PeriodKind::Month;
+    std::size_t bytes = 0;
+    for (auto _ : state) {
+        ReportFile file = buildReport(journal, request, kNow);
+        bytes = file.html.size();
+        benchmark::DoNotOptimize(file);
+    }
+    state.counters["KB"] = static_cast<double>(bytes) / 1e3;
+}
+// 0: period review (a month), 1: account report, 2: prop summary.
+BENCHMARK(BM_Report100k)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
+
+void BM_ChartsData100k(benchmark::State& state)
+{
+    const auto closed = scopedClosedTrades(journal100k(), ReviewScope::All);
+    for (auto _ : state) {
+        ChartsData data = chartsData(closed);
+        benchmark::DoNotOptimize(data);
+    }
+}
+BENCHMARK(BM_ChartsData100k)->Unit(benchmark::kMillisecond);
+
+void BM_Breakdown100k(benchmark::State& state)
+{
+    const auto closed = scopedClosedTrades(journal100k(), ReviewScope::All);
+    const auto dimension = static_cast<BreakdownDimension>(state.range(0));
+    for (auto _ : state) {
+        auto rows = performanceBreakdown(closed, dimension);
+        benchmark::DoNotOptimize(rows);
+    }
+    state.SetLabel(std::string(dimensionKey(dimension)));
+}
+BENCHMARK(BM_Breakdown100k)
+    ->Arg(static_cast<int>(BreakdownDimension::Setup))
+    ->Arg(static_cast<int>(BreakdownDimension::Month))
+    ->Unit(benchmark::kMillisecond);
+
+} // namespace

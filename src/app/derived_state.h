@@ -1,0 +1,75 @@
+#pragma once
+// The values the application root derives from the journal and its own state, and the pure
+// functions that compute them. The root recomputes a value only when one of its inputs changed
+// and hands the results to the screens; nothing below the root caches a figure.
+
+#include "engine/account_status.h"
+#include "engine/behavior_guard.h"
+#include "model/records.h"
+#include "model/time.h"
+
+#include <memory>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace qm {
+
+enum class DashboardScope { Active, All };
+
+using TradeListPtr = std::shared_ptr<const std::vector<TradePtr>>;
+
+// One point of the dashboard's equity curve.
+struct EquitySeriesPoint {
+    int tradeNumber = 0;   // 1-based
+    std::string label;     // "#12"
+    std::string date;      // "Mar 04"
+    std::string symbol;
+    std::string setup;     // "Unlabeled" when empty
+    double pnl = 0;        // money and R values rounded to 2 decimals
+    double r = 0;
+    double equity = 0;     // cumulative P&L from 0
+    double cumulativeR = 0;
+    double drawdown = 0;   // equity less its running peak (the peak starts at 0)
+    double discipline = 0; // the trade's discipline score
+    bool operator==(const EquitySeriesPoint&) const = default;
+};
+using EquitySeriesPtr = std::shared_ptr<const std::vector<EquitySeriesPoint>>;
+
+// The trades with a P&L, oldest result first (closed time, else opened time), as curve points.
+std::vector<EquitySeriesPoint> equitySeries(std::span<const TradePtr> trades);
+
+// The trades whose symbol, instrument, setup, strategy, session, notes, emotional state and
+// mistake tags, joined by spaces and lower-cased, contain the trimmed, lower-cased search text.
+std::vector<TradePtr> searchTrades(std::span<const TradePtr> trades, std::string_view searchText);
+
+// The account has not been set up: setupComplete false or no starting balance above 0.
+bool needsAccountSetup(const Account& account);
+// More than one account is not archived.
+bool hasMultipleAccounts(const Journal& journal);
+
+// The journal-wide figures for the "all accounts" dashboard, with the active account's own
+// balance, daily loss remaining, verdict, distance to the floor, account P&L and today's P&L.
+AccountStatus allAccountsFigures(const Journal& journal, const AccountStatus& activeStatus, Instant now);
+
+struct DerivedState {
+    std::string activeAccountId;
+    std::string activeAccountName; // trimmed name, "Main Trading Account" when blank
+    TradeListPtr accountTrades = std::make_shared<const std::vector<TradePtr>>();
+    std::optional<Plan> activePlan;
+    BehaviorGuardResult guard;
+    AccountStatus status;
+    bool needsAccountSetup = false;
+    bool multipleAccounts = false;
+    TradeListPtr scopeTrades = std::make_shared<const std::vector<TradePtr>>();
+    AccountStatus dashboardFigures;
+    EquitySeriesPtr equitySeries = std::make_shared<const std::vector<EquitySeriesPoint>>();
+    TradeListPtr searchedTrades = std::make_shared<const std::vector<TradePtr>>();
+};
+
+// Same guard outcome: status, reasons (messages included), review demand.
+bool sameGuardResult(const BehaviorGuardResult& a, const BehaviorGuardResult& b);
+
+} // namespace qm

@@ -1,0 +1,376 @@
+#include "engine/breakdowns.h"
+
+#include "engine/text.h"
+#include "engine/trading_time.h"
+#include "model/time.h"
+
+#include <algorithm>
+#include <array>
+#include <chrono>
+#include <cstdio>
+#include <unordered_map>
+
+namespace qm {
+namespace {
+
+constexpr std::array<const char*, 12> kShortMonths = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
+                                                      "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+constexpr std::array<const char*, 7> kWeekdays = {"Sunday",   "Monday", "Tuesday", "Wednesday",
+                                                  "Thursday", "Friday", "Saturday"};
+
+struct DimensionInfo {
+    BreakdownDimension dimension;
+    const char* key;
+    const char* label;
+};
+
+constexpr std::array<DimensionInfo, 11> kDimensions = {{
+    {BreakdownDimension::Setup, "setup", "Setup"},
+    {BreakdownDimension::Symbol, "symbol", "Symbol"},
+    {BreakdownDimension::Instrument, "instrument", "Instrument"},
+    {BreakdownDimension::Session, "session", "Session"},
+    {BreakdownDimension::MistakeTag, "mistakeTag", "Mistake Tag"},
+    {BreakdownDimension::RuleViolation, "ruleViolation", "Rule Violation"},
+    {BreakdownDimension::Timeframe, "timeframe", "Timeframe"},
+    {BreakdownDimension::Direction, "direction", "Direction"},
+    {BreakdownDimension::Emotion, "emotion", "Emotion"},
+    {BreakdownDimension::DayOfWeek, "dayOfWeek", "Day of Week"},
+    {BreakdownDimension::Month, "month", "Month"},
+}};
+
+const DimensionInfo& info(BreakdownDimension d)
+{
+    return kDimensions[static_cast<std::size_t>(d)];
+}
+
+std::string orFallback(std::string_view value, const char* fallback)
+{
+    return value.empty() ? std::string(fallback) : std::string(value);
+}
+
+// Weekday and month of the result time on the computer's clock; a time that does not read as
+// one stands in its own group.
+std::string localCalendarKey(const Trade& t, BreakdownDimension d)
+{
+    const auto at = resultTime(t);
+    if (!at) {
+        return "Unknown date";
+    }
+    const WallClock w = localWallClock(*at);
+    if (d == BreakdownDimension::DayOfWeek) {
+        const std::chrono::year_month_day ymd{std::chrono::year{w.year}, std::chrono::month{w.month},
+                                              std::chrono::day{w.day}};
+        return kWeekdays[std::chrono::weekday{std::chrono::sys_days{ymd}}.c_encoding()];
+    }
+    return std::string(kShortMonths[w.month - 1]) + " " + std::to_string(w.year);
+}
+
+char foldCase(char c)
+{
+    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+}
+
+// Close to a locale's collation for the labels this table shows: letters compare without case
+// first, and only equal texts are ordered by case, lower case first.
+int compareText(std::string_view a, std::string_view b)
+{
+    const std::size_t n = std::min(a.size(), b.size());
+    for (std::size_t i = 0; i < n; ++i) {
+        const char x = foldCase(a[i]);
+        const char y = foldCase(b[i]);
+        if (x != y) {
+            return static_cast<unsigned char>(x) < static_cast<unsigned char>(y) ? -1 : 1;
+        }
+    }
+    if (a.size() != b.size()) {
+        return a.size() < b.size() ? -1 : 1;
+    }
+    for (std::size_t i = 0; i < n; ++i) {
+        if (a[i] != b[i]) {
+            return a[i] > b[i] ? -1 : 1; // 'a' (97) before 'A' (65)
+        }
+    }
+    return 0;
+}
+
+double numericValue(const GroupStats& g, BreakdownColumn c)
+{
+    switch (c) {
+    case BreakdownColumn::Trades:
+        return g.trades;
+    case BreakdownColumn::WinRate:
+        return g.winRate;
+    case BreakdownColumn::Pnl:
+        return g.pnl;
+    case BreakdownColumn::AvgR:
+        return g.avgR;
+    case BreakdownColumn::Expectancy:
+        return g.expectancy;
+    case BreakdownColumn::LargestWin:
+        return g.largestWin;
+    case BreakdownColumn::LargestLoss:
+        return g.largestLoss;
+    case BreakdownColumn::Discipline:
+        return g.discipline;
+    case BreakdownColumn::Label:
+    case BreakdownColumn::ProfitFactor:
+        break;
+    }
+    return 0;
+}
+
+std::string_view setupWithoutFallback(const Trade& t)
+{
+    const auto setup = trimmed(t.setup);
+    return setup.empty() ? trimmed(t.strategy) : setup;
+}
+
+} // namespace
+
+const std::vector<BreakdownDimension>& breakdownDimensions()
+{
+    static const std::vector<BreakdownDimension> all = [] {
+        std::vector<BreakdownDimension> v;
+        for (const auto& d : kDimensions) {
+            v.push_back(d.dimension);
+        }
+        return v;
+    }();
+    return all;
+}
+
+std::optional<BreakdownDimension> parseBreakdownDimension(std::string_view key)
+{
+    for (const auto& d : kDimensions) {
+        if (key == d.key) {
+            return d.dimension;
+        }
+    }
+    return std::nullopt;
+}
+
+std::string_view dimensionKey(BreakdownDimension d)
+{
+    return info(d).key;
+}
+std::string_view dimensionLabel(BreakdownDimension d)
+{
+    return info(d).label;
+}
+
+std::vector<std::string> groupKeys(const Trade& t, BreakdownDimension d)
+{
+    switch (d) {
+    case BreakdownDimension::Setup:
+        return {setupLabel(t)};
+    case BreakdownDimension::Symbol:
+        return {orFallback(t.symbol, "Unlabeled")};
+    case BreakdownDimension::Instrument:
+        return {orFallback(toString(t.instrumentProfile), "Unlabeled")};
+    case BreakdownDimension::Session:
+        return {orFallback(t.session, "No session")};
+    case BreakdownDimension::MistakeTag:
+        if (t.mistakeTags.empty()) {
+            return {"No mistake tags"};
+        }
+        return t.mistakeTags;
+    case BreakdownDimension::RuleViolation: {
+        std::vector<std::string> rules;
+        for (const auto& check : t.ruleChecks) {
+            if (!check.passed && check.ruleName != "Max Consecutive Losses") {
+                rules.push_back(check.ruleName);
+            }
+        }
+        if (rules.empty()) {
+            rules.emplace_back("No violations");
+        }
+        return rules;
+    }
+    case BreakdownDimension::Timeframe:
+        return {orFallback(trimmed(t.timeframe), "Not set")};
+    case BreakdownDimension::Direction:
+        return {std::string(toString(t.direction))};
+    case BreakdownDimension::Emotion:
+        return {orFallback(trimmed(t.emotionalState), "Not recorded")};
+    case BreakdownDimension::DayOfWeek:
+    case BreakdownDimension::Month:
+        return {localCalendarKey(t, d)};
+    }
+    return {"Unlabeled"};
+}
+
+bool canDrillDown(BreakdownDimension d, std::string_view label)
+{
+    switch (d) {
+    case BreakdownDimension::Setup:
+    case BreakdownDimension::Symbol:
+    case BreakdownDimension::Instrument:
+        return label != "Unlabeled";
+    case BreakdownDimension::MistakeTag:
+        return label != "No mistake tags";
+    case BreakdownDimension::Session:
+    case BreakdownDimension::RuleViolation:
+    case BreakdownDimension::Emotion:
+    case BreakdownDimension::Month:
+        return true;
+    case BreakdownDimension::Timeframe:
+    case BreakdownDimension::Direction:
+    case BreakdownDimension::DayOfWeek:
+        return false;
+    }
+    return false;
+}
+
+BreakdownSort nextSort(BreakdownSort current, BreakdownColumn clicked)
+{
+    if (clicked == current.column) {
+        return {clicked, !current.descending};
+    }
+    return {clicked, true};
+}
+
+std::string columnTitle(BreakdownColumn column, BreakdownDimension d, BreakdownSort sort)
+{
+    std::string title;
+    switch (column) {
+    case BreakdownColumn::Label:
+        title = dimensionLabel(d);
+        break;
+    case BreakdownColumn::Trades:
+        title = "Trades";
+        break;
+    case BreakdownColumn::WinRate:
+        title = "Win %";
+        break;
+    case BreakdownColumn::Pnl:
+        title = "Total P&L";
+        break;
+    case BreakdownColumn::AvgR:
+        title = "Avg R";
+        break;
+    case BreakdownColumn::Expectancy:
+        title = "Expectancy";
+        break;
+    case BreakdownColumn::ProfitFactor:
+        title = "PF";
+        break;
+    case BreakdownColumn::LargestWin:
+        title = "Largest Win";
+        break;
+    case BreakdownColumn::LargestLoss:
+        title = "Largest Loss";
+        break;
+    case BreakdownColumn::Discipline:
+        title = "Discipline";
+        break;
+    }
+    if (column == sort.column) {
+        title += sort.descending ? " ↓" : " ↑";
+    }
+    return title;
+}
+
+void sortBreakdown(std::vector<GroupStats>& rows, BreakdownSort sort)
+{
+    const auto before = [sort](const GroupStats& a, const GroupStats& b) {
+        switch (sort.column) {
+        case BreakdownColumn::Label: {
+            const int c = compareText(a.label, b.label);
+            return sort.descending ? c > 0 : c < 0;
+        }
+        case BreakdownColumn::ProfitFactor:
+            return sort.descending ? groupProfitFactorLess(b.profitFactor, a.profitFactor)
+                                   : groupProfitFactorLess(a.profitFactor, b.profitFactor);
+        default: {
+            const double x = numericValue(a, sort.column);
+            const double y = numericValue(b, sort.column);
+            return sort.descending ? x > y : x < y;
+        }
+        }
+    };
+    std::stable_sort(rows.begin(), rows.end(), before);
+}
+
+std::vector<GroupStats> performanceBreakdown(TradeList closed, BreakdownDimension d, BreakdownSort sort)
+{
+    std::unordered_map<std::string, std::size_t> index;
+    std::vector<std::string> labels;
+    std::vector<std::vector<TradePtr>> members;
+    for (const auto& t : closed) {
+        if (!t || !t->pnl) {
+            continue;
+        }
+        for (auto& key : groupKeys(*t, d)) {
+            auto [it, inserted] = index.try_emplace(key, labels.size());
+            if (inserted) {
+                labels.push_back(std::move(key));
+                members.emplace_back();
+            }
+            members[it->second].push_back(t);
+        }
+    }
+    std::vector<GroupStats> rows;
+    rows.reserve(labels.size());
+    for (std::size_t i = 0; i < labels.size(); ++i) {
+        const auto s = summarizeTrades(members[i], ProfitFactorForm::Group);
+        rows.push_back({std::move(labels[i]), s.trades, s.winRate, s.netPnl, s.avgR, s.expectancy,
+                        s.profitFactor, s.largestWin, s.largestLoss, s.avgDiscipline});
+    }
+    sortBreakdown(rows, sort);
+    return rows;
+}
+
+std::vector<PlaybookStats> playbookPerformance(TradeList closed, const std::vector<Playbook>& playbooks)
+{
+    std::unordered_map<std::string_view, std::vector<std::size_t>> byName;
+    for (std::size_t i = 0; i < playbooks.size(); ++i) {
+        byName[trimmed(playbooks[i].name)].push_back(i);
+    }
+    std::vector<std::vector<TradePtr>> members(playbooks.size());
+    for (const auto& t : closed) {
+        if (!t || !t->pnl) {
+            continue;
+        }
+        const auto it = byName.find(setupWithoutFallback(*t));
+        if (it == byName.end()) {
+            continue;
+        }
+        for (const auto i : it->second) {
+            members[i].push_back(t);
+        }
+    }
+    std::vector<PlaybookStats> rows;
+    for (std::size_t i = 0; i < playbooks.size(); ++i) {
+        const auto& trades = members[i];
+        if (trades.empty() && playbooks[i].status == "retired") {
+            continue;
+        }
+        const auto s = summarizeTrades(trades);
+        PlaybookStats row;
+        row.playbook = playbooks[i];
+        row.trades = s.trades;
+        row.winRate = s.winRate;
+        row.pnl = s.netPnl;
+        row.avgR = s.avgR;
+        row.expectancy = s.expectancy;
+        row.discipline = s.avgDiscipline;
+        row.largestLoss = s.largestLoss;
+        for (const auto& t : trades) {
+            const bool flagged =
+                t->setupFitStatus == "needs_review" || (t->setupFitWarnings && !t->setupFitWarnings->empty());
+            row.fitWarnings += flagged ? 1 : 0;
+            const auto at = resultTimeText(*t);
+            if (!row.lastTraded || at > *row.lastTraded) {
+                row.lastTraded = std::string(at);
+            }
+        }
+        if (auto tags = mistakeTagCounts(trades); !tags.empty()) {
+            row.topMistake = tags.front();
+        }
+        rows.push_back(std::move(row));
+    }
+    std::stable_sort(rows.begin(), rows.end(), [](const auto& a, const auto& b) { return a.pnl > b.pnl; });
+    return rows;
+}
+
+} // namespace qm

@@ -1,0 +1,341 @@
+#include "engine/review_data.h"
+
+#include "engine/format.h"
+#include "engine/local_dates.h"
+#include "engine/text.h"
+#include "model/journal_ops.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstdio>
+#include <limits>
+#include <unordered_map>
+
+namespace qm {
+namespace {
+
+constexpr std::array<const char*, 12> kShortMonths = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
+                                                      "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+
+// Math.round: halves towards +infinity; every input here is 0 or positive.
+int roundWhole(double v)
+{
+    return static_cast<int>(std::floor(v + 0.5));
+}
+
+double roundCents(double v)
+{
+    const double r = std::round(v * 100) / 100;
+    return r == 0 ? 0.0 : r; // no negative zero in chart data
+}
+
+// "Mar 25" for "2025-03"; a key that is not a month is shown as it is.
+std::string trendLabel(std::string_view key)
+{
+    const auto date = parseCalendarDate(std::string(key) + "-15");
+    if (!date) {
+        return std::string(key);
+    }
+    const int yy = static_cast<int>(date->year()) % 100;
+    char buf[16];
+    std::snprintf(buf, sizeof buf, "%s %02d", kShortMonths[static_cast<unsigned>(date->month()) - 1], yy);
+    return buf;
+}
+
+// `setup`, else `strategy`, trimmed; empty when both are blank.
+std::string_view setupWithoutFallback(const Trade& t)
+{
+    const auto setup = trimmed(t.setup);
+    return setup.empty() ? trimmed(t.strategy) : setup;
+}
+
+bool newerReview(const DisciplineReview& a, const DisciplineReview& b)
+{
+    return a.createdAt > b.createdAt;
+}
+
+} // namespace
+
+PeriodSummary summarizePeriod(std::vector<TradePtr> periodTrades)
+{
+    PeriodSummary s;
+    s.trades = std::move(periodTrades);
+    s.stats = summarizeTrades(s.trades, ProfitFactorForm::Open);
+    s.best = bestTrade(s.trades);
+    s.worst = worstTrade(s.trades);
+    s.biggestBrokenLoss = biggestRuleBreakingLoss(s.trades);
+    s.avgDiscipline = s.stats.avgDiscipline;
+
+    std::unordered_map<std::string_view, std::size_t> index;
+    std::vector<SetupTotal> setups;
+    for (const auto& t : s.trades) {
+        if (!t || !t->pnl) {
+            continue;
+        }
+        const auto label = setupWithoutFallback(*t);
+        if (label.empty()) {
+            continue;
+        }
+        auto [it, inserted] = index.try_emplace(label, setups.size());
+        if (inserted) {
+            setups.push_back({std::string(label), *t->pnl});
+        } else {
+            setups[it->second].pnl += *t->pnl;
+        }
+    }
+    std::stable_sort(setups.begin(), setups.end(),
+                     [](const auto& a, const auto& b) { return a.pnl > b.pnl; });
+    if (!setups.empty()) {
+        s.bestSetup = setups.front();
+    }
+    if (setups.size() >= 2) {
+        s.worstSetup = setups.back();
+    }
+
+    auto tags = mistakeTagCounts(s.trades);
+    if (!tags.empty()) {
+        s.topTag = tags.front();
+    }
+    s.topViolations = violationCountsByRule(s.trades);
+    if (s.topViolations.size() > 3) {
+        s.topViolations.resize(3);
+    }
+    return s;
+}
+
+RiskReview riskReview(TradeList scopedClosed)
+{
+    const EquitySummary e = equitySummary(scopedClosed);
+    RiskReview r;
+    r.maxDD = e.maxDrawdown;
+    r.currentDD = e.currentDrawdown;
+    r.longestLossStreak = e.longestLossStreak;
+    r.worstDay = e.worstDay;
+    r.largestViolationLoss = largestRuleBreakLoss(scopedClosed);
+    return r;
+}
+
+std::vector<TrendPoint> disciplineTrend(TradeList scopedClosed)
+{
+    struct Month {
+        std::string_view key;
+        double disciplineSum = 0;
+        int trades = 0;
+        int followed = 0;
+    };
+    std::unordered_map<std::string_view, std::size_t> index;
+    std::vector<Month> months;
+    for (const auto& t : scopedClosed) {
+        if (!t || !t->pnl) {
+            continue;
+        }
+        const auto key = utcMonthKey(*t);
+        auto [it, inserted] = index.try_emplace(key, months.size());
+        if (inserted) {
+            months.push_back({key});
+        }
+        Month& m = months[it->second];
+        m.disciplineSum += t->disciplineScore;
+        ++m.trades;
+        m.followed += isRuleBreakingTrade(*t) ? 0 : 1;
+    }
+    std::sort(months.begin(), months.end(), [](const Month& a, const Month& b) { return a.key < b.key; });
+    const std::size_t first = months.size() > 12 ? months.size() - 12 : 0;
+    std::vector<TrendPoint> points;
+    for (std::size_t i = first; i < months.size(); ++i) {
+        const Month& m = months[i];
+        points.push_back({std::string(m.key), trendLabel(m.key), roundWhole(m.disciplineSum / m.trades),
+                          roundWhole(100.0 * m.followed / m.trades)});
+    }
+    return points;
+}
+
+std::vector<DrawdownPoint> drawdownCurve(TradeList scopedClosed)
+{
+    const auto path = equityPath(scopedClosed);
+    std::vector<DrawdownPoint> points;
+    points.reserve(path.size());
+    for (std::size_t i = 0; i < path.size(); ++i) {
+        std::string label = "#";
+        label += std::to_string(i + 1);
+        points.push_back({std::move(label), roundCents(path[i].drawdown)});
+    }
+    return points;
+}
+
+std::vector<AccountComparisonRow> accountComparison(const Journal& journal)
+{
+    const auto& accounts = journal.accounts;
+    std::unordered_map<std::string_view, std::size_t> index;
+    for (std::size_t i = 0; i < accounts.size(); ++i) {
+        index.try_emplace(accounts[i].id ? std::string_view(*accounts[i].id) : std::string_view(), i);
+    }
+    std::vector<std::vector<TradePtr>> closed(accounts.size());
+    std::vector<std::string_view> lastAt(accounts.size());
+    std::vector<int> ruleBreakLosses(accounts.size(), 0);
+    for (const auto& t : journal.trades) {
+        if (!t || accounts.empty()) {
+            continue;
+        }
+        std::size_t owner = 0;
+        if (t->accountId) {
+            const auto it = index.find(*t->accountId);
+            if (it == index.end()) {
+                continue;
+            }
+            owner = it->second;
+        }
+        const auto at = resultTimeText(*t);
+        if (at > lastAt[owner] || lastAt[owner].data() == nullptr) {
+            lastAt[owner] = at;
+        }
+        if (t->pnl) {
+            closed[owner].push_back(t);
+            if (isLoser(*t) && isRuleBreakingTrade(*t)) {
+                ++ruleBreakLosses[owner];
+            }
+        }
+    }
+
+    const std::string activeId = activeAccountId(journal);
+    std::vector<AccountComparisonRow> rows;
+    rows.reserve(accounts.size());
+    for (std::size_t i = 0; i < accounts.size(); ++i) {
+        const Account& a = accounts[i];
+        AccountComparisonRow row;
+        row.accountId = a.id.value_or("");
+        const auto name = trimmed(a.name);
+        row.name = name.empty() ? std::string("Unnamed account") : std::string(name);
+        row.type = std::string(displayName(a.accountType));
+        row.archived = a.archived.value_or(false);
+        row.isActive = a.id && *a.id == activeId;
+        const auto stats = summarizeTrades(closed[i]);
+        row.trades = stats.trades;
+        row.netPnl = stats.netPnl;
+        row.totalR = stats.totalR;
+        row.winRate = stats.winRate;
+        row.avgR = stats.avgR;
+        row.avgDiscipline = stats.avgDiscipline;
+        row.maxDrawdown = equitySummary(closed[i]).maxDrawdown;
+        row.ruleBreakLosses = ruleBreakLosses[i];
+        if (lastAt[i].data() != nullptr) {
+            row.lastTradeAt = std::string(lastAt[i]);
+        }
+        rows.push_back(std::move(row));
+    }
+    return rows;
+}
+
+std::vector<DisciplineReview> scopedReviews(const Journal& journal, ReviewScope scope, std::size_t limit)
+{
+    std::vector<DisciplineReview> reviews;
+    if (!journal.disciplineReviews) {
+        return reviews;
+    }
+    const std::string activeId = activeAccountId(journal);
+    for (const auto& r : *journal.disciplineReviews) {
+        if (scope == ReviewScope::All || r.accountId == activeId) {
+            reviews.push_back(r);
+        }
+    }
+    std::stable_sort(reviews.begin(), reviews.end(), newerReview);
+    if (reviews.size() > limit) {
+        reviews.resize(limit);
+    }
+    return reviews;
+}
+
+std::vector<DisciplineReview> reviewsInPeriod(const Journal& journal, ReviewScope scope,
+                                              const ReviewPeriod& period)
+{
+    auto reviews = scopedReviews(journal, scope, std::numeric_limits<std::size_t>::max());
+    std::erase_if(reviews, [&](const DisciplineReview& r) { return !instantInPeriod(r.createdAt, period); });
+    return reviews;
+}
+
+ReviewScopeData reviewScopeData(const Journal& journal, ReviewScope scope)
+{
+    ReviewScopeData d;
+    d.scope = scope;
+    d.scopeName = scopeLabel(journal, scope);
+    d.showScopeChoice = journal.accounts.size() > 1;
+    d.closed = scopedClosedTrades(journal, scope);
+    d.timeline.reserve(d.closed.size());
+    for (std::uint32_t i = 0; i < d.closed.size(); ++i) {
+        if (const auto t = readInstant(resultTimeText(*d.closed[i]))) {
+            d.timeline.push_back({t->time_since_epoch().count(), i});
+        }
+    }
+    sortByTime(d.timeline);
+    if (!d.closed.empty()) {
+        d.risk = riskReview(d.closed);
+        d.trend = disciplineTrend(d.closed);
+        d.drawdown = drawdownCurve(d.closed);
+    }
+    d.reviews = scopedReviews(journal, scope);
+    if (journal.accounts.size() >= 2) {
+        d.comparison = accountComparison(journal);
+    }
+    return d;
+}
+
+PeriodSummary periodSummary(const ReviewScopeData& data, const ReviewPeriod& period)
+{
+    const auto& line = data.timeline;
+    const auto from = std::lower_bound(line.begin(), line.end(), period.start.time_since_epoch().count(),
+                                       [](const TimedIndex& e, std::int64_t ms) { return e.millis < ms; });
+    const auto to = std::upper_bound(from, line.end(), period.end.time_since_epoch().count(),
+                                     [](std::int64_t ms, const TimedIndex& e) { return ms < e.millis; });
+    // Back to stored order: it decides the ties of the summary.
+    std::vector<std::uint32_t> positions;
+    positions.reserve(static_cast<std::size_t>(to - from));
+    for (auto it = from; it != to; ++it) {
+        positions.push_back(it->index);
+    }
+    std::sort(positions.begin(), positions.end());
+    std::vector<TradePtr> trades;
+    trades.reserve(positions.size());
+    for (const auto i : positions) {
+        trades.push_back(data.closed[i]);
+    }
+    return summarizePeriod(std::move(trades));
+}
+
+ReviewPageData reviewPageData(const Journal& journal, PeriodKind kind, int offset, ReviewScope scope,
+                              Instant now)
+{
+    ReviewPageData d;
+    d.period = reviewPeriod(kind, offset, now);
+    d.all = reviewScopeData(journal, scope);
+    d.summary = periodSummary(d.all, d.period);
+    return d;
+}
+
+std::string drawdownText(double drawdown, std::string_view currency)
+{
+    return money(drawdown > 0.005 ? -drawdown : 0.0, currency);
+}
+
+std::string tradeCountText(int n)
+{
+    return std::to_string(n) + (n == 1 ? " trade" : " trades");
+}
+
+std::string riskReviewNote(const ReviewScopeData& data)
+{
+    return data.scope == ReviewScope::All ? std::string("Based on logged trades across all accounts.")
+                                          : "Based on logged trades in " + data.scopeName + ".";
+}
+
+std::string reviewCardHeading(const DisciplineReview& review)
+{
+    std::string when = localDateTimeOf(review.createdAt);
+    std::string heading = (when.empty() ? review.createdAt : when) + " · " + review.trigger;
+    if (review.stopForDay.value_or(false)) {
+        heading += " · Chose to stop for the day";
+    }
+    return heading;
+}
+
+} // namespace qm
