@@ -247,6 +247,38 @@ INSTANTIATE_TEST_SUITE_P(
                                       "is not a Quellmark journal"}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// Files that are JSON only in part, or journals in an unexpected place, get the application's
+// verdict whichever way they are read.
+TEST(JournalFile, OddShapesGetTheApplicationsVerdict)
+{
+    CliRunner cli;
+    const std::string envelope = readFile(fixture("journal_envelope.json"));
+    const std::string bare = readFile(fixture("journal_bare.json"));
+    struct Case {
+        const char* name;
+        std::string text;
+        int exitCode;
+        const char* output;
+    };
+    const std::vector<Case> cases{
+        {"text after the envelope", envelope + "]", 1, "is not valid JSON"},
+        {"broken value beside the journal", std::string(envelope).replace(envelope.find("\"[]\""), 4, "tru"),
+         1, "is not valid JSON"},
+        // A root "journal" object makes the file an envelope, even one that begins like a journal.
+        {"journal inside a journal",
+         "{\"version\": 3, \"trades\": [], \"plans\": [{}], \"journal\": " + bare + "}", 0,
+         "ok: 5 trades, 2 accounts"},
+        {"array", "[" + bare + "]", 1, "is not a Quellmark journal"},
+    };
+    for (const Case& c : cases) {
+        const auto path = cli.scratch() / "odd.json";
+        writeFile(path, c.text);
+        const RunResult r = cli.run({"check", path.string()});
+        EXPECT_EQ(r.exitCode, c.exitCode) << c.name;
+        EXPECT_NE((r.out + r.err).find(c.output), std::string::npos) << c.name << ": " << r.out << r.err;
+    }
+}
+
 TEST(DataFolder, IsTheDefaultJournal)
 {
     CliRunner cli;
