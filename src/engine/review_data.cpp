@@ -1,3 +1,4 @@
+#include "engine/rule_checks.h"
 #include "engine/review_data.h"
 
 #include "engine/format.h"
@@ -138,7 +139,7 @@ std::vector<TrendPoint> disciplineTrend(TradeList scopedClosed)
         Month& m = months[it->second];
         m.disciplineSum += t->disciplineScore;
         ++m.trades;
-        m.followed += isRuleBreakingTrade(*t) ? 0 : 1;
+        m.followed += isRuleBreaking(*t) ? 0 : 1;
     }
     std::sort(months.begin(), months.end(), [](const Month& a, const Month& b) { return a.key < b.key; });
     const std::size_t first = months.size() > 12 ? months.size() - 12 : 0;
@@ -192,7 +193,7 @@ std::vector<AccountComparisonRow> accountComparison(const Journal& journal)
         }
         if (t->pnl) {
             closed[owner].push_back(t);
-            if (isLoser(*t) && isRuleBreakingTrade(*t)) {
+            if (isLoser(*t) && isRuleBreaking(*t)) {
                 ++ruleBreakLosses[owner];
             }
         }
