@@ -26,7 +26,7 @@ private slots:
         t.start(LocalStoreOptions{.maxPageCount = 80}, setUpJournal(t.clock.now()), true);
         // Fill what is left of the quota, down to the last bytes.
         for (std::size_t size : {16000u, 1000u, 100u, 10u, 1u}) {
-            for (int i = 0; i < 1000; ++i) {
+            for (int i = 0; i < 100000; ++i) { // until the store says it is full
                 const LocalWrite w = t.app().local().set("filler_" + std::to_string(size) + "_" + std::to_string(i),
                                                          std::string(size, 'x'));
                 if (!w.ok) {
@@ -43,7 +43,7 @@ private slots:
         auto* what = visibleChild<QPlainTextEdit>(t.host(), QStringLiteral("reviewWhatHappened"));
         auto* differently = visibleChild<QPlainTextEdit>(t.host(), QStringLiteral("reviewDoDifferently"));
         // A long answer: saving it needs room the store no longer has.
-        const QString story = QStringLiteral("Moved my stop. ").repeated(400);
+        const QString story = QStringLiteral("Moved my stop. ").repeated(6000); // larger than a database page
         QGuiApplication::clipboard()->setText(story);
         what->setFocus();
         QTest::keyClick(what, Qt::Key_V, Qt::ControlModifier); // pasted
