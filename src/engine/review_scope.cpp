@@ -15,9 +15,8 @@ bool chartsOfferScopeChoice(const Journal& journal)
 
 std::vector<TradePtr> closedTradesOfAccount(const Journal& journal, std::string_view accountId)
 {
-    const std::string_view firstId = journal.accounts.empty()
-                                         ? std::string_view()
-                                         : std::string_view(journal.accounts.front().id.value_or(""));
+    const std::optional<std::string>* first = journal.accounts.empty() ? nullptr : &journal.accounts.front().id;
+    const std::string_view firstId = first != nullptr && first->has_value() ? std::string_view(**first) : std::string_view();
     std::vector<TradePtr> closed;
     for (const auto& t : journal.trades) {
         if (!t || !t->pnl) {

@@ -20,6 +20,9 @@ using Value = od::value;
 
 // Documents nested deeper than this are refused rather than walked.
 constexpr std::size_t kMaxDepth = 256;
+// The parser itself is given more room, so that our own depth check is always the one that stops
+// a deep document (the parser's own check is an assertion in checked builds).
+constexpr std::size_t kParserDepth = 2 * kMaxDepth;
 
 enum class Outcome { Ok, Wrong, Fail };
 
@@ -955,9 +958,9 @@ DecodedJournal decodeDocument(simdjson::padded_string_view padded)
     thread_local od::parser reused;
     od::parser own;
     od::parser& parser = padded.size() <= kReusedCapacity ? reused : own;
-    if (padded.size() > parser.capacity() || parser.max_depth() != kMaxDepth) {
+    if (padded.size() > parser.capacity() || parser.max_depth() != kParserDepth) {
         const std::size_t capacity = &parser == &reused ? kReusedCapacity : padded.size();
-        if (auto e = parser.allocate(capacity, kMaxDepth)) {
+        if (auto e = parser.allocate(capacity, kParserDepth)) {
             result.error = describe(e);
             return result;
         }
