@@ -27,8 +27,8 @@ private slots:
         // Fill what is left of the quota, down to the last bytes.
         for (std::size_t size : {16000u, 1000u, 100u, 10u, 1u}) {
             for (int i = 0; i < 1000; ++i) {
-                const LocalWrite w = t.app().local().set("filler_" + std::to_string(size) + "_" + std::to_string(i),
-                                                         std::string(size, 'x'));
+                const LocalWrite w = t.app().local().set(
+                    "filler_" + std::to_string(size) + "_" + std::to_string(i), std::string(size, 'x'));
                 if (!w.ok) {
                     QVERIFY2(w.full, w.error.c_str());
                     break;
