@@ -26,11 +26,20 @@ constexpr std::string_view kSetupCompleteKey = "quellmark_account_setup_complete
 constexpr std::string_view kOnboardingSeenKey = "quellmark_onboarding_seen";
 
 // The typed text as a number the way the form reads it; NaN for blank or unreadable text.
-double typedNumber(const QLineEdit* edit) { return looseNumber(Loose(edit->text().toStdString())); }
+double typedNumber(const QLineEdit* edit)
+{
+    return looseNumber(Loose(edit->text().toStdString()));
+}
 
-bool positive(double v) { return std::isfinite(v) && v > 0; }
+bool positive(double v)
+{
+    return std::isfinite(v) && v > 0;
+}
 
-QString numberText(double v) { return QString::fromStdString(jsNumber(v)); }
+QString numberText(double v)
+{
+    return QString::fromStdString(jsNumber(v));
+}
 
 } // namespace
 
@@ -45,9 +54,10 @@ AccountSetupOverlay::AccountSetupOverlay(QWidget* host, AccountSetupActions acti
     title->setObjectName(QStringLiteral("setupTitle"));
     layout->addWidget(title);
     auto* intro = ui::makeLabel(
-        QStringLiteral("Quellmark needs your starting account capital before it can calculate risk, R:R, and "
-                       "performance properly. Everything you enter stays local on this computer — no account, no "
-                       "upload, no cloud."),
+        QStringLiteral(
+            "Quellmark needs your starting account capital before it can calculate risk, R:R, and "
+            "performance properly. Everything you enter stays local on this computer — no account, no "
+            "upload, no cloud."),
         QStringLiteral("subtitle"));
     intro->setWordWrap(true);
     layout->addWidget(intro);
@@ -73,7 +83,8 @@ AccountSetupOverlay::AccountSetupOverlay(QWidget* host, AccountSetupActions acti
     grid->setVerticalSpacing(12);
     grid->addWidget(new ui::LabelledField(QStringLiteral("Account Name"), name_), 0, 0);
     grid->addWidget(new ui::LabelledField(QStringLiteral("Account Type"), type_), 0, 1);
-    grid->addWidget(new ui::LabelledField(QStringLiteral("Starting Account Capital (required)"), capital_), 1, 0);
+    grid->addWidget(new ui::LabelledField(QStringLiteral("Starting Account Capital (required)"), capital_), 1,
+                    0);
     grid->addWidget(new ui::LabelledField(QStringLiteral("Currency"), currency_), 1, 1);
     layout->addLayout(grid);
 
@@ -81,7 +92,8 @@ AccountSetupOverlay::AccountSetupOverlay(QWidget* host, AccountSetupActions acti
     auto* guardLayout = new QVBoxLayout(guardrails);
     guardLayout->setContentsMargins(18, 16, 18, 16);
     guardLayout->setSpacing(10);
-    guardLayout->addWidget(ui::makeLabel(QStringLiteral("Risk guardrails (recommended)"), QStringLiteral("value")));
+    guardLayout->addWidget(
+        ui::makeLabel(QStringLiteral("Risk guardrails (recommended)"), QStringLiteral("value")));
     auto* guardNote = ui::makeLabel(
         QStringLiteral("These become your trading plan rules. You can change them anytime in Trading Plan."),
         QStringLiteral("muted"));
@@ -120,9 +132,10 @@ AccountSetupOverlay::AccountSetupOverlay(QWidget* host, AccountSetupActions acti
     connect(import, &QPushButton::clicked, this, [this] { begin(Start::Import); });
     connect(demo, &QPushButton::clicked, this, [this] { begin(Start::Demo); });
 
-    auto* footer = ui::makeLabel(QStringLiteral("Your journal stays on this computer. You can edit account details "
-                                                "later in My Account."),
-                                 QStringLiteral("faint"));
+    auto* footer =
+        ui::makeLabel(QStringLiteral("Your journal stays on this computer. You can edit account details "
+                                     "later in My Account."),
+                      QStringLiteral("faint"));
     footer->setAlignment(Qt::AlignCenter);
     footer->setWordWrap(true);
     layout->addWidget(footer);
@@ -133,7 +146,8 @@ void AccountSetupOverlay::prefill(const JournalPtr& journal)
     journal_ = journal;
     const Account& account = journal->account;
     const std::string_view name = trimmed(account.name);
-    name_->setText(name.empty() ? QStringLiteral("Main Trading Account") : QString::fromStdString(std::string(name)));
+    name_->setText(name.empty() ? QStringLiteral("Main Trading Account")
+                                : QString::fromStdString(std::string(name)));
     type_->setCurrentIndex(std::max(0, type_->findData(static_cast<int>(account.accountType))));
     capital_->setText(positive(account.startingBalance) ? numberText(account.startingBalance) : QString());
     currency_->setCurrentIndex(std::max(0, currency_->findData(QString::fromStdString(account.currency))));
@@ -146,10 +160,11 @@ void AccountSetupOverlay::prefill(const JournalPtr& journal)
 void AccountSetupOverlay::begin(Start how)
 {
     if (!positive(typedNumber(capital_))) {
-        services_.dialogs.alert({QStringLiteral("Starting capital required"),
-                                 QStringLiteral("Enter your real starting account capital before using the journal. "
-                                                "Quellmark needs it to calculate risk and performance properly."),
-                                 ui::DialogTone::Warning});
+        services_.dialogs.alert(
+            {QStringLiteral("Starting capital required"),
+             QStringLiteral("Enter your real starting account capital before using the journal. "
+                            "Quellmark needs it to calculate risk and performance properly."),
+             ui::DialogTone::Warning});
         return;
     }
     switch (how) {
@@ -164,8 +179,9 @@ void AccountSetupOverlay::begin(Start how)
     case Start::Demo: {
         ui::ConfirmOptions question;
         question.title = QStringLiteral("Load demo data?");
-        question.message = QStringLiteral("Sample trades will be added to your real local journal and will affect "
-                                          "analytics until cleared. Continue?");
+        question.message =
+            QStringLiteral("Sample trades will be added to your real local journal and will affect "
+                           "analytics until cleared. Continue?");
         question.confirmLabel = QStringLiteral("Load Demo Data");
         question.cancelLabel = QStringLiteral("Cancel");
         question.tone = ui::DialogTone::Warning;

@@ -141,7 +141,10 @@ QWidget* AppFrame::screenWidget(Screen screen) const
     return dashboard_;
 }
 
-void AppFrame::renderAll() { render(~0); }
+void AppFrame::renderAll()
+{
+    render(~0);
+}
 
 void AppFrame::render(int changes)
 {
@@ -160,7 +163,8 @@ void AppFrame::render(int changes)
     if (changes & (AppRoot::JournalChanged | AppRoot::GuardChanged)) {
         dashboardBanner_->setResult(derived.guard);
         logTradeBanner_->setResult(derived.guard);
-        loggingTo_->setText(QStringLiteral("Logging to: ") + QString::fromStdString(derived.activeAccountName));
+        loggingTo_->setText(QStringLiteral("Logging to: ") +
+                            QString::fromStdString(derived.activeAccountName));
     }
     const std::size_t current = indexOf(state.screen);
     if (stack_->currentIndex() != static_cast<int>(current)) {
@@ -254,7 +258,8 @@ void AppFrame::focusTopOverlay()
     if (root_.services().dialogs.openCount() > 0) {
         return;
     }
-    for (QWidget* layer : std::initializer_list<QWidget*>{disclaimer_, setup_, reviewPrompt_, settings_, tradeDetail_}) {
+    for (QWidget* layer :
+         std::initializer_list<QWidget*>{disclaimer_, setup_, reviewPrompt_, settings_, tradeDetail_}) {
         if (layer->isHidden()) {
             continue;
         }

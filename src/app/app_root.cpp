@@ -53,7 +53,10 @@ std::string lowerAscii(std::string_view text)
     return out;
 }
 
-QString directionWord(Direction d) { return d == Direction::Short ? QStringLiteral("SHORT") : QStringLiteral("LONG"); }
+QString directionWord(Direction d)
+{
+    return d == Direction::Short ? QStringLiteral("SHORT") : QStringLiteral("LONG");
+}
 
 } // namespace
 
@@ -66,7 +69,9 @@ AppRoot::AppRoot(AppServices services, Journal startJournal, QObject* parent)
         JournalStore& store = services_.store;
         migration_ = std::make_unique<ScreenshotMigration>(
             *services_.screenshots,
-            [&store](const Journal& journal, const std::string& label) { return store.safetyBackup(journal, label); },
+            [&store](const Journal& journal, const std::string& label) {
+                return store.safetyBackup(journal, label);
+            },
             store.appVersion());
     }
     ui::setFormatDefaults(*journal_);
@@ -127,7 +132,8 @@ void AppRoot::recomputeAll()
     const Journal& j = *journal_;
     derived_.activeAccountId = activeAccountId(j);
     derived_.activeAccountName = accountDisplayName(j, derived_.activeAccountId);
-    derived_.accountTrades = std::make_shared<const std::vector<TradePtr>>(tradesOfAccount(j, derived_.activeAccountId));
+    derived_.accountTrades =
+        std::make_shared<const std::vector<TradePtr>>(tradesOfAccount(j, derived_.activeAccountId));
     const Plan* plan = activePlan(j);
     derived_.activePlan = plan ? std::optional<Plan>(*plan) : std::nullopt;
     derived_.needsAccountSetup = needsAccountSetup(j.account);
@@ -155,7 +161,8 @@ void AppRoot::recomputeScope()
         derived_.scopeTrades = derived_.accountTrades;
         derived_.dashboardFigures = derived_.status;
     }
-    derived_.equitySeries = std::make_shared<const std::vector<EquitySeriesPoint>>(equitySeries(*derived_.scopeTrades));
+    derived_.equitySeries =
+        std::make_shared<const std::vector<EquitySeriesPoint>>(equitySeries(*derived_.scopeTrades));
 }
 
 void AppRoot::recomputeGuard()
@@ -168,12 +175,15 @@ void AppRoot::recomputeSearch()
     if (state_.searchText.empty()) {
         derived_.searchedTrades = derived_.accountTrades;
     } else {
-        derived_.searchedTrades =
-            std::make_shared<const std::vector<TradePtr>>(searchTrades(*derived_.accountTrades, state_.searchText));
+        derived_.searchedTrades = std::make_shared<const std::vector<TradePtr>>(
+            searchTrades(*derived_.accountTrades, state_.searchText));
     }
 }
 
-void AppRoot::notify(int changes) { emit changed(changes); }
+void AppRoot::notify(int changes)
+{
+    emit changed(changes);
+}
 
 // ---- Operations ---------------------------------------------------------------------------------
 
@@ -206,7 +216,8 @@ bool AppRoot::addTrade(const TradeInput& input, bool stay)
         in.accountId = derived_.activeAccountId;
     }
     const Plan* plan = activePlan(j);
-    auto trade = std::make_shared<const Trade>(buildTrade(in, plan, *derived_.accountTrades, assumptionsOf(j), now()));
+    auto trade =
+        std::make_shared<const Trade>(buildTrade(in, plan, *derived_.accountTrades, assumptionsOf(j), now()));
     Journal next = j;
     next.trades.insert(next.trades.begin(), trade);
     if (!commit(std::move(next))) {
@@ -257,7 +268,8 @@ std::vector<TradePtr> AppRoot::importTrades(const std::vector<ImportRow>& rows)
 bool AppRoot::updateTrade(const Trade& trade)
 {
     Journal next = *journal_;
-    auto it = std::find_if(next.trades.begin(), next.trades.end(), [&](const TradePtr& t) { return t->id == trade.id; });
+    auto it = std::find_if(next.trades.begin(), next.trades.end(),
+                           [&](const TradePtr& t) { return t->id == trade.id; });
     if (it == next.trades.end()) {
         return false;
     }
@@ -326,8 +338,9 @@ bool AppRoot::quickClose(const std::string& tradeId, double exitPrice, std::opti
     const QString symbol = QString::fromStdString(original->symbol);
     ui::ConfirmOptions question;
     question.title = QStringLiteral("Close %1?").arg(symbol);
-    question.message = QStringLiteral("Close this %1 trade at %2? Uses the same close logic as the trade detail view.")
-                           .arg(directionWord(original->direction), QString::fromStdString(jsNumber(exitPrice)));
+    question.message =
+        QStringLiteral("Close this %1 trade at %2? Uses the same close logic as the trade detail view.")
+            .arg(directionWord(original->direction), QString::fromStdString(jsNumber(exitPrice)));
     question.confirmLabel = QStringLiteral("Close Trade");
     question.cancelLabel = QStringLiteral("Cancel");
     question.tone = ui::DialogTone::Warning;
@@ -336,7 +349,8 @@ bool AppRoot::quickClose(const std::string& tradeId, double exitPrice, std::opti
     }
     // The journal may have changed while the question was open.
     const Journal& j = *journal_;
-    auto it = std::find_if(j.trades.begin(), j.trades.end(), [&](const TradePtr& t) { return t->id == tradeId; });
+    auto it =
+        std::find_if(j.trades.begin(), j.trades.end(), [&](const TradePtr& t) { return t->id == tradeId; });
     if (it == j.trades.end() || (*it)->exitPrice) {
         return false;
     }
@@ -347,7 +361,8 @@ bool AppRoot::quickClose(const std::string& tradeId, double exitPrice, std::opti
     if (fees && *fees > 0) {
         input.fees = *fees;
     }
-    auto closed = std::make_shared<const Trade>(buildTrade(input, activePlan(j), *derived_.accountTrades, assumptionsOf(j), t));
+    auto closed = std::make_shared<const Trade>(
+        buildTrade(input, activePlan(j), *derived_.accountTrades, assumptionsOf(j), t));
     Journal next = j;
     next.trades[static_cast<std::size_t>(it - j.trades.begin())] = closed;
     if (!commit(std::move(next))) {
@@ -435,7 +450,10 @@ BehaviorGuardResult AppRoot::evaluateGuardForSession(std::string_view session) c
     return evaluateBehaviorGuard(*journal_, derived_.activeAccountId, now(), session);
 }
 
-bool AppRoot::loadSampleData() { return commit(withSampleData(*journal_, now())); }
+bool AppRoot::loadSampleData()
+{
+    return commit(withSampleData(*journal_, now()));
+}
 
 bool AppRoot::downloadBackup()
 {
@@ -590,7 +608,8 @@ void AppRoot::refreshTradingDay()
 void AppRoot::scheduleRollover()
 {
     const Instant t = now();
-    const auto untilReset = std::chrono::duration_cast<std::chrono::milliseconds>(nextReset(journal_->settings, t) - t);
+    const auto untilReset =
+        std::chrono::duration_cast<std::chrono::milliseconds>(nextReset(journal_->settings, t) - t);
     const auto wait = std::max(kShortestRolloverWait, untilReset + kRolloverGrace);
     rolloverTimer_ = services_.scheduler.schedule(wait, [this] {
         rolloverTimer_.reset();
@@ -626,7 +645,10 @@ void AppRoot::rearmGuardTick()
 
 // ---- Screenshot migration -----------------------------------------------------------------------
 
-void AppRoot::startScreenshotMigration() { scheduleScreenshotMigration(); }
+void AppRoot::startScreenshotMigration()
+{
+    scheduleScreenshotMigration();
+}
 
 void AppRoot::scheduleScreenshotMigration()
 {
@@ -641,7 +663,8 @@ void AppRoot::scheduleScreenshotMigration()
             return;
         }
         migration_->run(
-            *journal_, [this] { return *journal_; }, [this](Journal next) { return commit(std::move(next)); });
+            *journal_, [this] { return *journal_; },
+            [this](Journal next) { return commit(std::move(next)); });
     });
 }
 

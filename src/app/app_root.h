@@ -56,9 +56,9 @@ class AppRoot : public QObject
 public:
     // What changed, for the window to redraw only that.
     enum Change {
-        JournalChanged = 1,  // the journal (and everything derived from it)
-        StatusChanged = 2,   // account status or dashboard figures (a new trading day)
-        GuardChanged = 4,    // the behaviour guard result
+        JournalChanged = 1,    // the journal (and everything derived from it)
+        StatusChanged = 2,     // account status or dashboard figures (a new trading day)
+        GuardChanged = 4,      // the behaviour guard result
         NavigationChanged = 8, // screen, Settings panel, account switcher
         OverlaysChanged = 16,  // disclaimer, review prompt, selected trade
         ViewStateChanged = 32, // search text, scope, request counters, recovery mode

@@ -11,6 +11,9 @@ std::optional<std::string> UiPreferences::get(std::string_view key) const
     return *value;
 }
 
-bool UiPreferences::set(std::string_view key, std::string_view value) { return local_.set(key, value).ok; }
+bool UiPreferences::set(std::string_view key, std::string_view value)
+{
+    return local_.set(key, value).ok;
+}
 
 } // namespace qm

@@ -56,25 +56,34 @@ Application::Application(ApplicationOptions options)
     if (!fileAccess) {
         DesktopServices* desktop = desktop_;
         fileAccess = [desktop] {
-            return obtainDataFolderAccess([desktop](const std::string& path) { return desktop->openFolder(path); });
+            return obtainDataFolderAccess(
+                [desktop](const std::string& path) { return desktop->openFolder(path); });
         };
     }
     ui::Dialogs* dialogs = &window_->dialogs();
-    store_ = std::make_unique<JournalStore>(*local_, *clock_, *scheduler_, std::move(fileAccess),
-                                            [dialogs](const StoreAlert& alert) {
-                                                // Not awaited: the failed save returns at once.
-                                                dialogs->alert({QString::fromStdString(alert.title),
-                                                                QString::fromStdString(alert.message),
-                                                                toneOf(alert.tone)});
-                                            });
+    store_ = std::make_unique<JournalStore>(
+        *local_, *clock_, *scheduler_, std::move(fileAccess), [dialogs](const StoreAlert& alert) {
+            // Not awaited: the failed save returns at once.
+            dialogs->alert({QString::fromStdString(alert.title), QString::fromStdString(alert.message),
+                            toneOf(alert.tone)});
+        });
+    auto step = [&options](const char* name) {
+        if (options.onStep) {
+            options.onStep(name);
+        }
+    };
     store_->initialise();
+    step("store");
     Journal journal = openStartupJournal(*store_);
+    step("journal");
     screenshots_ = std::make_unique<ScreenshotStore>(*store_);
 
-    AppServices services{*store_,          *preferences_,       *clock_, *scheduler_, window_->dialogs(),
-                         window_->toasts(), *desktop_,           screenshots_.get()};
+    AppServices services{*store_,           *preferences_, *clock_,           *scheduler_, window_->dialogs(),
+                         window_->toasts(), *desktop_,     screenshots_.get()};
     root_ = std::make_unique<AppRoot>(services, std::move(journal));
+    step("root");
     window_->attach(*root_);
+    step("frame");
 
     // The Data & Backups tab shows it too; a toast makes sure it is seen at the start.
     if (const std::string warning = store_->status().bootWarning; !warning.empty()) {

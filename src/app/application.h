@@ -10,6 +10,7 @@
 #include "store/journal_store.h"
 #include "store/local_store.h"
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -32,6 +33,9 @@ struct ApplicationOptions {
     // Where the journal's data folder comes from; the per-user roaming folder when empty.
     FileAccessSource fileAccess;
     bool showWindow = true;
+    // Told the name of each start-up step as it is reached ("store", "journal", "root", "frame"),
+    // for measuring the start.
+    std::function<void(const char* step)> onStep;
 };
 
 class Application

@@ -23,14 +23,14 @@ using TradeListPtr = std::shared_ptr<const std::vector<TradePtr>>;
 
 // One point of the dashboard's equity curve.
 struct EquitySeriesPoint {
-    int tradeNumber = 0;   // 1-based
-    std::string label;     // "#12"
-    std::string date;      // "Mar 04"
+    int tradeNumber = 0; // 1-based
+    std::string label;   // "#12"
+    std::string date;    // "Mar 04"
     std::string symbol;
-    std::string setup;     // "Unlabeled" when empty
-    double pnl = 0;        // money and R values rounded to 2 decimals
+    std::string setup; // "Unlabeled" when empty
+    double pnl = 0;    // money and R values rounded to 2 decimals
     double r = 0;
-    double equity = 0;     // cumulative P&L from 0
+    double equity = 0; // cumulative P&L from 0
     double cumulativeR = 0;
     double drawdown = 0;   // equity less its running peak (the peak starts at 0)
     double discipline = 0; // the trade's discipline score

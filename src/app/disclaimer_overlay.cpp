@@ -46,8 +46,9 @@ DisclaimerOverlay::DisclaimerOverlay(QWidget* host, std::function<void()> accept
     setFocusProxy(agree);
     connect(agree, &QPushButton::clicked, this, [accept = std::move(accept)] { accept(); });
     layout->addWidget(agree);
-    auto* note = ui::makeLabel(QStringLiteral("You can review this anytime under Settings > Legal & Privacy."),
-                               QStringLiteral("muted"));
+    auto* note =
+        ui::makeLabel(QStringLiteral("You can review this anytime under Settings > Legal & Privacy."),
+                      QStringLiteral("muted"));
     note->setAlignment(Qt::AlignCenter);
     layout->addWidget(note);
 }

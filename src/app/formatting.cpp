@@ -8,7 +8,10 @@ namespace {
 FormatDefaults gDefaults;
 } // namespace
 
-const FormatDefaults& formatDefaults() { return gDefaults; }
+const FormatDefaults& formatDefaults()
+{
+    return gDefaults;
+}
 
 void setFormatDefaults(const Journal& saved)
 {
@@ -16,9 +19,15 @@ void setFormatDefaults(const Journal& saved)
     gDefaults.numberDisplayMode = saved.settings.numberDisplayMode;
 }
 
-QString money(std::optional<double> amount) { return qstr(qm::money(amount, gDefaults.currency)); }
+QString money(std::optional<double> amount)
+{
+    return qstr(qm::money(amount, gDefaults.currency));
+}
 
-QString money(std::optional<double> amount, std::string_view currency) { return qstr(qm::money(amount, currency)); }
+QString money(std::optional<double> amount, std::string_view currency)
+{
+    return qstr(qm::money(amount, currency));
+}
 
 QString compactMoney(std::optional<double> amount)
 {

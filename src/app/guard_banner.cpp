@@ -13,7 +13,8 @@ namespace qm {
 GuardBanner::GuardBanner(Place place, std::function<void()> completeReview, QWidget* parent)
     : QFrame(parent), place_(place)
 {
-    setObjectName(place == Place::Dashboard ? QStringLiteral("guardBanner") : QStringLiteral("logTradeGuardBanner"));
+    setObjectName(place == Place::Dashboard ? QStringLiteral("guardBanner")
+                                            : QStringLiteral("logTradeGuardBanner"));
     setProperty("role", QStringLiteral("banner"));
     setProperty("tone", QStringLiteral("warning"));
 
@@ -22,16 +23,18 @@ GuardBanner::GuardBanner(Place place, std::function<void()> completeReview, QWid
     title_->setProperty("tone", QStringLiteral("warning"));
     reasons_ = new QVBoxLayout;
     reasons_->setSpacing(4);
-    auto* note = ui::makeLabel(place == Place::Dashboard
-                                   ? QStringLiteral("Based on your Active Discipline settings and logged trades.")
-                                   : QStringLiteral("Based on your Active Discipline settings. Adjust them any time "
-                                                    "in Settings."),
-                               QStringLiteral("muted"));
+    auto* note =
+        ui::makeLabel(place == Place::Dashboard
+                          ? QStringLiteral("Based on your Active Discipline settings and logged trades.")
+                          : QStringLiteral("Based on your Active Discipline settings. Adjust them any time "
+                                           "in Settings."),
+                      QStringLiteral("muted"));
     note->setObjectName(QStringLiteral("guardBannerNote"));
     note->setWordWrap(true);
     review_ = ui::makeButton(QStringLiteral("Complete Review"), QStringLiteral("warning"));
     review_->setObjectName(QStringLiteral("completeReviewButton"));
-    connect(review_, &QPushButton::clicked, this, [completeReview = std::move(completeReview)] { completeReview(); });
+    connect(review_, &QPushButton::clicked, this,
+            [completeReview = std::move(completeReview)] { completeReview(); });
 
     auto* texts = new QVBoxLayout;
     texts->setSpacing(6);
@@ -54,7 +57,8 @@ void GuardBanner::setResult(const BehaviorGuardResult& result)
     }
     const bool block = result.status == "block";
     if (place_ == Place::Dashboard) {
-        title_->setText(block ? QStringLiteral("Behavior Guard - Active") : QStringLiteral("Behavior Guard - Heads up"));
+        title_->setText(block ? QStringLiteral("Behavior Guard - Active")
+                              : QStringLiteral("Behavior Guard - Heads up"));
     } else {
         title_->setText(block ? QStringLiteral("Behavior Guard - blocking new trades")
                               : QStringLiteral("Behavior Guard - heads up"));

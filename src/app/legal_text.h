@@ -8,7 +8,8 @@ namespace qm {
 
 inline constexpr std::string_view kDisclaimerParagraph1 =
     "Quellmark is a local-first trading discipline journal and risk review tool. It does not provide "
-    "financial advice, trading signals, trade recommendations, or predictions. All trading decisions are your "
+    "financial advice, trading signals, trade recommendations, or predictions. All trading decisions are "
+    "your "
     "responsibility. Trading involves risk, and losses are possible.";
 inline constexpr std::string_view kDisclaimerParagraph2 =
     "Your journal data is stored locally on this device. Quellmark does not sync your trade history to the "

@@ -49,7 +49,8 @@ ReviewPrompt::ReviewPrompt(QWidget* host, ReviewPromptActions actions, ui::Dialo
     top->addWidget(close, 0, Qt::AlignTop);
     layout->addLayout(top);
 
-    layout->addWidget(ui::makeLabel(QStringLiteral("A short review of your own rules"), QStringLiteral("heading")));
+    layout->addWidget(
+        ui::makeLabel(QStringLiteral("A short review of your own rules"), QStringLiteral("heading")));
     triggerLine_ = ui::makeLabel({}, QStringLiteral("soft"));
     triggerLine_->setObjectName(QStringLiteral("reviewTriggerLine"));
     triggerLine_->setWordWrap(true);
@@ -69,10 +70,12 @@ ReviewPrompt::ReviewPrompt(QWidget* host, ReviewPromptActions actions, ui::Dialo
     nextInPlaybook_->addItem(QStringLiteral("Not sure yet"), QStringLiteral("unsure"));
 
     layout->addWidget(new ui::LabelledField(QStringLiteral("What happened?"), whatHappened_));
-    layout->addWidget(new ui::LabelledField(QStringLiteral("What rule or playbook item was involved?"), ruleInvolved_));
+    layout->addWidget(
+        new ui::LabelledField(QStringLiteral("What rule or playbook item was involved?"), ruleInvolved_));
     layout->addWidget(new ui::LabelledField(QStringLiteral("What triggered the mistake?"), mistakeTrigger_));
     layout->addWidget(new ui::LabelledField(QStringLiteral("What will you do differently?"), doDifferently_));
-    layout->addWidget(new ui::LabelledField(QStringLiteral("Is the next trade inside your playbook?"), nextInPlaybook_));
+    layout->addWidget(
+        new ui::LabelledField(QStringLiteral("Is the next trade inside your playbook?"), nextInPlaybook_));
 
     auto* stopRow = new QWidget;
     auto* stopLayout = new QHBoxLayout(stopRow);
@@ -91,7 +94,8 @@ ReviewPrompt::ReviewPrompt(QWidget* host, ReviewPromptActions actions, ui::Dialo
     connect(stopYes_, &QPushButton::clicked, this, [this] { setStopForDay(true); });
     connect(stopNo_, &QPushButton::clicked, this, [this] { setStopForDay(false); });
     connect(stopUndecided_, &QPushButton::clicked, this, [this] { setStopForDay(std::nullopt); });
-    layout->addWidget(new ui::LabelledField(QStringLiteral("Should you stop for the day? (optional)"), stopRow));
+    layout->addWidget(
+        new ui::LabelledField(QStringLiteral("Should you stop for the day? (optional)"), stopRow));
 
     setFocusProxy(whatHappened_);
     auto* buttons = new QHBoxLayout;
@@ -105,7 +109,8 @@ ReviewPrompt::ReviewPrompt(QWidget* host, ReviewPromptActions actions, ui::Dialo
     buttons->addWidget(notNow);
     buttons->addWidget(saveButton);
     layout->addLayout(buttons);
-    auto* footnote = ui::makeLabel(QStringLiteral("Your answers, your rules. Not trading advice."), QStringLiteral("muted"));
+    auto* footnote = ui::makeLabel(QStringLiteral("Your answers, your rules. Not trading advice."),
+                                   QStringLiteral("muted"));
     footnote->setAlignment(Qt::AlignRight);
     layout->addWidget(footnote);
     reset();
@@ -113,9 +118,10 @@ ReviewPrompt::ReviewPrompt(QWidget* host, ReviewPromptActions actions, ui::Dialo
 
 void ReviewPrompt::setProps(const ReviewPromptProps& props)
 {
-    triggerLine_->setText(QStringLiteral("Trigger: %1 · %2. Your discipline settings asked for this - the answers are "
-                                         "yours and are saved to your journal.")
-                              .arg(QString::fromStdString(props.trigger), QString::fromStdString(props.accountName)));
+    triggerLine_->setText(
+        QStringLiteral("Trigger: %1 · %2. Your discipline settings asked for this - the answers are "
+                       "yours and are saved to your journal.")
+            .arg(QString::fromStdString(props.trigger), QString::fromStdString(props.accountName)));
 }
 
 void ReviewPrompt::reset()
@@ -146,10 +152,11 @@ void ReviewPrompt::save()
     answers.nextInPlaybook = nextInPlaybook_->currentData().toString().toStdString();
     answers.stopForDay = stopForDay_;
     if (!reviewAnswersComplete(answers)) {
-        dialogs_.alert({QStringLiteral("A little more detail"),
-                        QStringLiteral("Fill in at least \"What happened?\" and \"What will you do differently?\" - "
-                                       "this review is for your future self."),
-                        ui::DialogTone::Warning});
+        dialogs_.alert(
+            {QStringLiteral("A little more detail"),
+             QStringLiteral("Fill in at least \"What happened?\" and \"What will you do differently?\" - "
+                            "this review is for your future self."),
+             ui::DialogTone::Warning});
         return;
     }
     // A failed save keeps the prompt open with the answers.

@@ -132,7 +132,10 @@ LogTradeActions logTradeActions(AppRoot& root)
     return a;
 }
 
-ReviewProps reviewProps(const AppRoot& root) { return {root.journal(), root.derived().activeAccountId}; }
+ReviewProps reviewProps(const AppRoot& root)
+{
+    return {root.journal(), root.derived().activeAccountId};
+}
 
 ReviewActions reviewActions(AppRoot& root)
 {
@@ -143,7 +146,10 @@ ReviewActions reviewActions(AppRoot& root)
     return a;
 }
 
-JournalProps journalProps(const AppRoot& root) { return {root.journal()}; }
+JournalProps journalProps(const AppRoot& root)
+{
+    return {root.journal()};
+}
 
 JournalActions journalActions(AppRoot& root)
 {

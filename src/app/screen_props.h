@@ -48,13 +48,13 @@ struct DashboardActions {
     std::function<bool(MainInsightFocus)> setMainInsightFocus;
     std::function<void()> activateRecoveryMode;
     std::function<void()> cancelRecoveryMode;
-    std::function<void()> logTrade;        // screen `new`
-    std::function<void()> openAnalytics;   // screen `trades` and the charts request
-    std::function<bool()> loadSampleData;  // commits at once, no question, no toast
-    std::function<void()> viewAllTrades;   // screen `trades`
+    std::function<void()> logTrade;                   // screen `new`
+    std::function<void()> openAnalytics;              // screen `trades` and the charts request
+    std::function<bool()> loadSampleData;             // commits at once, no question, no toast
+    std::function<void()> viewAllTrades;              // screen `trades`
     std::function<void(const TradePtr&)> selectTrade; // trade detail and screen `trades`
     std::function<void(std::string_view)> navigate;   // "settings" opens the Settings panel
-    std::function<void()> startImport;     // screen `trades` and the import request
+    std::function<void()> startImport;                // screen `trades` and the import request
 };
 
 // ---- Trade Log ------------------------------------------------------------------------------------

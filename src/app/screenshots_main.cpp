@@ -13,7 +13,10 @@
 #include "app/application.h"
 #include "app/main_window.h"
 #include "app/ui/dialogs.h"
+#include "app/ui/palette.h"
+#include "app/ui/style_sheet.h"
 #include "app/ui/toasts.h"
+#include "app/ui/widgets.h"
 #include "journal_generator.h"
 #include "model/journal_ops.h"
 #include "shell/desktop_services.h"
@@ -25,15 +28,20 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QHBoxLayout>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <QVBoxLayout>
 
 #include <algorithm>
 #include <cstdio>
 #include <functional>
 #include <memory>
+#include <tuple>
+#include <vector>
 
 namespace {
 
@@ -48,7 +56,10 @@ public:
     Expected<void> openLink(const std::string&) override { return {}; }
     Expected<void> copyText(const std::string&) override { return {}; }
     std::optional<ChosenFile> chooseFile(const AcceptedTypes&) override { return std::nullopt; }
-    Expected<void> deliverFile(const std::string&, std::string_view, const std::string&) override { return {}; }
+    Expected<void> deliverFile(const std::string&, std::string_view, const std::string&) override
+    {
+        return {};
+    }
 };
 
 void settle(int rounds = 3)
@@ -187,6 +198,104 @@ Journal withGuardTripped(Journal journal)
     return syncActiveAccount(std::move(journal), kNow);
 }
 
+// The shared display elements side by side, in each theme.
+void widgetGallery(const QString& folder)
+{
+    for (ThemeMode mode : {ThemeMode::Dark, ThemeMode::Dim, ThemeMode::HighContrast}) {
+        QWidget page;
+        page.setObjectName(QStringLiteral("appRoot"));
+        page.setAttribute(Qt::WA_StyledBackground);
+        page.resize(1100, 640);
+        ui::applyTheme(&page, mode);
+        auto* layout = new QVBoxLayout(&page);
+        layout->setContentsMargins(32, 28, 32, 28);
+        layout->setSpacing(16);
+        auto* header = new ui::PageHeader(
+            QStringLiteral("Trade Log"), QStringLiteral("Review trades, days, and patterns."),
+            QStringLiteral("Explore performance by day, review closed trades, and identify "
+                           "your edge."));
+        header->addAction(new ui::PrimaryButton(QStringLiteral("Import Trades")));
+        layout->addWidget(header);
+
+        auto* tiles = new QHBoxLayout;
+        const std::tuple<const char*, const char*, ui::Tone> tileData[] = {
+            {"Total P&L", "$12,480.50", ui::Tone::Positive},
+            {"Today P&L", "-$320.00", ui::Tone::Negative},
+            {"Win Rate", "54.2%", ui::Tone::Neutral}};
+        for (const auto& [label, value, tone] : tileData) {
+            auto* tile = new ui::StatTile(QString::fromUtf8(label));
+            tile->setValue(QString::fromUtf8(value), tone);
+            tiles->addWidget(tile);
+        }
+        auto* win = new ui::ResultPill;
+        win->setResult(QStringLiteral("Result"), QStringLiteral("+2.40R"), true);
+        auto* loss = new ui::ResultPill;
+        loss->setResult(QStringLiteral("Result"), QStringLiteral("-1.00R"), false);
+        tiles->addWidget(win);
+        tiles->addWidget(loss);
+        layout->addLayout(tiles);
+
+        auto* middle = new QHBoxLayout;
+        auto* checks = new QVBoxLayout;
+        auto* pass = new ui::RuleCheckRow;
+        pass->setCheck(ui::RuleCheckRow::Status::Pass, QStringLiteral("Max Risk Per Trade"),
+                       QStringLiteral("Planned risk 0.80% is within your 1% cap."), QStringLiteral("Pass"));
+        auto* warn = new ui::RuleCheckRow;
+        warn->setCheck(ui::RuleCheckRow::Status::Warn, QStringLiteral("Allowed Session"),
+                       QStringLiteral("London is not one of your plan's sessions."), QStringLiteral("Warn"));
+        auto* fail = new ui::RuleCheckRow;
+        fail->setCheck(ui::RuleCheckRow::Status::Fail, QStringLiteral("Minimum R:R"),
+                       QStringLiteral("Planned R:R 1.20 is below your minimum of 2."),
+                       QStringLiteral("Fail"));
+        for (auto* row : {pass, warn, fail}) {
+            checks->addWidget(row);
+        }
+        middle->addLayout(checks, 3);
+
+        auto* side = ui::makeSurface(QStringLiteral("card"));
+        auto* sideLayout = new QVBoxLayout(side);
+        sideLayout->setContentsMargins(16, 14, 16, 14);
+        sideLayout->addWidget(
+            new ui::LabelValueRow(QStringLiteral("Plan"), QStringLiteral("My Quellmark Plan")));
+        auto* row = new ui::LabelValueRow(QStringLiteral("Max Risk Per Trade"));
+        row->setValue(QStringLiteral("1%"), ui::Tone::Positive);
+        sideLayout->addWidget(row);
+        auto* switches = new QHBoxLayout;
+        auto* on = new ui::Switch;
+        on->setChecked(true);
+        switches->addWidget(on);
+        switches->addWidget(ui::makeLabel(QStringLiteral("Weekly Review"), QStringLiteral("soft")));
+        switches->addSpacing(16);
+        switches->addWidget(new ui::Switch);
+        switches->addWidget(ui::makeLabel(QStringLiteral("Monthly Review"), QStringLiteral("soft")));
+        switches->addStretch(1);
+        sideLayout->addLayout(switches);
+        middle->addWidget(side, 2);
+        layout->addLayout(middle);
+
+        auto* fields = new QHBoxLayout;
+        fields->addWidget(new ui::LabelledField(QStringLiteral("Symbol / Ticker"),
+                                                new ui::TextInput(QStringLiteral("NQ"))));
+        auto* typed = new ui::TextInput;
+        typed->setText(QStringLiteral("18250.25"));
+        fields->addWidget(new ui::LabelledField(QStringLiteral("Entry Price"), typed));
+        auto* buttons = new QHBoxLayout;
+        buttons->addWidget(ui::makeButton(QStringLiteral("Cancel"), QStringLiteral("ghost")));
+        buttons->addWidget(new ui::PrimaryButton(QStringLiteral("Log Trade")));
+        fields->addLayout(buttons);
+        layout->addLayout(fields);
+        layout->addStretch(1);
+        page.show();
+        typed->setFocus();
+        settle();
+        const QString name = QStringLiteral("widgets-") + ui::themeAttribute(mode);
+        const QString path = folder + QStringLiteral("/") + name + QStringLiteral(".png");
+        if (page.grab().save(path)) {
+            std::printf("%s\n", qPrintable(path));
+        }
+    }
+}
+
 void freshScenes(Shooter& shooter)
 {
     Scene scene;
@@ -237,17 +346,20 @@ void generatedScenes(Shooter& shooter)
     root.closeReviewPrompt();
 
     ui::Dialogs& dialogs = scene.app->window().dialogs();
-    dialogs.confirm({QStringLiteral("Delete this trade?"),
-                     QStringLiteral("This permanently removes the trade from your local journal. This cannot be undone."),
-                     QStringLiteral("Delete Trade"), QStringLiteral("Cancel"), ui::DialogTone::Destructive},
-                    [](bool) {});
+    dialogs.confirm(
+        {QStringLiteral("Delete this trade?"),
+         QStringLiteral("This permanently removes the trade from your local journal. This cannot be undone."),
+         QStringLiteral("Delete Trade"), QStringLiteral("Cancel"), ui::DialogTone::Destructive},
+        [](bool) {});
     shooter.shoot(scene, QStringLiteral("gen-07-confirm-destructive"));
     scene.click("dialogCancel");
-    dialogs.alert({QStringLiteral("Storage full"),
-                   QStringLiteral("Quellmark could not save because local storage is full. Remove large trade "
-                                  "screenshots or export a backup before adding more data."),
-                   ui::DialogTone::Destructive});
-    dialogs.alert({QStringLiteral("Template limit"), QStringLiteral("You can keep up to 20 templates. Delete one first."),
+    dialogs.alert(
+        {QStringLiteral("Storage full"),
+         QStringLiteral("Quellmark could not save because local storage is full. Remove large trade "
+                        "screenshots or export a backup before adding more data."),
+         ui::DialogTone::Destructive});
+    dialogs.alert({QStringLiteral("Template limit"),
+                   QStringLiteral("You can keep up to 20 templates. Delete one first."),
                    ui::DialogTone::Warning});
     shooter.shoot(scene, QStringLiteral("gen-08-stacked-alerts"));
     scene.click("dialogButton");
@@ -268,8 +380,9 @@ void generatedScenes(Shooter& shooter)
         Journal next = *root.journal();
         next.settings.themeMode = mode;
         root.commit(std::move(next));
-        shooter.shoot(scene, QStringLiteral("gen-12-theme-") + (mode == ThemeMode::Dim ? QStringLiteral("dim")
-                                                                                       : QStringLiteral("high-contrast")));
+        shooter.shoot(scene,
+                      QStringLiteral("gen-12-theme-") +
+                          (mode == ThemeMode::Dim ? QStringLiteral("dim") : QStringLiteral("high-contrast")));
     }
     scene.app->window().resize(980, 720);
     shooter.shoot(scene, QStringLiteral("gen-13-smallest-window"));
@@ -300,12 +413,20 @@ int measure()
     home.writeJournalFile(big);
     home.acknowledgeDisclaimer();
 
-    for (const char* round : {"first start (journal.json adopted, mirror written)", "second start (mirror and file)"}) {
+    for (const char* round :
+         {"first start (journal.json adopted, mirror written)", "second start (mirror and file)"}) {
         QElapsedTimer elapsed;
         elapsed.start();
         PaintWatch watch;
         watch.clock = &elapsed;
         ApplicationOptions options;
+        std::string steps;
+        qint64 last = 0;
+        options.onStep = [&](const char* step) {
+            const qint64 at = elapsed.elapsed();
+            steps += std::string(steps.empty() ? "" : ", ") + step + " " + std::to_string(at - last) + " ms";
+            last = at;
+        };
         auto app = std::make_unique<Application>(options);
         const qint64 built = elapsed.elapsed();
         QWidget* dashboard = app->window().frame()->screenWidget(Screen::Dashboard);
@@ -313,8 +434,8 @@ int measure()
         while (watch.firstPaint < 0 && elapsed.elapsed() < 20000) {
             QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
         }
-        std::printf("%s: %zu trades; window and root ready %lld ms, dashboard first paint %lld ms\n", round,
-                    app->root().journal()->trades.size(), static_cast<long long>(built),
+        std::printf("%s: %zu trades; steps: %s; all ready %lld ms, dashboard first paint %lld ms\n", round,
+                    app->root().journal()->trades.size(), steps.c_str(), static_cast<long long>(built),
                     static_cast<long long>(watch.firstPaint));
         dashboard->removeEventFilter(&watch);
 
@@ -327,34 +448,41 @@ int measure()
             QTimer ticker;
             ticker.setTimerType(Qt::PreciseTimer);
             ticker.setInterval(2);
-            QObject::connect(&ticker, &QTimer::timeout, [&] {
-                longest = std::max(longest, gap.restart());
-            });
-            for (int i = 0; i < 200; ++i) {
-                QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-            }
+            QObject::connect(&ticker, &QTimer::timeout, [&] { longest = std::max(longest, gap.restart()); });
+            auto runFor = [](int ms) {
+                QElapsedTimer run;
+                run.start();
+                while (run.elapsed() < ms) {
+                    QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+                }
+            };
+            runFor(500);
             gap.start();
             ticker.start();
-            QElapsedTimer commitTime;
-            qint64 commitMs = 0;
-            QTimer::singleShot(50, [&] {
-                Trade changed = *root.derived().accountTrades->front();
-                changed.notes += " (reviewed)";
-                changed.json = {};
-                commitTime.start();
-                root.updateTrade(changed);
-                commitMs = commitTime.elapsed();
-                app->window().repaint();
-            });
-            QElapsedTimer run;
-            run.start();
-            while (run.elapsed() < 2500) {
-                QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+            runFor(2500); // idle: what the machine itself costs
+            const qint64 idleLongest = longest;
+            longest = 0;
+            std::vector<qint64> commitMs;
+            for (int i = 0; i < 5; ++i) {
+                QTimer::singleShot(10 + i * 1000, [&] {
+                    Trade changed = *root.derived().accountTrades->front();
+                    changed.notes += " (reviewed)";
+                    changed.json = {};
+                    QElapsedTimer commitTime;
+                    commitTime.start();
+                    root.updateTrade(changed);
+                    commitMs.push_back(commitTime.elapsed());
+                });
             }
+            runFor(6500); // each commit, the redraw, and the file write 800 ms later on its worker
             ticker.stop();
-            std::printf("commit of one changed trade: %lld ms in the commit itself; longest event-loop stall "
-                        "%lld ms\n",
-                        static_cast<long long>(commitMs), static_cast<long long>(longest));
+            std::sort(commitMs.begin(), commitMs.end());
+            std::printf("idle event loop: longest stall %lld ms\n", static_cast<long long>(idleLongest));
+            std::printf(
+                "5 commits of one changed trade: %lld ms median, %lld ms longest in the commit itself; "
+                "longest event-loop stall %lld ms\n",
+                static_cast<long long>(commitMs[commitMs.size() / 2]),
+                static_cast<long long>(commitMs.back()), static_cast<long long>(longest));
         }
         app.reset();
     }
@@ -375,6 +503,7 @@ int main(int argc, char** argv)
         return measure();
     }
     Shooter shooter(QString::fromLocal8Bit(argv[1]));
+    widgetGallery(QString::fromLocal8Bit(argv[1]));
     freshScenes(shooter);
     generatedScenes(shooter);
     return 0;

@@ -120,7 +120,10 @@ void SettingsOverlay::openPanel()
     setFocus(Qt::OtherFocusReason);
 }
 
-void SettingsOverlay::setProps(const JournalProps& props) { props_ = props; }
+void SettingsOverlay::setProps(const JournalProps& props)
+{
+    props_ = props;
+}
 
 void SettingsOverlay::showTab(std::string_view key)
 {
@@ -134,7 +137,10 @@ void SettingsOverlay::showTab(std::string_view key)
     }
 }
 
-QString SettingsOverlay::currentTab() const { return ui::qstr(kSettingsTabs[static_cast<std::size_t>(current_)].key); }
+QString SettingsOverlay::currentTab() const
+{
+    return ui::qstr(kSettingsTabs[static_cast<std::size_t>(current_)].key);
+}
 
 void SettingsOverlay::setTabContent(std::string_view key, QWidget* content)
 {
@@ -159,7 +165,10 @@ void SettingsOverlay::keyPressEvent(QKeyEvent* event)
     Layer::keyPressEvent(event);
 }
 
-void SettingsOverlay::mousePressEvent(QMouseEvent* event) { event->accept(); }
+void SettingsOverlay::mousePressEvent(QMouseEvent* event)
+{
+    event->accept();
+}
 
 void SettingsOverlay::resizeEvent(QResizeEvent* event)
 {

@@ -19,7 +19,10 @@ namespace qm {
 
 namespace {
 
-QString activeFlag(bool on) { return on ? QStringLiteral("true") : QStringLiteral("false"); }
+QString activeFlag(bool on)
+{
+    return on ? QStringLiteral("true") : QStringLiteral("false");
+}
 
 // The product mark: an emerald tile with a rising line, drawn so it follows the theme.
 class Logo : public QWidget
@@ -68,7 +71,8 @@ Sidebar::Sidebar(AppRoot& root, QWidget* parent) : QFrame(parent), root_(root)
     auto* name = ui::makeLabel(QStringLiteral("Quellmark"));
     name->setObjectName(QStringLiteral("sidebarProductName"));
     brandTexts->addWidget(name);
-    brandTexts->addWidget(ui::makeLabel(QStringLiteral("Private trading discipline OS"), QStringLiteral("muted")));
+    brandTexts->addWidget(
+        ui::makeLabel(QStringLiteral("Private trading discipline OS"), QStringLiteral("muted")));
     brandRow->addLayout(brandTexts, 1);
     layout->addLayout(brandRow);
     auto* badgeRow = new QHBoxLayout;
@@ -78,8 +82,8 @@ Sidebar::Sidebar(AppRoot& root, QWidget* parent) : QFrame(parent), root_(root)
     badgeRow->addStretch(1);
     layout->addSpacing(4);
     layout->addLayout(badgeRow);
-    auto* claim =
-        ui::makeLabel(QStringLiteral("Built for risk control, rule adherence, and consistency."), QStringLiteral("faint"));
+    auto* claim = ui::makeLabel(QStringLiteral("Built for risk control, rule adherence, and consistency."),
+                                QStringLiteral("faint"));
     claim->setWordWrap(true);
     layout->addWidget(claim);
     layout->addSpacing(14);
@@ -180,9 +184,10 @@ void Sidebar::refresh()
     switcher_->setVisible(showSwitcher);
 
     const auto& plan = derived.activePlan;
-    riskLine_->setText(QStringLiteral("Max risk %1% · Min R:R %2")
-                           .arg(plan ? QString::fromStdString(jsNumber(plan->maxRiskPerTradePct)) : QStringLiteral("N/A"),
-                                plan ? QString::fromStdString(jsNumber(plan->minRiskRewardRatio)) : QStringLiteral("N/A")));
+    riskLine_->setText(
+        QStringLiteral("Max risk %1% · Min R:R %2")
+            .arg(plan ? QString::fromStdString(jsNumber(plan->maxRiskPerTradePct)) : QStringLiteral("N/A"),
+                 plan ? QString::fromStdString(jsNumber(plan->minRiskRewardRatio)) : QStringLiteral("N/A")));
 }
 
 void Sidebar::rebuildSwitcher()
@@ -202,8 +207,9 @@ void Sidebar::rebuildSwitcher()
             continue;
         }
         const std::string_view accountName = trimmed(account.name);
-        const QString label = (accountName.empty() ? QStringLiteral("Unnamed account") : ui::qstr(accountName)) +
-                              QStringLiteral("\n") + ui::qstr(displayName(account.accountType));
+        const QString label =
+            (accountName.empty() ? QStringLiteral("Unnamed account") : ui::qstr(accountName)) +
+            QStringLiteral("\n") + ui::qstr(displayName(account.accountType));
         auto* entry = ui::makeButton(label, QStringLiteral("accountEntry"));
         const std::string id = account.id.value_or("");
         entry->setObjectName(QStringLiteral("accountEntry_") + QString::fromStdString(id));

@@ -23,7 +23,8 @@ bool opensExternally(const QString& url)
 bool isProductWebsitePage(const QString& url)
 {
     const QUrl parsed(url);
-    const QUrl site(QString::fromUtf8(kProductWebsite.data(), static_cast<qsizetype>(kProductWebsite.size())));
+    const QUrl site(
+        QString::fromUtf8(kProductWebsite.data(), static_cast<qsizetype>(kProductWebsite.size())));
     return parsed.isValid() && parsed.scheme() == QLatin1String("https") &&
            parsed.host().compare(site.host(), Qt::CaseInsensitive) == 0 && parsed.port(443) == 443 &&
            parsed.userInfo().isEmpty();

@@ -23,7 +23,8 @@ Scheduler::TimerId QtScheduler::schedule(std::chrono::milliseconds delay, std::f
     timer->setSingleShot(true);
     // Coarse timers may be late by 5 % of the interval: hours for a rollover wait.
     timer->setTimerType(Qt::PreciseTimer);
-    const auto ms = std::clamp<std::chrono::milliseconds::rep>(delay.count(), 0, std::numeric_limits<int>::max());
+    const auto ms =
+        std::clamp<std::chrono::milliseconds::rep>(delay.count(), 0, std::numeric_limits<int>::max());
     timer->setInterval(static_cast<int>(ms));
     connect(timer, &QTimer::timeout, this, [this, id, task = std::move(task)] {
         if (auto it = timers_.find(id); it != timers_.end()) {

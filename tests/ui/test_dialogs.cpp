@@ -22,8 +22,8 @@ class Dialogs : public QObject
 private:
     static ui::ConfirmOptions question()
     {
-        return {QStringLiteral("Move unused screenshots?"), QStringLiteral("Move 2 files?"), QStringLiteral("Move Files"),
-                QStringLiteral("Cancel"), ui::DialogTone::Warning};
+        return {QStringLiteral("Move unused screenshots?"), QStringLiteral("Move 2 files?"),
+                QStringLiteral("Move Files"), QStringLiteral("Cancel"), ui::DialogTone::Warning};
     }
     static void press(int key)
     {
@@ -144,8 +144,9 @@ private slots:
         TestApp t;
         Journal journal = setUpJournal(t.clock.now());
         const std::string accountId = journal.activeAccountId;
-        journal = withTrade(std::move(journal), closedTrade("trade_00000000-0000-4000-8000-0000000000d1", accountId,
-                                                            120, t.clock.now() - std::chrono::hours(2)));
+        journal =
+            withTrade(std::move(journal), closedTrade("trade_00000000-0000-4000-8000-0000000000d1", accountId,
+                                                      120, t.clock.now() - std::chrono::hours(2)));
         t.start({}, journal, true);
         QWidget* host = t.host();
         QString asked;
@@ -158,7 +159,8 @@ private slots:
         QCOMPARE(t.root().journal()->trades.size(), std::size_t{1});
 
         QTimer::singleShot(0, [&] {
-            QCOMPARE(visibleButton(topDialog(host), QStringLiteral("dialogConfirm"))->text(), QStringLiteral("Delete Trade"));
+            QCOMPARE(visibleButton(topDialog(host), QStringLiteral("dialogConfirm"))->text(),
+                     QStringLiteral("Delete Trade"));
             press(Qt::Key_Return);
         });
         QVERIFY(t.root().deleteTrade("trade_00000000-0000-4000-8000-0000000000d1"));

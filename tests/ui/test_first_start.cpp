@@ -116,7 +116,8 @@ private slots:
         click(visibleButton(t.host(), QStringLiteral("setupDemo")));
         QWidget* dialog = topDialog(t.host());
         QCOMPARE(dialogTitle(dialog), QStringLiteral("Load demo data?"));
-        QCOMPARE(visibleButton(dialog, QStringLiteral("dialogConfirm"))->text(), QStringLiteral("Load Demo Data"));
+        QCOMPARE(visibleButton(dialog, QStringLiteral("dialogConfirm"))->text(),
+                 QStringLiteral("Load Demo Data"));
         click(visibleButton(dialog, answer));
         const Journal& j = *t.root().journal();
         QVERIFY(j.account.setupComplete);

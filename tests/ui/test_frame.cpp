@@ -9,8 +9,8 @@
 #include "ui/support/test_app.h"
 
 #include <QApplication>
-#include <QPushButton>
 #include <QLabel>
+#include <QPushButton>
 #include <QTest>
 
 using namespace qm;
@@ -39,11 +39,15 @@ private slots:
         QTest::addColumn<QString>("entry");
         QTest::addColumn<int>("screen");
         QTest::addColumn<QString>("title");
-        QTest::newRow("trades") << "nav_trades" << int(Screen::Trades) << "Review trades, days, and patterns.";
-        QTest::newRow("review") << "nav_review" << int(Screen::Review) << "Review your trading, period by period.";
-        QTest::newRow("new") << "nav_new" << int(Screen::New) << "Open the trade. Close it when it is finished.";
+        QTest::newRow("trades") << "nav_trades" << int(Screen::Trades)
+                                << "Review trades, days, and patterns.";
+        QTest::newRow("review") << "nav_review" << int(Screen::Review)
+                                << "Review your trading, period by period.";
+        QTest::newRow("new") << "nav_new" << int(Screen::New)
+                             << "Open the trade. Close it when it is finished.";
         QTest::newRow("plans") << "nav_plans" << int(Screen::Plans) << "Define the rules before the trade.";
-        QTest::newRow("account") << "nav_account" << int(Screen::Account) << "Account balance and risk rules.";
+        QTest::newRow("account") << "nav_account" << int(Screen::Account)
+                                 << "Account balance and risk rules.";
         QTest::newRow("dashboard") << "nav_dashboard" << int(Screen::Dashboard) << "Dashboard";
     }
 
@@ -100,8 +104,9 @@ private slots:
         TestApp t;
         t.start({}, setUpJournal(t.clock.now()), true);
         QCOMPARE(t.host()->property("theme").toString(), QStringLiteral("dark"));
-        for (auto [mode, name] : {std::pair{ThemeMode::Dim, "dim"}, std::pair{ThemeMode::HighContrast, "high_contrast"},
-                                  std::pair{ThemeMode::Dark, "dark"}}) {
+        for (auto [mode, name] :
+             {std::pair{ThemeMode::Dim, "dim"}, std::pair{ThemeMode::HighContrast, "high_contrast"},
+              std::pair{ThemeMode::Dark, "dark"}}) {
             Journal next = *t.root().journal();
             next.settings.themeMode = mode;
             QVERIFY(t.root().commit(std::move(next)));

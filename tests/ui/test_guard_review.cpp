@@ -68,9 +68,11 @@ private slots:
         auto* title = visibleChild<QLabel>(t.host(), QStringLiteral("guardBannerTitle"));
         QVERIFY(title);
         QCOMPARE(title->text(), QStringLiteral("Behavior Guard - Active"));
-        QCOMPARE(reasons(t.host()),
-                 QStringList({QStringLiteral("Cooldown active after a losing trade - 10 min left (your rule: 15 min)"),
-                              QStringLiteral("Review required after a loss beyond your threshold (your rule)")}));
+        QCOMPARE(
+            reasons(t.host()),
+            QStringList(
+                {QStringLiteral("Cooldown active after a losing trade - 10 min left (your rule: 15 min)"),
+                 QStringLiteral("Review required after a loss beyond your threshold (your rule)")}));
 
         t.scheduler.advance(30s); // 9.5 minutes left still reads 10
         QVERIFY(reasons(t.host()).first().contains(QStringLiteral("10 min left")));
@@ -78,8 +80,9 @@ private slots:
         QVERIFY(reasons(t.host()).first().contains(QStringLiteral("9 min left")));
 
         t.scheduler.advance(9min); // the cooldown's end has passed
-        QCOMPARE(reasons(t.host()),
-                 QStringList({QStringLiteral("Review required after a loss beyond your threshold (your rule)")}));
+        QCOMPARE(
+            reasons(t.host()),
+            QStringList({QStringLiteral("Review required after a loss beyond your threshold (your rule)")}));
         QCOMPARE(title->text(), QStringLiteral("Behavior Guard - Heads up"));
     }
 
@@ -98,9 +101,11 @@ private slots:
         click(visibleButton(t.host(), QStringLiteral("reviewSave")));
         QWidget* dialog = topDialog(t.host());
         QCOMPARE(dialogTitle(dialog), QStringLiteral("A little more detail"));
-        QCOMPARE(dialogMessage(dialog),
-                 QStringLiteral("Fill in at least \"What happened?\" and \"What will you do differently?\" - this review "
-                                "is for your future self."));
+        QCOMPARE(
+            dialogMessage(dialog),
+            QStringLiteral(
+                "Fill in at least \"What happened?\" and \"What will you do differently?\" - this review "
+                "is for your future self."));
         QVERIFY(!t.root().journal()->disciplineReviews);
         click(visibleButton(dialog, QStringLiteral("dialogButton")));
 
@@ -120,7 +125,8 @@ private slots:
         const DisciplineReview& review = reviews->front();
         QCOMPARE(QString::fromStdString(review.trigger), QStringLiteral("Large loss"));
         QCOMPARE(QString::fromStdString(review.relatedTradeId.value_or("")), QString::fromStdString(kLossId));
-        QCOMPARE(QString::fromStdString(review.accountId), QString::fromStdString(t.root().journal()->activeAccountId));
+        QCOMPARE(QString::fromStdString(review.accountId),
+                 QString::fromStdString(t.root().journal()->activeAccountId));
         QCOMPARE(QString::fromStdString(review.ruleInvolved), QStringLiteral("Max Risk Per Trade"));
         QCOMPARE(QString::fromStdString(review.nextInPlaybook), QStringLiteral("unsure"));
         QCOMPARE(review.stopForDay, std::optional<bool>(true));
@@ -141,7 +147,8 @@ private slots:
         QCOMPARE(t.root().journal(), before);
         // Opened again, it starts empty.
         click(visibleButton(t.host(), QStringLiteral("completeReviewButton")));
-        QCOMPARE(visibleChild<QPlainTextEdit>(t.host(), QStringLiteral("reviewWhatHappened"))->toPlainText(), QString());
+        QCOMPARE(visibleChild<QPlainTextEdit>(t.host(), QStringLiteral("reviewWhatHappened"))->toPlainText(),
+                 QString());
     }
 };
 

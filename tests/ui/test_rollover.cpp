@@ -2,8 +2,8 @@
 // the reset schedule changes, and a refresh when the window is shown again.
 
 #include "app/app_root.h"
-#include "model/journal_ops.h"
 #include "app/main_window.h"
+#include "model/journal_ops.h"
 #include "ui/support/test_app.h"
 
 #include <QTest>
@@ -31,8 +31,8 @@ private:
         journal.account.maxDailyLoss = 1000;
         journal.account.maxDailyLossUnit = LossUnit::Usd;
         journal = syncActiveAccount(std::move(journal), now);
-        TradePtr loss =
-            closedTrade("trade_00000000-0000-4000-8000-000000000001", journal.activeAccountId, -300, now - 30min);
+        TradePtr loss = closedTrade("trade_00000000-0000-4000-8000-000000000001", journal.activeAccountId,
+                                    -300, now - 30min);
         return withTrade(std::move(journal), std::move(loss));
     }
     QByteArray oldTz_;

@@ -42,7 +42,8 @@ private slots:
         t.clock.advance(std::chrono::minutes(1));
 
         click(visibleButton(t.host(), QStringLiteral("accountSwitcherToggle")));
-        const QString activeEntry = QStringLiteral("accountEntry_") + QString::fromStdString(before->activeAccountId);
+        const QString activeEntry =
+            QStringLiteral("accountEntry_") + QString::fromStdString(before->activeAccountId);
         click(visibleButton(t.host(), activeEntry));
 
         QCOMPARE(t.root().journal(), before);
@@ -59,15 +60,19 @@ private slots:
         QCOMPARE(name->text(), QStringLiteral("Main Trading Account"));
 
         click(visibleButton(t.host(), QStringLiteral("accountSwitcherToggle")));
-        QCOMPARE(visibleButton(t.host(), QStringLiteral("accountSwitcherToggle"))->text(), QStringLiteral("Hide"));
-        click(visibleButton(t.host(), QStringLiteral("accountEntry_acct_00000000-0000-4000-8000-0000000000b2")));
+        QCOMPARE(visibleButton(t.host(), QStringLiteral("accountSwitcherToggle"))->text(),
+                 QStringLiteral("Hide"));
+        click(visibleButton(t.host(),
+                            QStringLiteral("accountEntry_acct_00000000-0000-4000-8000-0000000000b2")));
 
         const Journal& j = *t.root().journal();
-        QCOMPARE(QString::fromStdString(j.activeAccountId), QStringLiteral("acct_00000000-0000-4000-8000-0000000000b2"));
+        QCOMPARE(QString::fromStdString(j.activeAccountId),
+                 QStringLiteral("acct_00000000-0000-4000-8000-0000000000b2"));
         QCOMPARE(QString::fromStdString(j.account.name), QStringLiteral("Apex 50K"));
         QCOMPARE(name->text(), QStringLiteral("Apex 50K"));
         QVERIFY(!visibleWidget(t.host(), QStringLiteral("accountSwitcherList")));
-        QVERIFY((*t.app().local().readMirror())->find("\"activeAccountId\":\"acct_00000000-0000-4000-8000-0000000000b2\"") !=
+        QVERIFY((*t.app().local().readMirror())
+                    ->find("\"activeAccountId\":\"acct_00000000-0000-4000-8000-0000000000b2\"") !=
                 std::string::npos);
     }
 

@@ -17,28 +17,6 @@ namespace qm::ui {
 
 namespace {
 
-struct ToneColours {
-    QColor border;
-    QColor ring;
-    QColor accent;
-    QColor accentText;
-};
-
-ToneColours toneColours(DialogTone tone)
-{
-    switch (tone) {
-    case DialogTone::Warning:
-        return {QColor(251, 191, 36, 89), QColor(251, 191, 36, 41), QColor(0xfb, 0xbf, 0x24),
-                QColor(0x1c, 0x16, 0x08)};
-    case DialogTone::Destructive:
-        return {QColor(248, 113, 113, 89), QColor(248, 113, 113, 41), QColor(0xf8, 0x71, 0x71),
-                QColor(0x1c, 0x0a, 0x0a)};
-    case DialogTone::Default:
-        break;
-    }
-    return {QColor(52, 211, 153, 89), QColor(52, 211, 153, 41), QColor(0x34, 0xd3, 0x99), QColor(0x04, 0x12, 0x0b)};
-}
-
 QString toneKey(DialogTone tone)
 {
     switch (tone) {
@@ -67,19 +45,13 @@ public:
         setObjectName(QStringLiteral("dialogLayer"));
         setProperty("dialogKind", isConfirm ? QStringLiteral("confirm") : QStringLiteral("alert"));
         setProperty("tone", toneKey(tone));
-        const ToneColours colours = toneColours(tone);
 
         ring_ = new QFrame(this);
         ring_->setObjectName(QStringLiteral("dialogRing"));
         ring_->setMaximumWidth(420 + 12);
         ring_->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
-        ring_->setStyleSheet(QStringLiteral("QFrame#dialogRing { background: %1; border-radius: 30px; }")
-                                 .arg(cssColour(themed(colours.ring))));
         auto* card = new QFrame(ring_);
         card->setObjectName(QStringLiteral("dialogCard"));
-        card->setStyleSheet(
-            QStringLiteral("QFrame#dialogCard { background: %1; border: 1px solid %2; border-radius: 24px; }")
-                .arg(cssColour(themed(QColor(0x0c, 0x0c, 0x0f))), cssColour(themed(colours.border))));
         auto* ringLayout = new QVBoxLayout(ring_);
         ringLayout->setContentsMargins(6, 6, 6, 6);
         ringLayout->addWidget(card);
@@ -91,15 +63,11 @@ public:
             auto* titleLabel = makeLabel(title);
             titleLabel->setObjectName(QStringLiteral("dialogTitle"));
             titleLabel->setWordWrap(true);
-            titleLabel->setStyleSheet(QStringLiteral("color: %1; font-size: 20px; font-weight: 900;")
-                                          .arg(cssColour(themed(colour::white, true))));
             layout->addWidget(titleLabel);
         }
         auto* messageLabel = makeLabel(message);
         messageLabel->setObjectName(QStringLiteral("dialogMessage"));
         messageLabel->setWordWrap(true);
-        messageLabel->setStyleSheet(QStringLiteral("color: %1; font-size: 14px; font-weight: 400;")
-                                        .arg(cssColour(themed(colour::zinc300, true))));
         layout->addWidget(messageLabel);
         layout->addSpacing(8);
 
@@ -113,15 +81,9 @@ public:
             connect(cancel_, &QPushButton::clicked, this, [this] { finish(false); });
         }
         primary_ = new QPushButton(buttonText(confirmLabel));
-        primary_->setObjectName(isConfirm_ ? QStringLiteral("dialogConfirm") : QStringLiteral("dialogButton"));
+        primary_->setObjectName(isConfirm_ ? QStringLiteral("dialogConfirm")
+                                           : QStringLiteral("dialogButton"));
         primary_->setCursor(Qt::PointingHandCursor);
-        primary_->setStyleSheet(
-            QStringLiteral("QPushButton { background: %1; color: %2; border: 1px solid %1; border-radius: 12px;"
-                           " padding: 10px 18px; font-weight: %3; }"
-                           "QPushButton:focus { border: 1px solid %4; }")
-                .arg(cssColour(themed(colours.accent)), cssColour(themed(colours.accentText, true)),
-                     isConfirm_ ? QStringLiteral("900") : QStringLiteral("800"),
-                     cssColour(themed(colour::white))));
         buttons->addWidget(primary_);
         connect(primary_, &QPushButton::clicked, this, [this] { finish(true); });
         layout->addLayout(buttons);
@@ -214,8 +176,8 @@ Dialogs::~Dialogs() = default;
 
 void Dialogs::alert(const AlertOptions& options, std::function<void()> done)
 {
-    auto* layer = new DialogLayer(host_, options.tone, options.title, options.message, options.buttonLabel, {},
-                                  false, [done = std::move(done)](bool) {
+    auto* layer = new DialogLayer(host_, options.tone, options.title, options.message, options.buttonLabel,
+                                  {}, false, [done = std::move(done)](bool) {
                                       if (done) {
                                           done();
                                       }

@@ -10,7 +10,10 @@ ThemeMode gTheme = ThemeMode::Dark;
 
 using Rgb = std::array<double, 3>;
 
-double clamp01(double v) { return std::clamp(v, 0.0, 1.0); }
+double clamp01(double v)
+{
+    return std::clamp(v, 0.0, 1.0);
+}
 
 // The filter functions of the web platform, each clamped as a filter step is.
 Rgb saturate(const Rgb& c, double s)
@@ -21,7 +24,10 @@ Rgb saturate(const Rgb& c, double s)
     return {clamp01(r), clamp01(g), clamp01(b)};
 }
 
-Rgb brightness(const Rgb& c, double k) { return {clamp01(c[0] * k), clamp01(c[1] * k), clamp01(c[2] * k)}; }
+Rgb brightness(const Rgb& c, double k)
+{
+    return {clamp01(c[0] * k), clamp01(c[1] * k), clamp01(c[2] * k)};
+}
 
 Rgb contrast(const Rgb& c, double k)
 {
@@ -31,8 +37,14 @@ Rgb contrast(const Rgb& c, double k)
 
 } // namespace
 
-ThemeMode currentTheme() { return gTheme; }
-void setCurrentTheme(ThemeMode mode) { gTheme = mode; }
+ThemeMode currentTheme()
+{
+    return gTheme;
+}
+void setCurrentTheme(ThemeMode mode)
+{
+    gTheme = mode;
+}
 
 QColor themed(const QColor& colour, ThemeMode mode, bool isText)
 {
@@ -42,7 +54,8 @@ QColor themed(const QColor& colour, ThemeMode mode, bool isText)
     QColor source = colour;
     if (mode == ThemeMode::HighContrast && isText &&
         (colour.rgb() == colour::zinc500.rgb() || colour.rgb() == colour::zinc600.rgb())) {
-        source = QColor(colour::zinc400.red(), colour::zinc400.green(), colour::zinc400.blue(), colour.alpha());
+        source =
+            QColor(colour::zinc400.red(), colour::zinc400.green(), colour::zinc400.blue(), colour.alpha());
     }
     Rgb c{source.redF(), source.greenF(), source.blueF()};
     if (mode == ThemeMode::Dim) {
@@ -51,7 +64,8 @@ QColor themed(const QColor& colour, ThemeMode mode, bool isText)
         c = brightness(contrast(c, 1.14), 1.05);
     }
     QColor out;
-    out.setRgbF(static_cast<float>(c[0]), static_cast<float>(c[1]), static_cast<float>(c[2]), source.alphaF());
+    out.setRgbF(static_cast<float>(c[0]), static_cast<float>(c[1]), static_cast<float>(c[2]),
+                source.alphaF());
     return out;
 }
 

@@ -56,6 +56,13 @@ public:
             {"{redOn}", QColor(0x1c, 0x0a, 0x0a), true},
             {"{yellow}", colour::yellow400, true},
             {"{overlay}", QColor(0, 0, 0, 191), false},
+            {"{ringDefault}", QColor(52, 211, 153, 41), false},
+            {"{ringWarning}", QColor(251, 191, 36, 41), false},
+            {"{ringDestructive}", QColor(248, 113, 113, 41), false},
+            {"{borderDefault}", QColor(52, 211, 153, 89), false},
+            {"{borderWarning}", QColor(251, 191, 36, 89), false},
+            {"{borderDestructive}", QColor(248, 113, 113, 89), false},
+            {"{dialogCard}", QColor(0x0c, 0x0c, 0x0f), false},
         };
         for (const Slot& slot : entries) {
             text.replace(QLatin1String(slot.name), cssColour(themed(slot.colour, mode_, slot.isText)));
@@ -103,6 +110,18 @@ QLabel[role="badge"] {
     color: {emerald}; background: {emeraldSoft}; border: 1px solid {emeraldLine};
     border-radius: 9px; padding: 2px 8px; font-size: 11px; font-weight: 700;
 }
+QLabel[role="pillLabel"] { font-size: 10px; font-weight: 700; }
+QLabel[role="pillLabel"][status="positive"] { color: {emerald}; }
+QLabel[role="pillLabel"][status="negative"] { color: {red}; }
+QLabel[role="pillValue"] { color: {white}; font-size: 16px; font-weight: 800; }
+QLabel[role="checkIcon"] { font-size: 14px; font-weight: 900; }
+QLabel[role="checkIcon"][status="pass"] { color: {emerald}; }
+QLabel[role="checkIcon"][status="warn"] { color: {amber}; }
+QLabel[role="checkIcon"][status="fail"] { color: {red}; }
+QLabel[role="checkBadge"] { border-radius: 9px; padding: 2px 8px; font-size: 11px; font-weight: 700; }
+QLabel[role="checkBadge"][status="pass"] { color: {emerald}; background: {emeraldSoft}; border: 1px solid {emeraldLine}; }
+QLabel[role="checkBadge"][status="warn"] { color: {amber}; background: {amberSoft}; border: 1px solid {amberLine}; }
+QLabel[role="checkBadge"][status="fail"] { color: {red}; background: {redSoft}; border: 1px solid {redLine}; }
 QLabel[tone="positive"] { color: {emerald}; }
 QLabel[tone="negative"] { color: {red}; }
 QLabel[tone="warning"] { color: {amber}; }
@@ -257,6 +276,26 @@ QScrollBar::handle:horizontal { background: {zinc700}; border-radius: 4px; min-w
 QScrollBar::add-line, QScrollBar::sub-line { width: 0px; height: 0px; }
 QScrollBar::add-page, QScrollBar::sub-page { background: transparent; }
 
+/* Alert and confirm dialogs: border, 6 px ring and accent by tone */
+QFrame#dialogRing { border-radius: 30px; background: {ringDefault}; }
+QWidget#dialogLayer[tone="warning"] QFrame#dialogRing { background: {ringWarning}; }
+QWidget#dialogLayer[tone="destructive"] QFrame#dialogRing { background: {ringDestructive}; }
+QFrame#dialogCard { background: {dialogCard}; border: 1px solid {borderDefault}; border-radius: 24px; }
+QWidget#dialogLayer[tone="warning"] QFrame#dialogCard { border-color: {borderWarning}; }
+QWidget#dialogLayer[tone="destructive"] QFrame#dialogCard { border-color: {borderDestructive}; }
+QLabel#dialogTitle { color: {white}; font-size: 20px; font-weight: 900; }
+QLabel#dialogMessage { color: {soft}; font-size: 14px; font-weight: 400; }
+QPushButton#dialogConfirm, QPushButton#dialogButton {
+    background: {emerald}; color: {onEmerald}; border: 1px solid {emerald}; border-radius: 12px;
+    padding: 10px 18px; font-weight: 800;
+}
+QPushButton#dialogConfirm { font-weight: 900; }
+QWidget#dialogLayer[tone="warning"] QPushButton#dialogConfirm,
+QWidget#dialogLayer[tone="warning"] QPushButton#dialogButton { background: {amber}; color: {amberOn}; border-color: {amber}; }
+QWidget#dialogLayer[tone="destructive"] QPushButton#dialogConfirm,
+QWidget#dialogLayer[tone="destructive"] QPushButton#dialogButton { background: {red}; color: {redOn}; border-color: {red}; }
+QPushButton#dialogConfirm:focus, QPushButton#dialogButton:focus { border: 1px solid {white}; }
+
 /* Sidebar */
 QFrame#sidebar {
     background: {surface};
@@ -317,7 +356,10 @@ QLabel[role="sectionCaption"] { color: {amber}; font-size: 11px; font-weight: 80
 
 } // namespace
 
-QString styleSheet(ThemeMode mode) { return Sheet(mode).fill(QString::fromUtf8(kTemplate)); }
+QString styleSheet(ThemeMode mode)
+{
+    return Sheet(mode).fill(QString::fromUtf8(kTemplate));
+}
 
 void setStyleRole(QWidget* widget, const char* property, const QString& value)
 {

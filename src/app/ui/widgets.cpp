@@ -64,7 +64,10 @@ Switch::Switch(QWidget* parent) : QAbstractButton(parent)
     setAccessibleDescription(QStringLiteral("switch"));
 }
 
-QSize Switch::sizeHint() const { return {44, 24}; }
+QSize Switch::sizeHint() const
+{
+    return {44, 24};
+}
 
 void Switch::paintEvent(QPaintEvent*)
 {
@@ -89,7 +92,10 @@ void Switch::paintEvent(QPaintEvent*)
 
 // ---- Buttons and inputs ------------------------------------------------------------------------
 
-QString buttonText(QString text) { return text.replace(QLatin1Char('&'), QStringLiteral("&&")); }
+QString buttonText(QString text)
+{
+    return text.replace(QLatin1Char('&'), QStringLiteral("&&"));
+}
 
 PrimaryButton::PrimaryButton(const QString& text, QWidget* parent) : QPushButton(buttonText(text), parent)
 {
@@ -152,7 +158,10 @@ PageHeader::PageHeader(const QString& eyebrow, const QString& title, const QStri
     eyebrow_->setVisible(!eyebrow.isEmpty());
 }
 
-void PageHeader::setTitle(const QString& title) { title_->setText(title); }
+void PageHeader::setTitle(const QString& title)
+{
+    title_->setText(title);
+}
 
 void PageHeader::setSubtitle(const QString& subtitle)
 {
@@ -160,7 +169,10 @@ void PageHeader::setSubtitle(const QString& subtitle)
     subtitle_->setVisible(!subtitle.isEmpty());
 }
 
-void PageHeader::addAction(QWidget* widget) { actions_->addWidget(widget, 0, Qt::AlignBottom); }
+void PageHeader::addAction(QWidget* widget)
+{
+    actions_->addWidget(widget, 0, Qt::AlignBottom);
+}
 
 // ---- Stat tile ---------------------------------------------------------------------------------
 
@@ -193,14 +205,17 @@ void StatTile::setNote(const QString& note)
     note_->setVisible(!note.isEmpty());
 }
 
-QString StatTile::value() const { return value_->text(); }
+QString StatTile::value() const
+{
+    return value_->text();
+}
 
 // ---- Result pill -------------------------------------------------------------------------------
 
 ResultPill::ResultPill(QWidget* parent) : QFrame(parent)
 {
-    label_ = makeLabel({});
-    value_ = makeLabel({});
+    label_ = makeLabel({}, QStringLiteral("pillLabel"));
+    value_ = makeLabel({}, QStringLiteral("pillValue"));
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(14, 8, 14, 8);
     layout->setSpacing(2);
@@ -214,10 +229,9 @@ void ResultPill::setResult(const QString& label, const QString& value, bool posi
     positive_ = positive;
     label_->setText(label.toUpper());
     value_->setText(value);
-    const QColor text = themed(positive ? colour::emerald300 : colour::red300, true);
-    label_->setStyleSheet(QStringLiteral("color: %1; font-size: 10px; font-weight: 700;").arg(cssColour(text)));
-    value_->setStyleSheet(
-        QStringLiteral("color: %1; font-size: 16px; font-weight: 800;").arg(cssColour(themed(colour::white, true))));
+    const QString status = positive ? QStringLiteral("positive") : QStringLiteral("negative");
+    setStyleRole(label_, "status", status);
+    setStyleRole(value_, "status", status);
     update();
 }
 
@@ -252,19 +266,22 @@ void LabelValueRow::setValue(const QString& value, Tone tone)
     setStyleRole(value_, "tone", toneName(tone));
 }
 
-QString LabelValueRow::value() const { return value_->text(); }
+QString LabelValueRow::value() const
+{
+    return value_->text();
+}
 
 // ---- Rule-check row ----------------------------------------------------------------------------
 
 RuleCheckRow::RuleCheckRow(QWidget* parent) : QFrame(parent)
 {
-    icon_ = new QLabel(this);
+    icon_ = makeLabel({}, QStringLiteral("checkIcon"), this);
     icon_->setFixedWidth(18);
     icon_->setAlignment(Qt::AlignCenter);
     label_ = makeLabel({}, QStringLiteral("value"));
     message_ = makeLabel({}, QStringLiteral("muted"));
     message_->setWordWrap(true);
-    badge_ = new QLabel(this);
+    badge_ = makeLabel({}, QStringLiteral("checkBadge"), this);
     badge_->setAlignment(Qt::AlignCenter);
 
     auto* texts = new QVBoxLayout;
@@ -282,26 +299,19 @@ RuleCheckRow::RuleCheckRow(QWidget* parent) : QFrame(parent)
 void RuleCheckRow::setCheck(Status status, const QString& label, const QString& message, const QString& badge)
 {
     status_ = status;
-    const QColor tint = status == Status::Pass   ? colour::emerald400
-                        : status == Status::Warn ? colour::amber400
-                                                 : colour::red400;
-    const QString glyph = status == Status::Pass   ? QStringLiteral("✓")
-                          : status == Status::Warn ? QStringLiteral("!")
-                                                   : QStringLiteral("✕");
-    icon_->setText(glyph);
-    icon_->setStyleSheet(
-        QStringLiteral("color: %1; font-weight: 900; font-size: 14px;").arg(cssColour(themed(tint, true))));
+    const QString key = status == Status::Pass   ? QStringLiteral("pass")
+                        : status == Status::Warn ? QStringLiteral("warn")
+                                                 : QStringLiteral("fail");
+    icon_->setText(status == Status::Pass   ? QStringLiteral("✓")
+                   : status == Status::Warn ? QStringLiteral("!")
+                                            : QStringLiteral("✕"));
+    setStyleRole(icon_, "status", key);
+    setStyleRole(badge_, "status", key);
+    setProperty("status", key);
     label_->setText(label);
     message_->setText(message);
     message_->setVisible(!message.isEmpty());
     badge_->setText(badge);
-    QColor soft = tint;
-    soft.setAlpha(36);
-    QColor line = tint;
-    line.setAlpha(110);
-    badge_->setStyleSheet(QStringLiteral("color: %1; background: %2; border: 1px solid %3; border-radius: 9px;"
-                                         " padding: 2px 8px; font-size: 11px; font-weight: 700;")
-                              .arg(cssColour(themed(tint, true)), cssColour(themed(soft)), cssColour(themed(line))));
     update();
 }
 

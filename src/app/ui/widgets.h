@@ -82,7 +82,8 @@ class PageHeader : public QWidget
 {
     Q_OBJECT
 public:
-    PageHeader(const QString& eyebrow, const QString& title, const QString& subtitle, QWidget* parent = nullptr);
+    PageHeader(const QString& eyebrow, const QString& title, const QString& subtitle,
+               QWidget* parent = nullptr);
     void setTitle(const QString& title);
     void setSubtitle(const QString& subtitle);
     // Places a widget in the header's right-hand area.

@@ -12,7 +12,8 @@ DashboardScreen::DashboardScreen(DashboardActions actions, AppServices& services
     : QWidget(parent), actions_(std::move(actions)), services_(services)
 {
     setObjectName(QStringLiteral("dashboardScreen"));
-    header_ = new ui::PageHeader({}, QStringLiteral("Dashboard"), QStringLiteral("Operational risk desk. Know if you can trade."));
+    header_ = new ui::PageHeader({}, QStringLiteral("Dashboard"),
+                                 QStringLiteral("Operational risk desk. Know if you can trade."));
     auto* logTrade = new ui::PrimaryButton(QStringLiteral("Log Trade"));
     logTrade->setObjectName(QStringLiteral("dashboardLogTrade"));
     connect(logTrade, &QPushButton::clicked, this, [this] { actions_.logTrade(); });
@@ -44,7 +45,9 @@ void DashboardScreen::setProps(const DashboardProps& props)
     header_->setSubtitle(props.scopeTrades && props.scopeTrades->empty()
                              ? QStringLiteral("Track performance. Manage risk. Build consistency.")
                              : QStringLiteral("Operational risk desk. Know if you can trade."));
-    auto tone = [](double v) { return v > 0 ? ui::Tone::Positive : v < 0 ? ui::Tone::Negative : ui::Tone::Neutral; };
+    auto tone = [](double v) {
+        return v > 0 ? ui::Tone::Positive : v < 0 ? ui::Tone::Negative : ui::Tone::Neutral;
+    };
     tiles_[0]->setValue(ui::compactMoney(props.account.startingBalance));
     tiles_[1]->setValue(ui::compactMoney(f.currentBalance));
     tiles_[2]->setValue(ui::compactMoney(f.accountPnl), tone(f.accountPnl));

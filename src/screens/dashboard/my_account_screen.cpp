@@ -12,11 +12,16 @@ MyAccountScreen::MyAccountScreen(JournalActions actions, AppServices& services, 
     setObjectName(QStringLiteral("myAccountScreen"));
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(new ui::PageHeader(QStringLiteral("My Account"), QStringLiteral("Account balance and risk rules."),
-                                         QStringLiteral("Quellmark uses this to calculate balance, daily loss buffer, drawdown distance, and safe-to-trade status.")));
+    layout->addWidget(
+        new ui::PageHeader(QStringLiteral("My Account"), QStringLiteral("Account balance and risk rules."),
+                           QStringLiteral("Quellmark uses this to calculate balance, daily loss buffer, "
+                                          "drawdown distance, and safe-to-trade status.")));
     layout->addStretch(1);
 }
 
-void MyAccountScreen::setProps(const JournalProps& props) { props_ = props; }
+void MyAccountScreen::setProps(const JournalProps& props)
+{
+    props_ = props;
+}
 
 } // namespace qm

@@ -12,11 +12,17 @@ LogTradeScreen::LogTradeScreen(LogTradeActions actions, AppServices& services, Q
     setObjectName(QStringLiteral("logTradeScreen"));
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(new ui::PageHeader(QStringLiteral("Simple Trade Journal"), QStringLiteral("Open the trade. Close it when it is finished."),
-                                         QStringLiteral("Enter the plan, risk, setup, and entry. Quellmark keeps it active until you close it from the Trades tab.")));
+    layout->addWidget(
+        new ui::PageHeader(QStringLiteral("Simple Trade Journal"),
+                           QStringLiteral("Open the trade. Close it when it is finished."),
+                           QStringLiteral("Enter the plan, risk, setup, and entry. Quellmark keeps it active "
+                                          "until you close it from the Trades tab.")));
     layout->addStretch(1);
 }
 
-void LogTradeScreen::setProps(const LogTradeProps& props) { props_ = props; }
+void LogTradeScreen::setProps(const LogTradeProps& props)
+{
+    props_ = props;
+}
 
 } // namespace qm

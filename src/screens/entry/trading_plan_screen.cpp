@@ -12,11 +12,16 @@ TradingPlanScreen::TradingPlanScreen(JournalActions actions, AppServices& servic
     setObjectName(QStringLiteral("tradingPlanScreen"));
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(new ui::PageHeader(QStringLiteral("Trading Plan Builder"), QStringLiteral("Define the rules before the trade."),
-                                         QStringLiteral("Quellmark scores trades against your own risk, R:R, session, setup, and behavior rules.")));
+    layout->addWidget(new ui::PageHeader(
+        QStringLiteral("Trading Plan Builder"), QStringLiteral("Define the rules before the trade."),
+        QStringLiteral(
+            "Quellmark scores trades against your own risk, R:R, session, setup, and behavior rules.")));
     layout->addStretch(1);
 }
 
-void TradingPlanScreen::setProps(const JournalProps& props) { props_ = props; }
+void TradingPlanScreen::setProps(const JournalProps& props)
+{
+    props_ = props;
+}
 
 } // namespace qm

@@ -12,11 +12,15 @@ TradeLogScreen::TradeLogScreen(TradeLogActions actions, AppServices& services, Q
     setObjectName(QStringLiteral("tradeLogScreen"));
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(new ui::PageHeader(QStringLiteral("Trade Log"), QStringLiteral("Review trades, days, and patterns."),
-                                         QStringLiteral("Explore performance by day, review closed trades, and identify your edge.")));
+    layout->addWidget(new ui::PageHeader(
+        QStringLiteral("Trade Log"), QStringLiteral("Review trades, days, and patterns."),
+        QStringLiteral("Explore performance by day, review closed trades, and identify your edge.")));
     layout->addStretch(1);
 }
 
-void TradeLogScreen::setProps(const TradeLogProps& props) { props_ = props; }
+void TradeLogScreen::setProps(const TradeLogProps& props)
+{
+    props_ = props;
+}
 
 } // namespace qm

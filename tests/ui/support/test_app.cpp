@@ -31,8 +31,14 @@ TemporaryHome::~TemporaryHome()
     }
 }
 
-Expected<void> RecordingDesktop::openFolder(const std::string&) { return {}; }
-Expected<void> RecordingDesktop::openLink(const std::string&) { return {}; }
+Expected<void> RecordingDesktop::openFolder(const std::string&)
+{
+    return {};
+}
+Expected<void> RecordingDesktop::openLink(const std::string&)
+{
+    return {};
+}
 
 Expected<void> RecordingDesktop::copyText(const std::string& text)
 {
@@ -40,7 +46,10 @@ Expected<void> RecordingDesktop::copyText(const std::string& text)
     return {};
 }
 
-std::optional<ChosenFile> RecordingDesktop::chooseFile(const AcceptedTypes&) { return std::nullopt; }
+std::optional<ChosenFile> RecordingDesktop::chooseFile(const AcceptedTypes&)
+{
+    return std::nullopt;
+}
 
 Expected<void> RecordingDesktop::deliverFile(const std::string& name, std::string_view, const std::string&)
 {
@@ -48,11 +57,17 @@ Expected<void> RecordingDesktop::deliverFile(const std::string& name, std::strin
     return {};
 }
 
-Instant defaultStart() { return *parseIso("2025-03-04T15:00:00.000Z"); }
+Instant defaultStart()
+{
+    return *parseIso("2025-03-04T15:00:00.000Z");
+}
 
 TestApp::TestApp(Instant start) : clock(start) {}
 
-TestApp::~TestApp() { app_.reset(); }
+TestApp::~TestApp()
+{
+    app_.reset();
+}
 
 void TestApp::start(LocalStoreOptions local, std::optional<Journal> journal, bool acknowledged)
 {
@@ -78,8 +93,14 @@ void TestApp::start(LocalStoreOptions local, std::optional<Journal> journal, boo
     settle();
 }
 
-AppRoot& TestApp::root() { return app_->root(); }
-QWidget* TestApp::host() { return app_->window().host(); }
+AppRoot& TestApp::root()
+{
+    return app_->root();
+}
+QWidget* TestApp::host()
+{
+    return app_->window().host();
+}
 
 Journal setUpJournal(Instant now, double startingBalance)
 {
@@ -88,7 +109,6 @@ Journal setUpJournal(Instant now, double startingBalance)
     journal.account.startingBalance = startingBalance;
     return syncActiveAccount(std::move(journal), now);
 }
-
 
 TradePtr closedTrade(const std::string& id, const std::string& accountId, double pnl, Instant closedAt,
                      double rMultiple)
@@ -118,8 +138,14 @@ Journal withTrade(Journal journal, TradePtr trade)
     return journal;
 }
 
-QWidget* visibleWidget(QWidget* parent, const QString& name) { return visibleChild<QWidget>(parent, name); }
-QPushButton* visibleButton(QWidget* parent, const QString& name) { return visibleChild<QPushButton>(parent, name); }
+QWidget* visibleWidget(QWidget* parent, const QString& name)
+{
+    return visibleChild<QWidget>(parent, name);
+}
+QPushButton* visibleButton(QWidget* parent, const QString& name)
+{
+    return visibleChild<QPushButton>(parent, name);
+}
 
 QWidget* topDialog(QWidget* host)
 {
@@ -173,8 +199,7 @@ QWidget* visibleToast(QWidget* host)
 QString toastText(QWidget* host)
 {
     QWidget* toast = visibleToast(host);
-    auto* label = toast ? toast->findChild<QLabel*>(QStringLiteral("toastText")) : nullptr;
-    return label ? label->property("plainText").toString() : QString();
+    return toast ? toast->property("text").toString() : QString();
 }
 
 QString toastKind(QWidget* host)

@@ -8,8 +8,8 @@
 #include "store/manual_timing.h"
 
 #include <QString>
-#include <QWidget>
 #include <QTemporaryDir>
+#include <QWidget>
 
 #include <memory>
 #include <optional>
@@ -42,7 +42,8 @@ public:
     Expected<void> openLink(const std::string& url) override;
     Expected<void> copyText(const std::string& text) override;
     std::optional<ChosenFile> chooseFile(const AcceptedTypes& accepted) override;
-    Expected<void> deliverFile(const std::string& name, std::string_view content, const std::string& type) override;
+    Expected<void> deliverFile(const std::string& name, std::string_view content,
+                               const std::string& type) override;
 
     std::vector<std::string> delivered;
     std::vector<std::string> copied;
@@ -59,7 +60,8 @@ public:
 
     // Starts the application; `acknowledged` stores the disclaimer acknowledgement first and
     // `journal` is written as the local mirror before the start.
-    void start(LocalStoreOptions local = {}, std::optional<Journal> journal = std::nullopt, bool acknowledged = false);
+    void start(LocalStoreOptions local = {}, std::optional<Journal> journal = std::nullopt,
+               bool acknowledged = false);
 
     Application& app() { return *app_; }
     AppRoot& root();
