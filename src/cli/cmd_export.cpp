@@ -2,6 +2,7 @@
 // backup is written to a file of the trader's choosing, never over the live journal.
 
 #include "cli/commands.h"
+#include "cli/output_file.h"
 
 #include "store/backup_export.h"
 #include "store/csv_export.h"
@@ -30,67 +31,6 @@ int runExportCsv(const Session& session)
     return 0;
 }
 
-// The same file, whichever way its path is written; for a path that does not exist yet, its
-// folder resolved and the name appended.
-fs::path resolvedPath(const fs::path& path)
-{
-    std::error_code ec;
-    fs::path absolute = fs::absolute(path, ec);
-    if (ec) {
-        return path;
-    }
-    if (fs::exists(absolute, ec)) {
-        return fs::canonical(absolute, ec);
-    }
-    const fs::path folder = fs::weakly_canonical(absolute.parent_path(), ec);
-    return ec ? absolute : folder / absolute.filename();
-}
-
-// Files the application owns in its data folder, which a backup must never replace.
-void refuseDataFolderFiles(const fs::path& target)
-{
-    Expected<fs::path> folder = dataFolderPath();
-    if (!folder) {
-        return;
-    }
-    const fs::path root = resolvedPath(*folder);
-    for (const char* name : {"journal.json", "journal.tmp.json", "backup-manifest.json"}) {
-        if (target == root / name) {
-            throw Failure("refusing to write over " + target.string() +
-                          ": the application owns that file; choose another output path");
-        }
-    }
-    if (target.parent_path() == root / "backups") {
-        throw Failure("refusing to write into " + target.parent_path().string() +
-                      ": the application rotates the files there; choose another folder");
-    }
-}
-
-// Written beside the target and renamed over it, so that a failed write leaves no half file.
-void writeFileAtomically(const fs::path& target, const std::string& text)
-{
-    fs::path temp = target;
-    temp += ".tmp-" + std::to_string(::getpid());
-    std::FILE* file = std::fopen(temp.c_str(), "wb");
-    if (file == nullptr) {
-        throw Failure("cannot write " + temp.string() + ": " + std::strerror(errno));
-    }
-    const bool written = std::fwrite(text.data(), 1, text.size(), file) == text.size();
-    const bool flushed = std::fflush(file) == 0 && ::fsync(fileno(file)) == 0;
-    const int savedErrno = errno;
-    std::fclose(file);
-    if (!written || !flushed) {
-        std::remove(temp.c_str());
-        throw Failure("cannot write " + target.string() + ": " + std::strerror(savedErrno));
-    }
-    std::error_code ec;
-    fs::rename(temp, target, ec);
-    if (ec) {
-        std::remove(temp.c_str());
-        throw Failure("cannot write " + target.string() + ": " + ec.message());
-    }
-}
-
 struct BackupFlags {
     std::string output;
 };
@@ -117,13 +57,7 @@ int runBackup(const Session& session, const BackupFlags& f)
     input.now = now;
     const FullBackup backup = buildFullBackup(loaded.journal, input, screenshots.get());
 
-    fs::path target = f.output;
-    std::error_code ec;
-    if (fs::is_directory(target, ec)) {
-        target /= backup.fileName;
-    }
-    target = resolvedPath(target);
-    refuseDataFolderFiles(target);
+    const fs::path target = outputTarget(f.output, backup.fileName);
     if (!loaded.path.empty() && loaded.path != "-" && target == resolvedPath(loaded.path)) {
         throw Failure("refusing to write the backup over the journal it was made from: " + target.string());
     }

@@ -19,12 +19,13 @@ void addImportCheckCommand(CLI::App& app, Session& session);
 void addExportCsvCommand(CLI::App& app, Session& session);
 void addBackupCommand(CLI::App& app, Session& session);
 void addCheckCommand(CLI::App& app, Session& session);
+void addReportCommand(CLI::App& app, Session& session);
 
 using AddCommand = void (*)(CLI::App& app, Session& session);
 
 inline constexpr AddCommand kCommands[] = {
     addCalcCommand,        addSizeCommand,      addBuildTradeCommand, addStatusCommand, addStatsCommand,
-    addImportCheckCommand, addExportCsvCommand, addBackupCommand,     addCheckCommand,
+    addImportCheckCommand, addExportCsvCommand, addBackupCommand,     addReportCommand, addCheckCommand,
 };
 
 } // namespace qm::cli

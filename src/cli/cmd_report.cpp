@@ -1,0 +1,123 @@
+// report: the three printable HTML reports of the application (period review, account report,
+// prop account summary), written to a file or to standard output.
+
+#include "cli/commands.h"
+#include "cli/output_file.h"
+
+#include "engine/periods.h"
+#include "engine/report_export.h"
+#include "engine/review_scope.h"
+#include "model/journal_ops.h"
+
+#include <CLI/CLI.hpp>
+
+#include <filesystem>
+
+namespace qm::cli {
+namespace {
+
+struct ReportFlags {
+    std::string kind;
+    std::string output;
+    std::string period = "weekly";
+    std::string at;
+    std::string account;
+    std::string scope = "active";
+};
+
+PeriodKind periodKindOf(const std::string& word)
+{
+    if (word == "monthly") {
+        return PeriodKind::Month;
+    }
+    if (word == "yearly") {
+        return PeriodKind::Year;
+    }
+    return PeriodKind::Week;
+}
+
+int runReport(const Session& session, const ReportFlags& f)
+{
+    session.applyZone();
+    ReportRequest request;
+    request.kind = *parseReportKind(f.kind); // the option's check admits only the three kinds
+    request.period = periodKindOf(f.period);
+    request.scope = f.scope == "all" ? ReviewScope::All : ReviewScope::Active;
+    if (!f.at.empty()) {
+        request.anchor = parseCalendarDate(f.at);
+        if (!request.anchor) {
+            throw UsageError("--at: \"" + f.at + "\" is not a date yyyy-MM-dd");
+        }
+    }
+
+    const Instant now = session.now();
+    const LoadedJournal loaded = session.loadJournal();
+    const Journal& journal = loaded.journal;
+
+    // The application falls back to the active account for an unknown id; a script that names an
+    // account must not silently get another one's report.
+    const std::string accountId = f.account.empty() ? activeAccountId(journal) : f.account;
+    const Account* account = findAccount(journal, accountId);
+    if (!f.account.empty() && account == nullptr) {
+        throw Failure("no account has the id \"" + f.account + "\"");
+    }
+    if (request.kind == ReportKind::PropSummary &&
+        (account == nullptr || !isPropAccount(account->accountType))) {
+        throw Failure("the prop account summary is for a prop challenge or funded account; \"" +
+                      accountDisplayName(journal, accountId) + "\" is neither");
+    }
+    request.accountId = accountId;
+
+    const ReportFile file = buildReport(journal, request, now);
+    if (f.output.empty() || f.output == "-") {
+        writeOut(file.html);
+        return 0;
+    }
+    const std::filesystem::path target = outputTarget(f.output, file.fileName);
+    if (!loaded.path.empty() && loaded.path != "-" && target == resolvedPath(loaded.path)) {
+        throw Failure("refusing to write the report over the journal it was made from: " + target.string());
+    }
+    writeFileAtomically(target, file.html);
+    writeOut("wrote " + target.string() + "\n");
+    return 0;
+}
+
+} // namespace
+
+void addReportCommand(CLI::App& app, Session& session)
+{
+    CLI::App* sub = app.add_subcommand("report", "Write a printable HTML report");
+    auto flags = std::make_shared<ReportFlags>();
+    sub->add_option("kind", flags->kind,
+                    "period: the period review; account: one account's whole history; prop: the prop "
+                    "account summary")
+        ->required()
+        ->check(CLI::IsMember({"period", "account", "prop"}));
+    sub->add_option("--output,-o", flags->output,
+                    "File to write, or an existing folder to write the report's own file name into; "
+                    "standard output when absent")
+        ->option_text("PATH");
+    sub->add_option("--period", flags->period, "The period of a period review")
+        ->check(CLI::IsMember({"weekly", "monthly", "yearly"}))
+        ->capture_default_str();
+    sub->add_option("--at", flags->at, "A local date yyyy-MM-dd inside the period; default today")
+        ->option_text("DATE");
+    sub->add_option("--account", flags->account, "The account's id; default the active account")
+        ->option_text("ID");
+    sub->add_option("--scope", flags->scope,
+                    "Period review: active reads the account's trades; all reads every account's")
+        ->check(CLI::IsMember({"active", "all"}))
+        ->capture_default_str();
+    addJournalOption(*sub, session);
+    addZoneOption(*sub, session);
+    addNowOption(*sub, session);
+    sub->footer("The report is the application's own: one self-contained HTML file with its stylesheet, "
+                "ready to open and print in any browser. Nothing in the journal changes.\n\n"
+                "Examples:\n"
+                "  quellmark-cli report period --period monthly --at 2026-03-01 -o ~/Reports/\n"
+                "  quellmark-cli report account --account acct_main > account.html");
+    sub->callback(
+        [&session, flags] { session.action = [&session, flags] { return runReport(session, *flags); }; });
+}
+
+} // namespace qm::cli
