@@ -88,12 +88,33 @@ Application::Application(ApplicationOptions options)
     // The Data & Backups tab shows it too; a toast makes sure it is seen at the start.
     if (const std::string warning = store_->status().bootWarning; !warning.empty()) {
         window_->toasts().error(QString::fromStdString(warning));
+    } else if (!store_->startChecksDone()) {
+        showLateBootWarning();
     }
     root_->startScreenshotMigration();
 }
 
+// A journal file passed over at start (the mirror was newer) is read whole in the background;
+// if it proves unreadable, the trader hears of it as soon as that is known.
+void Application::showLateBootWarning()
+{
+    warningTimer_ = scheduler_->schedule(std::chrono::milliseconds(500), [this] {
+        warningTimer_.reset();
+        if (!store_->startChecksDone()) {
+            showLateBootWarning();
+            return;
+        }
+        if (const std::string warning = store_->status().bootWarning; !warning.empty()) {
+            window_->toasts().error(QString::fromStdString(warning));
+        }
+    });
+}
+
 Application::~Application()
 {
+    if (warningTimer_) {
+        scheduler_->cancel(*warningTimer_);
+    }
     // The window (and the frame drawing the root) first, then the root, then the stores.
     window_.reset();
     root_.reset();

@@ -68,6 +68,9 @@ private:
     std::unique_ptr<JournalStore> store_;
     std::unique_ptr<ScreenshotStore> screenshots_;
     std::unique_ptr<AppRoot> root_;
+    std::optional<Scheduler::TimerId> warningTimer_;
+
+    void showLateBootWarning();
 };
 
 } // namespace qm

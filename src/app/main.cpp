@@ -1,9 +1,11 @@
 #include "app/application.h"
+#include "store/process_start.h"
 
 #include <QApplication>
 
 int main(int argc, char** argv)
 {
+    qm::preferHugePages(argv);
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Quellmark"));
     QApplication::setApplicationVersion(QStringLiteral(QM_VERSION));

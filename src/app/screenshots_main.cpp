@@ -24,6 +24,8 @@
 #include "store/envelope.h"
 #include "store/manual_timing.h"
 
+#include "store/process_start.h"
+
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
@@ -82,10 +84,10 @@ public:
     QString dataFolder() const { return dir_.path() + QStringLiteral("/data/Quellmark"); }
 
     // journal.json as the program writes it, so the start adopts it.
-    void writeJournalFile(const Journal& journal) const
+    void writeJournalFile(const Journal& journal, Instant savedAt = kNow) const
     {
         QDir().mkpath(dataFolder());
-        const std::string text = buildEnvelope({"1.11.2", toIso(kNow), toIso(kNow)}, journal, {});
+        const std::string text = buildEnvelope({"1.11.2", toIso(savedAt), toIso(savedAt)}, journal, {});
         QFile file(dataFolder() + QStringLiteral("/journal.json"));
         file.open(QIODevice::WriteOnly);
         file.write(text.data(), static_cast<qint64>(text.size()));
@@ -410,7 +412,9 @@ int measure()
 {
     const Journal big = bench::generateJournal({.trades = 10000});
     Home home;
-    home.writeJournalFile(big);
+    // Saved a day ago by the clock the application runs on, so that the second start finds the
+    // mirror newer than the file, as it is after any ordinary session.
+    home.writeJournalFile(big, systemNow() - std::chrono::hours(24));
     home.acknowledgeDisclaimer();
 
     for (const char* round :
@@ -493,6 +497,7 @@ int measure()
 
 int main(int argc, char** argv)
 {
+    qm::preferHugePages(argv);
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Quellmark"));
     if (argc < 2) {

@@ -53,8 +53,8 @@ bool copyRawNumber(Value& v, std::string& out, Ctx& ctx)
     // Out of double range: keep the token as written.
     (void)ctx;
     std::string_view token = v.raw_json_token();
-    while (!token.empty() && (token.back() == ' ' || token.back() == '\n' || token.back() == '\r' ||
-                              token.back() == '\t')) {
+    while (!token.empty() &&
+           (token.back() == ' ' || token.back() == '\n' || token.back() == '\r' || token.back() == '\t')) {
         token.remove_suffix(1);
     }
     out += token;
@@ -173,7 +173,10 @@ bool copyRaw(Value v, std::string& out, Ctx& ctx)
     return false;
 }
 
-bool atEnd(od::document& doc) { return doc.current_location().error() == simdjson::OUT_OF_BOUNDS; }
+bool atEnd(od::document& doc)
+{
+    return doc.current_location().error() == simdjson::OUT_OF_BOUNDS;
+}
 
 Outcome wrong(Value& v, std::string& raw, Ctx& ctx)
 {
@@ -201,8 +204,7 @@ enum class Presence {
     RawText,     // std::string holding JSON text
 };
 
-template <class Rec>
-struct Field {
+template <class Rec> struct Field {
     std::string_view name;
     Outcome (*decode)(Rec&, Value&, std::string& raw, Ctx&);
     void (*encode)(const Rec&, JsonWriter&);
@@ -210,32 +212,30 @@ struct Field {
     bool (*isDefault)(const Rec&);
 };
 
-template <class Rec>
-const Rec& defaults()
+template <class Rec> const Rec& defaults()
 {
     static const Rec instance{};
     return instance;
 }
 
-template <class Rec>
-struct Table; // specialised per record below: static constexpr std::array fields
+template <class Rec> struct Table; // specialised per record below: static constexpr std::array fields
 
 template <class T>
-concept Record = requires(T r) { r.kept; };
+concept Record = requires(T r)
+{
+    r.kept;
+};
 
-template <class T>
-struct IsVector : std::false_type {};
-template <class T>
-struct IsVector<std::vector<T>> : std::true_type {};
+template <class T> struct IsVector : std::false_type {
+};
+template <class T> struct IsVector<std::vector<T>> : std::true_type {
+};
 
-template <class Rec>
-Outcome decodeRecord(Rec& rec, Value& v, std::string& raw, Ctx& ctx);
-template <class Rec>
-void encodeRecord(const Rec& rec, JsonWriter& w);
+template <class Rec> Outcome decodeRecord(Rec& rec, Value& v, std::string& raw, Ctx& ctx);
+template <class Rec> void encodeRecord(const Rec& rec, JsonWriter& w);
 
 // Decoding one value of type T (never optional).
-template <class T>
-Outcome decodeValue(T& out, Value& v, std::string& raw, Ctx& ctx)
+template <class T> Outcome decodeValue(T& out, Value& v, std::string& raw, Ctx& ctx)
 {
     od::json_type type;
     if (!typeOf(v, type, ctx)) {
@@ -367,8 +367,7 @@ Outcome decodeValue(T& out, Value& v, std::string& raw, Ctx& ctx)
     }
 }
 
-template <class T>
-void encodeValue(const T& value, JsonWriter& w)
+template <class T> void encodeValue(const T& value, JsonWriter& w)
 {
     if constexpr (std::is_same_v<T, std::string> || std::is_same_v<T, double> || std::is_same_v<T, bool>) {
         w.value(value);
@@ -387,10 +386,8 @@ void encodeValue(const T& value, JsonWriter& w)
     }
 }
 
-template <class T>
-struct MemberOf;
-template <class R, class T>
-struct MemberOf<T R::*> {
+template <class T> struct MemberOf;
+template <class R, class T> struct MemberOf<T R::*> {
     using Rec = R;
     using Type = T;
 };
@@ -402,8 +399,7 @@ bool isNullValue(Value& v, Ctx& ctx, bool& failed)
     return !failed && type == od::json_type::null;
 }
 
-template <auto M, Presence P = Presence::Plain>
-constexpr auto field(std::string_view name)
+template <auto M, Presence P = Presence::Plain> constexpr auto field(std::string_view name)
 {
     using Rec = typename MemberOf<decltype(M)>::Rec;
     using T = typename MemberOf<decltype(M)>::Type;
@@ -504,8 +500,7 @@ constexpr auto field(std::string_view name)
 constexpr Presence Opt = Presence::Optional;
 constexpr Presence Null = Presence::Nullable;
 
-template <class Rec>
-int findField(std::string_view key, std::size_t expected)
+template <class Rec> int findField(std::string_view key, std::size_t expected)
 {
     const auto& fields = Table<Rec>::fields;
     if (expected < fields.size() && fields[expected].name == key) {
@@ -521,8 +516,7 @@ int findField(std::string_view key, std::size_t expected)
 
 // Kept values of known fields first, in field order, then unknown fields in document order: the
 // order in which they are written, so that a record reads back equal to itself.
-template <class Rec>
-void orderKept(KeptFields& kept)
+template <class Rec> void orderKept(KeptFields& kept)
 {
     if (kept.rawKnown == 0) {
         return;
@@ -536,8 +530,7 @@ void orderKept(KeptFields& kept)
     });
 }
 
-template <class Rec>
-Outcome decodeRecord(Rec& rec, Value& v, std::string& raw, Ctx& ctx)
+template <class Rec> Outcome decodeRecord(Rec& rec, Value& v, std::string& raw, Ctx& ctx)
 {
     od::json_type type;
     if (!typeOf(v, type, ctx)) {
@@ -585,8 +578,7 @@ Outcome decodeRecord(Rec& rec, Value& v, std::string& raw, Ctx& ctx)
     return Outcome::Ok;
 }
 
-template <class Rec>
-const std::string* keptRawOf(const Rec& rec, std::string_view key)
+template <class Rec> const std::string* keptRawOf(const Rec& rec, std::string_view key)
 {
     for (const RawField& f : rec.kept.extras) {
         if (f.key == key) {
@@ -596,8 +588,7 @@ const std::string* keptRawOf(const Rec& rec, std::string_view key)
     return nullptr;
 }
 
-template <class Rec>
-void encodeRecord(const Rec& rec, JsonWriter& w)
+template <class Rec> void encodeRecord(const Rec& rec, JsonWriter& w)
 {
     const auto& fields = Table<Rec>::fields;
     w.beginObject();
@@ -629,44 +620,37 @@ void encodeRecord(const Rec& rec, JsonWriter& w)
 // ---------------------------------------------------------------------------------------------
 // The records, fields in stored order.
 
-template <>
-struct Table<CooldownAfterLossRule> {
+template <> struct Table<CooldownAfterLossRule> {
     using R = CooldownAfterLossRule;
     static constexpr std::array fields{field<&R::enabled>("enabled"), field<&R::mode>("mode"),
                                        field<&R::minutes, Opt>("minutes")};
 };
-template <>
-struct Table<CooldownAfterConsecutiveLossesRule> {
+template <> struct Table<CooldownAfterConsecutiveLossesRule> {
     using R = CooldownAfterConsecutiveLossesRule;
     static constexpr std::array fields{field<&R::enabled>("enabled"), field<&R::mode>("mode"),
                                        field<&R::losses, Opt>("losses"), field<&R::minutes, Opt>("minutes")};
 };
-template <>
-struct Table<PauseAfterRuleBreakingLossRule> {
+template <> struct Table<PauseAfterRuleBreakingLossRule> {
     using R = PauseAfterRuleBreakingLossRule;
     static constexpr std::array fields{field<&R::enabled>("enabled"), field<&R::mode>("mode"),
                                        field<&R::requireReview, Opt>("requireReview")};
 };
-template <>
-struct Table<RequireReviewAfterLargeLossRule> {
+template <> struct Table<RequireReviewAfterLargeLossRule> {
     using R = RequireReviewAfterLargeLossRule;
     static constexpr std::array fields{field<&R::enabled>("enabled"), field<&R::mode>("mode"),
                                        field<&R::thresholdR, Presence::OptNullable>("thresholdR"),
                                        field<&R::thresholdAmount, Presence::OptNullable>("thresholdAmount")};
 };
-template <>
-struct Table<RequireReviewAfterPlaybookMismatchLossRule> {
+template <> struct Table<RequireReviewAfterPlaybookMismatchLossRule> {
     using R = RequireReviewAfterPlaybookMismatchLossRule;
     static constexpr std::array fields{field<&R::enabled>("enabled"), field<&R::mode>("mode")};
 };
-template <>
-struct Table<TradeCountRule> {
+template <> struct Table<TradeCountRule> {
     using R = TradeCountRule;
     static constexpr std::array fields{field<&R::enabled>("enabled"), field<&R::mode>("mode"),
                                        field<&R::count, Opt>("count")};
 };
-template <>
-struct Table<BehaviorRules> {
+template <> struct Table<BehaviorRules> {
     using R = BehaviorRules;
     static constexpr std::array fields{
         field<&R::cooldownAfterLoss, Opt>("cooldownAfterLoss"),
@@ -678,39 +662,36 @@ struct Table<BehaviorRules> {
         field<&R::sessionMaxTrades, Opt>("sessionMaxTrades")};
 };
 
-template <>
-struct Table<Account> {
+template <> struct Table<Account> {
     using R = Account;
-    static constexpr std::array fields{
-        field<&R::setupComplete>("setupComplete"),
-        field<&R::name>("name"),
-        field<&R::accountType>("accountType"),
-        field<&R::startingBalance>("startingBalance"),
-        field<&R::equityAdjustment>("equityAdjustment"),
-        field<&R::currency>("currency"),
-        field<&R::profitTarget, Null>("profitTarget"),
-        field<&R::maxDailyLoss, Null>("maxDailyLoss"),
-        field<&R::maxDailyLossUnit>("maxDailyLossUnit"),
-        field<&R::dailyLossMode>("dailyLossMode"),
-        field<&R::maxTotalLoss, Null>("maxTotalLoss"),
-        field<&R::maxTotalLossUnit>("maxTotalLossUnit"),
-        field<&R::minimumAllowedEquity, Null>("minimumAllowedEquity"),
-        field<&R::trailingDrawdown, Null>("trailingDrawdown"),
-        field<&R::drawdownType>("drawdownType"),
-        field<&R::maxContracts, Null>("maxContracts"),
-        field<&R::minTradingDays, Null>("minTradingDays"),
-        field<&R::consistencyRulePct, Null>("consistencyRulePct"),
-        field<&R::newsTradingAllowed>("newsTradingAllowed"),
-        field<&R::id, Opt>("id"),
-        field<&R::archived, Opt>("archived"),
-        field<&R::createdAt, Opt>("createdAt"),
-        field<&R::broker, Opt>("broker"),
-        field<&R::challengeStartedAt, Opt>("challengeStartedAt"),
-        field<&R::behaviorRules, Opt>("behaviorRules")};
+    static constexpr std::array fields{field<&R::setupComplete>("setupComplete"),
+                                       field<&R::name>("name"),
+                                       field<&R::accountType>("accountType"),
+                                       field<&R::startingBalance>("startingBalance"),
+                                       field<&R::equityAdjustment>("equityAdjustment"),
+                                       field<&R::currency>("currency"),
+                                       field<&R::profitTarget, Null>("profitTarget"),
+                                       field<&R::maxDailyLoss, Null>("maxDailyLoss"),
+                                       field<&R::maxDailyLossUnit>("maxDailyLossUnit"),
+                                       field<&R::dailyLossMode>("dailyLossMode"),
+                                       field<&R::maxTotalLoss, Null>("maxTotalLoss"),
+                                       field<&R::maxTotalLossUnit>("maxTotalLossUnit"),
+                                       field<&R::minimumAllowedEquity, Null>("minimumAllowedEquity"),
+                                       field<&R::trailingDrawdown, Null>("trailingDrawdown"),
+                                       field<&R::drawdownType>("drawdownType"),
+                                       field<&R::maxContracts, Null>("maxContracts"),
+                                       field<&R::minTradingDays, Null>("minTradingDays"),
+                                       field<&R::consistencyRulePct, Null>("consistencyRulePct"),
+                                       field<&R::newsTradingAllowed>("newsTradingAllowed"),
+                                       field<&R::id, Opt>("id"),
+                                       field<&R::archived, Opt>("archived"),
+                                       field<&R::createdAt, Opt>("createdAt"),
+                                       field<&R::broker, Opt>("broker"),
+                                       field<&R::challengeStartedAt, Opt>("challengeStartedAt"),
+                                       field<&R::behaviorRules, Opt>("behaviorRules")};
 };
 
-template <>
-struct Table<Plan> {
+template <> struct Table<Plan> {
     using R = Plan;
     static constexpr std::array fields{field<&R::id>("id"),
                                        field<&R::name>("name"),
@@ -727,8 +708,7 @@ struct Table<Plan> {
                                        field<&R::updatedAt>("updatedAt")};
 };
 
-template <>
-struct Table<Playbook> {
+template <> struct Table<Playbook> {
     using R = Playbook;
     static constexpr std::array fields{field<&R::id>("id"),
                                        field<&R::name>("name"),
@@ -747,17 +727,18 @@ struct Table<Playbook> {
                                        field<&R::updatedAt>("updatedAt")};
 };
 
-template <>
-struct Table<RuleCheck> {
+template <> struct Table<RuleCheck> {
     using R = RuleCheck;
-    static constexpr std::array fields{field<&R::id>("id"),         field<&R::tradeId>("tradeId"),
-                                       field<&R::ruleName>("ruleName"), field<&R::passed>("passed"),
-                                       field<&R::severity>("severity"), field<&R::message>("message"),
+    static constexpr std::array fields{field<&R::id>("id"),
+                                       field<&R::tradeId>("tradeId"),
+                                       field<&R::ruleName>("ruleName"),
+                                       field<&R::passed>("passed"),
+                                       field<&R::severity>("severity"),
+                                       field<&R::message>("message"),
                                        field<&R::createdAt>("createdAt")};
 };
 
-template <>
-struct Table<PreTradeChecklist> {
+template <> struct Table<PreTradeChecklist> {
     using R = PreTradeChecklist;
     static constexpr std::array fields{field<&R::entryTriggerConfirmed>("entryTriggerConfirmed"),
                                        field<&R::stopLossPlacedBeforeEntry>("stopLossPlacedBeforeEntry"),
@@ -768,80 +749,76 @@ struct Table<PreTradeChecklist> {
                                        field<&R::willingToAcceptLoss>("willingToAcceptLoss")};
 };
 
-template <>
-struct Table<SetupChecklistEntry> {
+template <> struct Table<SetupChecklistEntry> {
     using R = SetupChecklistEntry;
     static constexpr std::array fields{field<&R::item>("item"), field<&R::checked>("checked")};
 };
 
-template <>
-struct Table<Trade> {
+template <> struct Table<Trade> {
     using R = Trade;
-    static constexpr std::array fields{
-        field<&R::id>("id"),
-        field<&R::accountId, Opt>("accountId"),
-        field<&R::tradingPlanId, Null>("tradingPlanId"),
-        field<&R::symbol>("symbol"),
-        field<&R::instrumentProfile>("instrumentProfile"),
-        field<&R::positionMode>("positionMode"),
-        field<&R::direction>("direction"),
-        field<&R::entryPrice>("entryPrice"),
-        field<&R::stopLoss, Null>("stopLoss"),
-        field<&R::takeProfit, Null>("takeProfit"),
-        field<&R::exitPrice, Null>("exitPrice"),
-        field<&R::positionInput>("positionInput"),
-        field<&R::accountSize, Null>("accountSize"),
-        field<&R::riskPercent, Null>("riskPercent"),
-        field<&R::leverage>("leverage"),
-        field<&R::leverageCap>("leverageCap"),
-        field<&R::fees, Opt>("fees"),
-        field<&R::calculatedUnits>("calculatedUnits"),
-        field<&R::notionalValue>("notionalValue"),
-        field<&R::marginRequired>("marginRequired"),
-        field<&R::effectiveLeverage>("effectiveLeverage"),
-        field<&R::plannedRisk>("plannedRisk"),
-        field<&R::plannedReward>("plannedReward"),
-        field<&R::plannedRR>("plannedRR"),
-        field<&R::plannedRiskPct, Null>("plannedRiskPct"),
-        field<&R::pnl, Null>("pnl"),
-        field<&R::rMultiple, Null>("rMultiple"),
-        field<&R::contractMultiplierUsed, Opt>("contractMultiplierUsed"),
-        field<&R::contractMultiplierSource, Opt>("contractMultiplierSource"),
-        field<&R::contractAssumptionLabel, Opt>("contractAssumptionLabel"),
-        field<&R::optionType, Opt>("optionType"),
-        field<&R::optionStrike, Opt>("optionStrike"),
-        field<&R::optionExpiry, Opt>("optionExpiry"),
-        field<&R::optionPremium, Opt>("optionPremium"),
-        field<&R::optionContracts, Opt>("optionContracts"),
-        field<&R::optionNotes, Opt>("optionNotes"),
-        field<&R::openedAt>("openedAt"),
-        field<&R::closedAt, Null>("closedAt"),
-        field<&R::createdAt>("createdAt"),
-        field<&R::updatedAt>("updatedAt"),
-        field<&R::setup>("setup"),
-        field<&R::setups, Opt>("setups"),
-        field<&R::strategy>("strategy"),
-        field<&R::session>("session"),
-        field<&R::timeframe>("timeframe"),
-        field<&R::emotionalState>("emotionalState"),
-        field<&R::confidenceScore, Null>("confidenceScore"),
-        field<&R::mistakeTags>("mistakeTags"),
-        field<&R::notes>("notes"),
-        field<&R::screenshotUrl>("screenshotUrl"),
-        field<&R::screenshotFile, Opt>("screenshotFile"),
-        field<&R::isNewsTrade>("isNewsTrade"),
-        field<&R::ruleChecks>("ruleChecks"),
-        field<&R::disciplineScore>("disciplineScore"),
-        field<&R::followedPlan>("followedPlan"),
-        field<&R::checklist, Null>("checklist"),
-        field<&R::setupChecklist, Opt>("setupChecklist"),
-        field<&R::setupFitStatus, Opt>("setupFitStatus"),
-        field<&R::setupFitWarnings, Opt>("setupFitWarnings"),
-        field<&R::manualViolation>("manualViolation")};
+    static constexpr std::array fields{field<&R::id>("id"),
+                                       field<&R::accountId, Opt>("accountId"),
+                                       field<&R::tradingPlanId, Null>("tradingPlanId"),
+                                       field<&R::symbol>("symbol"),
+                                       field<&R::instrumentProfile>("instrumentProfile"),
+                                       field<&R::positionMode>("positionMode"),
+                                       field<&R::direction>("direction"),
+                                       field<&R::entryPrice>("entryPrice"),
+                                       field<&R::stopLoss, Null>("stopLoss"),
+                                       field<&R::takeProfit, Null>("takeProfit"),
+                                       field<&R::exitPrice, Null>("exitPrice"),
+                                       field<&R::positionInput>("positionInput"),
+                                       field<&R::accountSize, Null>("accountSize"),
+                                       field<&R::riskPercent, Null>("riskPercent"),
+                                       field<&R::leverage>("leverage"),
+                                       field<&R::leverageCap>("leverageCap"),
+                                       field<&R::fees, Opt>("fees"),
+                                       field<&R::calculatedUnits>("calculatedUnits"),
+                                       field<&R::notionalValue>("notionalValue"),
+                                       field<&R::marginRequired>("marginRequired"),
+                                       field<&R::effectiveLeverage>("effectiveLeverage"),
+                                       field<&R::plannedRisk>("plannedRisk"),
+                                       field<&R::plannedReward>("plannedReward"),
+                                       field<&R::plannedRR>("plannedRR"),
+                                       field<&R::plannedRiskPct, Null>("plannedRiskPct"),
+                                       field<&R::pnl, Null>("pnl"),
+                                       field<&R::rMultiple, Null>("rMultiple"),
+                                       field<&R::contractMultiplierUsed, Opt>("contractMultiplierUsed"),
+                                       field<&R::contractMultiplierSource, Opt>("contractMultiplierSource"),
+                                       field<&R::contractAssumptionLabel, Opt>("contractAssumptionLabel"),
+                                       field<&R::optionType, Opt>("optionType"),
+                                       field<&R::optionStrike, Opt>("optionStrike"),
+                                       field<&R::optionExpiry, Opt>("optionExpiry"),
+                                       field<&R::optionPremium, Opt>("optionPremium"),
+                                       field<&R::optionContracts, Opt>("optionContracts"),
+                                       field<&R::optionNotes, Opt>("optionNotes"),
+                                       field<&R::openedAt>("openedAt"),
+                                       field<&R::closedAt, Null>("closedAt"),
+                                       field<&R::createdAt>("createdAt"),
+                                       field<&R::updatedAt>("updatedAt"),
+                                       field<&R::setup>("setup"),
+                                       field<&R::setups, Opt>("setups"),
+                                       field<&R::strategy>("strategy"),
+                                       field<&R::session>("session"),
+                                       field<&R::timeframe>("timeframe"),
+                                       field<&R::emotionalState>("emotionalState"),
+                                       field<&R::confidenceScore, Null>("confidenceScore"),
+                                       field<&R::mistakeTags>("mistakeTags"),
+                                       field<&R::notes>("notes"),
+                                       field<&R::screenshotUrl>("screenshotUrl"),
+                                       field<&R::screenshotFile, Opt>("screenshotFile"),
+                                       field<&R::isNewsTrade>("isNewsTrade"),
+                                       field<&R::ruleChecks>("ruleChecks"),
+                                       field<&R::disciplineScore>("disciplineScore"),
+                                       field<&R::followedPlan>("followedPlan"),
+                                       field<&R::checklist, Null>("checklist"),
+                                       field<&R::setupChecklist, Opt>("setupChecklist"),
+                                       field<&R::setupFitStatus, Opt>("setupFitStatus"),
+                                       field<&R::setupFitWarnings, Opt>("setupFitWarnings"),
+                                       field<&R::manualViolation>("manualViolation")};
 };
 
-template <>
-struct Table<TradeTemplate> {
+template <> struct Table<TradeTemplate> {
     using R = TradeTemplate;
     static constexpr std::array fields{field<&R::id>("id"),
                                        field<&R::name>("name"),
@@ -858,8 +835,7 @@ struct Table<TradeTemplate> {
                                        field<&R::createdAt>("createdAt")};
 };
 
-template <>
-struct Table<InstrumentAssumption> {
+template <> struct Table<InstrumentAssumption> {
     using R = InstrumentAssumption;
     static constexpr std::array fields{field<&R::id>("id"),
                                        field<&R::symbol>("symbol"),
@@ -874,8 +850,7 @@ struct Table<InstrumentAssumption> {
                                        field<&R::archived>("archived")};
 };
 
-template <>
-struct Table<DisciplineReview> {
+template <> struct Table<DisciplineReview> {
     using R = DisciplineReview;
     static constexpr std::array fields{field<&R::id>("id"),
                                        field<&R::accountId>("accountId"),
@@ -890,8 +865,7 @@ struct Table<DisciplineReview> {
                                        field<&R::stopForDay, Null>("stopForDay")};
 };
 
-template <>
-struct Table<Settings> {
+template <> struct Table<Settings> {
     using R = Settings;
     static constexpr std::array fields{
         field<&R::requireChecklistBeforeSave>("requireChecklistBeforeSave"),
@@ -917,20 +891,18 @@ struct Table<Settings> {
 };
 
 // The journal itself (`version` is checked on reading and always written as 3).
-template <>
-struct Table<Journal> {
+template <> struct Table<Journal> {
     using R = Journal;
-    static constexpr std::array fields{
-        field<&R::account>("account"),
-        field<&R::accounts>("accounts"),
-        field<&R::activeAccountId>("activeAccountId"),
-        field<&R::plans>("plans"),
-        field<&R::trades>("trades"),
-        field<&R::settings>("settings"),
-        field<&R::playbooks, Opt>("playbooks"),
-        field<&R::tradeTemplates, Opt>("tradeTemplates"),
-        field<&R::instrumentAssumptions, Opt>("instrumentAssumptions"),
-        field<&R::disciplineReviews, Opt>("disciplineReviews")};
+    static constexpr std::array fields{field<&R::account>("account"),
+                                       field<&R::accounts>("accounts"),
+                                       field<&R::activeAccountId>("activeAccountId"),
+                                       field<&R::plans>("plans"),
+                                       field<&R::trades>("trades"),
+                                       field<&R::settings>("settings"),
+                                       field<&R::playbooks, Opt>("playbooks"),
+                                       field<&R::tradeTemplates, Opt>("tradeTemplates"),
+                                       field<&R::instrumentAssumptions, Opt>("instrumentAssumptions"),
+                                       field<&R::disciplineReviews, Opt>("disciplineReviews")};
 };
 
 // Journal-level field indexes, for validation.
@@ -941,11 +913,16 @@ constexpr int kTradesField = 4;
 std::string describe(error_code e)
 {
     switch (e) {
-    case simdjson::DEPTH_ERROR: return "the document is nested too deeply";
-    case simdjson::CAPACITY: return "the document is too large";
-    case simdjson::UTF8_ERROR: return "the document is not valid UTF-8 text";
-    case simdjson::EMPTY: return "the document is empty";
-    default: return std::string("the document is not valid JSON (") + simdjson::error_message(e) + ")";
+    case simdjson::DEPTH_ERROR:
+        return "the document is nested too deeply";
+    case simdjson::CAPACITY:
+        return "the document is too large";
+    case simdjson::UTF8_ERROR:
+        return "the document is not valid UTF-8 text";
+    case simdjson::EMPTY:
+        return "the document is empty";
+    default:
+        return std::string("the document is not valid JSON (") + simdjson::error_message(e) + ")";
     }
 }
 
@@ -1035,7 +1012,8 @@ DecodedJournal decodeDocument(simdjson::padded_string_view padded)
             continue;
         }
         expected = static_cast<std::size_t>(index) + 1;
-        const Outcome o = Table<Journal>::fields[static_cast<std::size_t>(index)].decode(journal, value, raw, ctx);
+        const Outcome o =
+            Table<Journal>::fields[static_cast<std::size_t>(index)].decode(journal, value, raw, ctx);
         if (o == Outcome::Fail) {
             result.error = describe(ctx.error);
             return result;
@@ -1119,8 +1097,7 @@ void appendJournalImpl(std::string& out, const Journal& journal, JsonStyle style
         f.encode(journal, w);
     }
     for (const RawField& extra : journal.kept.extras) {
-        if (extra.key == "version" ||
-            (journal.kept.rawKnown != 0 && findField<Journal>(extra.key, 0) >= 0)) {
+        if (extra.key == "version" || (journal.kept.rawKnown != 0 && findField<Journal>(extra.key, 0) >= 0)) {
             continue;
         }
         w.key(extra.key).raw(extra.json);
@@ -1128,8 +1105,7 @@ void appendJournalImpl(std::string& out, const Journal& journal, JsonStyle style
     w.endObject();
 }
 
-template <class Rec>
-std::string encodeOne(const Rec& rec, JsonStyle style)
+template <class Rec> std::string encodeOne(const Rec& rec, JsonStyle style)
 {
     std::string out;
     JsonWriter w(out, style);
@@ -1155,15 +1131,28 @@ DecodedJournal normalised(DecodedJournal result, Instant now)
 
 } // namespace
 
-DecodedJournal decodeJournalRaw(std::string_view jsonText) { return decodeDocument(jsonText); }
+DecodedJournal decodeJournalRaw(std::string_view jsonText)
+{
+    return decodeDocument(jsonText);
+}
 
 DecodedJournal decodeOwnedJournal(std::string&& jsonText, Instant now)
 {
     if (jsonText.capacity() < jsonText.size() + simdjson::SIMDJSON_PADDING) {
         jsonText.reserve(jsonText.size() + simdjson::SIMDJSON_PADDING);
     }
-    return normalised(decodeDocument(simdjson::padded_string_view(jsonText.data(), jsonText.size(), jsonText.capacity())),
-                      now);
+    return normalised(
+        decodeDocument(simdjson::padded_string_view(jsonText.data(), jsonText.size(), jsonText.capacity())),
+        now);
+}
+
+DecodedJournal decodeJournalWithin(std::string_view jsonText, std::size_t readable, Instant now)
+{
+    if (readable < jsonText.size() + simdjson::SIMDJSON_PADDING) {
+        return decodeJournal(jsonText, now);
+    }
+    return normalised(
+        decodeDocument(simdjson::padded_string_view(jsonText.data(), jsonText.size(), readable)), now);
 }
 
 DecodedJournal decodeJournal(std::string_view jsonText, Instant now)
@@ -1203,18 +1192,32 @@ const std::string& compactTradeJson(const Trade& trade)
     return *trade.json.store(encodeOne(trade, JsonStyle::Compact));
 }
 
-bool isKnownAccountField(std::string_view key) { return findField<Account>(key, 0) >= 0; }
+bool isKnownAccountField(std::string_view key)
+{
+    return findField<Account>(key, 0) >= 0;
+}
 
-std::string encodeTrade(const Trade& trade, JsonStyle style) { return encodeOne(trade, style); }
-std::string encodeAccount(const Account& account, JsonStyle style) { return encodeOne(account, style); }
-std::string encodePlan(const Plan& plan, JsonStyle style) { return encodeOne(plan, style); }
-std::string encodeSettings(const Settings& settings, JsonStyle style) { return encodeOne(settings, style); }
+std::string encodeTrade(const Trade& trade, JsonStyle style)
+{
+    return encodeOne(trade, style);
+}
+std::string encodeAccount(const Account& account, JsonStyle style)
+{
+    return encodeOne(account, style);
+}
+std::string encodePlan(const Plan& plan, JsonStyle style)
+{
+    return encodeOne(plan, style);
+}
+std::string encodeSettings(const Settings& settings, JsonStyle style)
+{
+    return encodeOne(settings, style);
+}
 
 namespace {
 
 // One record from a JSON text holding exactly that object.
-template <class Rec>
-std::optional<Rec> decodeSingle(std::string_view jsonText)
+template <class Rec> std::optional<Rec> decodeSingle(std::string_view jsonText)
 {
     od::parser parser;
     const simdjson::padded_string padded(jsonText);
@@ -1237,8 +1240,14 @@ std::optional<Rec> decodeSingle(std::string_view jsonText)
 
 } // namespace
 
-std::optional<Trade> decodeTrade(std::string_view jsonText) { return decodeSingle<Trade>(jsonText); }
-std::optional<Plan> decodePlan(std::string_view jsonText) { return decodeSingle<Plan>(jsonText); }
+std::optional<Trade> decodeTrade(std::string_view jsonText)
+{
+    return decodeSingle<Trade>(jsonText);
+}
+std::optional<Plan> decodePlan(std::string_view jsonText)
+{
+    return decodeSingle<Plan>(jsonText);
+}
 std::optional<InstrumentAssumption> decodeAssumption(std::string_view jsonText)
 {
     return decodeSingle<InstrumentAssumption>(jsonText);

@@ -23,7 +23,7 @@ struct JournalError {
 struct DecodedJournal {
     std::optional<Journal> journal; // validated and normalised
     std::optional<Journal> preMigration;
-    std::string error;              // set when `journal` is empty
+    std::string error; // set when `journal` is empty
 };
 
 // Parses JSON text and validates it as a journal: an object whose `version` is exactly 3, with a
@@ -33,6 +33,11 @@ DecodedJournal decodeJournal(std::string_view jsonText, Instant now);
 // The same, reading the text in place: no copy of a large document is made when the string has
 // room for the parser's padding (a file reader can reserve it: text.reserve(size + 64)).
 DecodedJournal decodeOwnedJournal(std::string&& jsonText, Instant now);
+
+// The same, for a journal lying inside a larger buffer (a journal file's envelope): `readable`
+// bytes may be read from jsonText.data(). With room for the parser's padding (64 bytes past the
+// journal's end) it is read in place; otherwise it is copied.
+DecodedJournal decodeJournalWithin(std::string_view jsonText, std::size_t readable, Instant now);
 
 // Parses and validates without normalising (for callers that inspect a document as stored).
 DecodedJournal decodeJournalRaw(std::string_view jsonText);

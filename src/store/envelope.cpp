@@ -157,7 +157,7 @@ bool atEnd(od::document& doc)
 
 // Parses a document and walks every value in it. A scalar at the root is checked as the one
 // element of an array around it, where the reader handles every kind of value alike.
-bool validDocument(od::parser& parser, const simdjson::padded_string& padded)
+bool validDocument(od::parser& parser, simdjson::padded_string_view padded)
 {
     const std::string_view text(padded);
     od::document doc;
@@ -284,19 +284,137 @@ const std::string& EnvelopeWriter::build(const EnvelopeHeader& header, const Jou
     return buffer_;
 }
 
+namespace {
+
+// A reader for the few plain fields in front of an envelope's journal. It accepts only what it
+// fully understands (strings without escapes, numbers, literals) and gives up on anything else.
+class EnvelopeStartReader
+{
+public:
+    explicit EnvelopeStartReader(std::string_view text) : text_(text) {}
+
+    std::optional<EnvelopeStart> read()
+    {
+        EnvelopeStart start;
+        bool sawUpdated = false;
+        if (!take('{')) {
+            return std::nullopt;
+        }
+        for (;;) {
+            std::string_view key;
+            if (!string(key) || !take(':')) {
+                return std::nullopt;
+            }
+            skipSpace();
+            if (key == "journal") {
+                // Only the journal object itself ends the header; anything else is unusual.
+                if (at_ >= text_.size() || text_[at_] != '{' || !sawUpdated) {
+                    return std::nullopt;
+                }
+                return start;
+            }
+            if (key == "createdAt" || key == "updatedAt") {
+                std::string_view value;
+                if (!string(value)) {
+                    return std::nullopt;
+                }
+                if (key == "updatedAt") {
+                    start.updatedAt = std::string(value);
+                    sawUpdated = true;
+                } else {
+                    start.createdAt = std::string(value);
+                }
+            } else if (!scalar()) {
+                return std::nullopt;
+            }
+            if (!take(',')) {
+                return std::nullopt;
+            }
+        }
+    }
+
+private:
+    void skipSpace()
+    {
+        while (at_ < text_.size() &&
+               (text_[at_] == ' ' || text_[at_] == '\n' || text_[at_] == '\r' || text_[at_] == '\t')) {
+            ++at_;
+        }
+    }
+    bool take(char c)
+    {
+        skipSpace();
+        if (at_ < text_.size() && text_[at_] == c) {
+            ++at_;
+            return true;
+        }
+        return false;
+    }
+    bool string(std::string_view& out)
+    {
+        if (!take('"')) {
+            return false;
+        }
+        const std::size_t end = text_.find_first_of("\"\\", at_);
+        if (end == std::string_view::npos || text_[end] != '"') {
+            return false;
+        }
+        for (std::size_t i = at_; i < end; ++i) {
+            if (static_cast<unsigned char>(text_[i]) < 0x20) {
+                return false;
+            }
+        }
+        out = text_.substr(at_, end - at_);
+        at_ = end + 1;
+        return true;
+    }
+    bool scalar()
+    {
+        std::string_view ignored;
+        if (at_ < text_.size() && text_[at_] == '"') {
+            return string(ignored);
+        }
+        const std::size_t begin = at_;
+        while (at_ < text_.size() &&
+               std::string_view("0123456789+-.eEtruefalsn").find(text_[at_]) != std::string_view::npos) {
+            ++at_;
+        }
+        return at_ > begin && at_ < text_.size();
+    }
+
+    std::string_view text_;
+    std::size_t at_ = 0;
+};
+
+} // namespace
+
+std::optional<EnvelopeStart> readEnvelopeStart(std::string_view start)
+{
+    return EnvelopeStartReader(start).read();
+}
+
 bool isJsonText(std::string_view text)
 {
     od::parser parser(std::max<std::size_t>(text.size() + 2, 4096));
     if (parser.allocate(std::max<std::size_t>(text.size() + 2, 4096), kMaxDepth)) {
         return false;
     }
-    return validDocument(parser, simdjson::padded_string(text));
+    const simdjson::padded_string padded(text);
+    return validDocument(parser, padded);
 }
 
 Expected<UnwrappedFile> unwrapJournalFile(std::string text)
 {
     const Failure notJson{"The journal file is not JSON."};
-    const simdjson::padded_string padded(text);
+    // Read in place when the reader left room for the padding (a journal file is tens of MB).
+    simdjson::padded_string copy;
+    const bool inPlace = text.capacity() >= text.size() + simdjson::SIMDJSON_PADDING;
+    if (!inPlace) {
+        copy = simdjson::padded_string(text);
+    }
+    const simdjson::padded_string_view padded =
+        inPlace ? simdjson::padded_string_view(text.data(), text.size(), text.capacity())
+                : simdjson::padded_string_view(copy);
     od::parser parser(std::max<std::size_t>(text.size() + 2, 4096));
     if (parser.allocate(std::max<std::size_t>(text.size(), 4096), kMaxDepth) ||
         !validDocument(parser, padded)) {

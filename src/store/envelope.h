@@ -68,6 +68,16 @@ struct UnwrappedFile {
 // Fails when the text is not JSON.
 Expected<UnwrappedFile> unwrapJournalFile(std::string text);
 
+// The times an envelope carries before its journal, read from the first bytes of a journal file
+// (as every file this program writes has them). Nothing when the text does not begin as an
+// object whose `updatedAt` text comes before its `journal` object, or holds anything unusual
+// before it; the whole file must then be read.
+struct EnvelopeStart {
+    std::optional<std::string> createdAt;
+    std::string updatedAt;
+};
+std::optional<EnvelopeStart> readEnvelopeStart(std::string_view start);
+
 // Whether the text is one complete JSON document.
 bool isJsonText(std::string_view text);
 

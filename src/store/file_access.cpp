@@ -125,6 +125,8 @@ template <class Buffer> Expected<Buffer> readAll(const fs::path& source, std::st
         return failed("read", relative, EISDIR);
     }
     Buffer out;
+    // Room past the end lets a JSON reader parse the text in place instead of copying it.
+    out.reserve(static_cast<std::size_t>(info.st_size) + 64);
     out.resize(static_cast<std::size_t>(info.st_size));
     std::size_t filled = 0;
     for (;;) {
@@ -237,6 +239,35 @@ Expected<std::string> LocalFileAccess::readTextFile(std::string_view path)
         return Failure{target.error()};
     }
     return readAll<std::string>(*target, path);
+}
+
+Expected<std::string> LocalFileAccess::readTextFileStart(std::string_view path, std::size_t maxBytes)
+{
+    auto target = resolve(path);
+    if (!target) {
+        return Failure{target.error()};
+    }
+    Descriptor file(::open(target->c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW));
+    if (file.get() < 0) {
+        return failed("read", path, errno);
+    }
+    std::string out(maxBytes, '\0');
+    std::size_t filled = 0;
+    while (filled < maxBytes) {
+        const ssize_t got = ::read(file.get(), out.data() + filled, maxBytes - filled);
+        if (got < 0) {
+            if (errno == EINTR) {
+                continue;
+            }
+            return failed("read", path, errno);
+        }
+        if (got == 0) {
+            break;
+        }
+        filled += static_cast<std::size_t>(got);
+    }
+    out.resize(filled);
+    return out;
 }
 
 Expected<Bytes> LocalFileAccess::readFile(std::string_view path)

@@ -30,6 +30,15 @@ public:
 
     virtual Expected<bool> exists(std::string_view path) = 0;
     virtual Expected<std::string> readTextFile(std::string_view path) = 0;
+    // At most the first `maxBytes` bytes of the file (all of it when shorter).
+    virtual Expected<std::string> readTextFileStart(std::string_view path, std::size_t maxBytes)
+    {
+        auto text = readTextFile(path);
+        if (text && text->size() > maxBytes) {
+            (*text).resize(maxBytes);
+        }
+        return text;
+    }
     virtual Expected<Bytes> readFile(std::string_view path) = 0;
     // Creates or replaces the file. The content is on the disk (flushed) when this returns.
     virtual Expected<void> writeTextFile(std::string_view path, std::string_view text) = 0;
@@ -62,6 +71,7 @@ public:
     std::string folderPath() const override;
     Expected<bool> exists(std::string_view path) override;
     Expected<std::string> readTextFile(std::string_view path) override;
+    Expected<std::string> readTextFileStart(std::string_view path, std::size_t maxBytes) override;
     Expected<Bytes> readFile(std::string_view path) override;
     Expected<void> writeTextFile(std::string_view path, std::string_view text) override;
     Expected<void> writeFile(std::string_view path, const Bytes& bytes) override;

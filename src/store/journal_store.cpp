@@ -15,6 +15,8 @@ namespace qm {
 namespace {
 
 constexpr std::string_view kJournalFile = "journal.json";
+// Enough for the header any envelope carries in front of its journal.
+constexpr std::size_t kEnvelopeStartBytes = 4096;
 constexpr std::string_view kJournalTempFile = "journal.tmp.json";
 constexpr std::string_view kBackupsFolder = "backups";
 constexpr std::string_view kScreenshotsFolder = "screenshots";
@@ -140,6 +142,38 @@ void JournalStore::initialise()
     initialised_ = true;
     // The interface waits for the decision; doing it on the worker keeps every disk write there.
     worker_.call([this] { initialiseOnWorker(); });
+    if (fileCheckPending_) {
+        fileChecked_ = false;
+        const Instant now = clock_.now();
+        worker_.post([this, now] { checkFileAfterStart(now); });
+    }
+}
+
+std::optional<UnwrappedFile> JournalStore::readWholeFile()
+{
+    auto text = files_->readTextFile(kJournalFile);
+    if (!text) {
+        return std::nullopt;
+    }
+    auto unwrapped = unwrapJournalFile(std::move(*text));
+    if (!unwrapped) {
+        return std::nullopt;
+    }
+    return std::move(*unwrapped);
+}
+
+void JournalStore::checkFileAfterStart(Instant now)
+{
+    // Runs before any file write of the session (the worker takes jobs in order), so an
+    // unreadable file is preserved before the first save replaces it.
+    if (!readWholeFile()) {
+        {
+            std::lock_guard lock(mutex_);
+            state_.bootWarning = kUnreadableWarning;
+        }
+        moveAside(now);
+    }
+    fileChecked_ = true;
 }
 
 void JournalStore::initialiseOnWorker()
@@ -168,9 +202,14 @@ void JournalStore::initialiseOnWorker()
         state_.folderPath = files_->folderPath();
     }
 
-    if (auto booted = bootFromDisk(mirror, now); !booted) {
-        adoptedText_.reset();
-        fallbackText_.reset();
+    auto booted = bootFromDisk(mirror, now);
+    if (booted && !adoptedFile_) {
+        bootMirror_ = std::move(mirror); // the first load reads it from here, not once more
+    }
+    if (!booted) {
+        adoptedFile_.reset();
+        fallbackFile_.reset();
+        bootMirror_.reset();
         {
             std::lock_guard lock(mutex_);
             state_.status = StorageStatus::Error;
@@ -190,12 +229,31 @@ Expected<void> JournalStore::bootFromDisk(const std::optional<std::string>& mirr
         return made;
     }
 
+    std::optional<Instant> metaSaved;
+    if (auto meta = local_.get(kJournalMetaKey); meta.ok() && *meta) {
+        metaSaved = metaTime(**meta);
+    }
+    const Instant mirrorTime = metaSaved.value_or(Instant{});
+
     std::optional<UnwrappedFile> file;
+    // The file's header alone, when it shows the mirror is the newer copy: a long journal's file
+    // then need not be read before the window opens. It is still read whole, right after start,
+    // and moved aside if it turns out unreadable (see checkFileAfterStart).
+    std::optional<EnvelopeStart> olderFile;
     auto present = files_->exists(kJournalFile);
     if (!present) {
         return Failure{present.error()};
     }
-    if (*present) {
+    if (*present && mirror) {
+        if (auto head = files_->readTextFileStart(kJournalFile, kEnvelopeStartBytes)) {
+            if (auto start = readEnvelopeStart(*head)) {
+                if (parseIso(start->updatedAt).value_or(Instant{}) <= mirrorTime) {
+                    olderFile = std::move(*start);
+                }
+            }
+        }
+    }
+    if (*present && !olderFile) {
         auto text = files_->readTextFile(kJournalFile);
         auto unwrapped =
             text ? unwrapJournalFile(std::move(*text)) : Expected<UnwrappedFile>(Failure{text.error()});
@@ -210,11 +268,6 @@ Expected<void> JournalStore::bootFromDisk(const std::optional<std::string>& mirr
         }
     }
 
-    std::optional<Instant> metaSaved;
-    if (auto meta = local_.get(kJournalMetaKey); meta.ok() && *meta) {
-        metaSaved = metaTime(**meta);
-    }
-    const Instant mirrorTime = metaSaved.value_or(Instant{});
     const Instant fileTime =
         !file ? Instant{}
         : !file->isEnvelope
@@ -222,13 +275,13 @@ Expected<void> JournalStore::bootFromDisk(const std::optional<std::string>& mirr
             : (file->updatedAt ? parseIso(*file->updatedAt) : std::nullopt).value_or(Instant{});
 
     const auto adopt = [&] {
-        adoptedText_ = std::string(file->journalText());
         {
             std::lock_guard lock(mutex_);
             fileCreated_ = file->createdAt;
             state_.bootSource = BootSource::File;
         }
         writePreferencesBack(file->localPrefs);
+        adoptedFile_ = std::move(*file);
     };
 
     if (file && !mirror) {
@@ -244,7 +297,11 @@ Expected<void> JournalStore::bootFromDisk(const std::optional<std::string>& mirr
     } else if (file && mirror) {
         std::lock_guard lock(mutex_);
         fileCreated_ = file->createdAt;
-        fallbackText_ = std::string(file->journalText());
+        fallbackFile_ = std::move(*file);
+    } else if (olderFile) {
+        std::lock_guard lock(mutex_);
+        fileCreated_ = olderFile->createdAt;
+        fileCheckPending_ = true;
     } else if (mirror) {
         const auto migrated = [&]() -> Expected<void> {
             if (!isJsonText(*mirror)) {
@@ -296,19 +353,32 @@ Expected<void> JournalStore::bootFromDisk(const std::optional<std::string>& mirr
     return {};
 }
 
+namespace {
+
+// The journal a file holds, read in place from the file's own text.
+DecodedJournal decodeFileJournal(UnwrappedFile&& file, Instant now)
+{
+    if (file.journalBegin == 0 && file.journalLength == file.text.size()) {
+        return decodeOwnedJournal(std::move(file.text), now);
+    }
+    return decodeJournalWithin(file.journalText(), file.text.capacity() - file.journalBegin, now);
+}
+
+} // namespace
+
 std::optional<DecodedJournal> JournalStore::takeAdoptedFileJournal()
 {
-    if (!adoptedText_ || status().bootSource != BootSource::File) {
+    if (!adoptedFile_ || status().bootSource != BootSource::File) {
         return std::nullopt;
     }
-    DecodedJournal decoded = decodeJournal(*adoptedText_, clock_.now());
-    adoptedText_.reset();
+    DecodedJournal decoded = decodeFileJournal(std::move(*adoptedFile_), clock_.now());
+    adoptedFile_.reset();
     return decoded;
 }
 
 void JournalStore::rejectFileJournal()
 {
-    adoptedText_.reset();
+    adoptedFile_.reset();
     {
         std::lock_guard lock(mutex_);
         state_.bootWarning = kInvalidWarning;
@@ -329,25 +399,31 @@ StartupJournal JournalStore::loadJournal()
         rejectFileJournal();
     }
 
-    std::optional<std::string> mirror;
-    if (auto read = local_.readMirror(); read.ok() && *read && !(*read)->empty()) {
-        mirror = std::move(**read);
+    std::optional<std::string> mirror = std::move(bootMirror_);
+    bootMirror_.reset();
+    if (!mirror) {
+        if (auto read = local_.readMirror(); read.ok() && *read && !(*read)->empty()) {
+            mirror = std::move(**read);
+        }
     }
     if (!mirror) {
         Journal fresh = freshJournal(now);
         (void)saveJournal(fresh);
         return {std::move(fresh), std::nullopt};
     }
-    DecodedJournal decoded = decodeJournal(*mirror, now);
+    DecodedJournal decoded = decodeJournalWithin(*mirror, mirror->capacity(), now);
     if (decoded.journal) {
-        fallbackText_.reset();
+        fallbackFile_.reset();
         return {std::move(*decoded.journal), std::move(decoded.preMigration)};
     }
     // The mirror won at start on its time but cannot be used: the journal file read at start is
     // the trader's latest data, not a fresh journal.
-    if (fallbackText_) {
-        DecodedJournal fromFile = decodeJournal(*fallbackText_, now);
-        fallbackText_.reset();
+    if (!fallbackFile_ && fileCheckPending_) {
+        fallbackFile_ = worker_.call([this] { return readWholeFile(); });
+    }
+    if (fallbackFile_) {
+        DecodedJournal fromFile = decodeFileJournal(std::move(*fallbackFile_), now);
+        fallbackFile_.reset();
         if (fromFile.journal) {
             logDiagnostic("Quellmark: the local mirror could not be used; continuing from the journal file.");
             return {std::move(*fromFile.journal), std::move(fromFile.preMigration)};

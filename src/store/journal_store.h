@@ -19,6 +19,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <atomic>
 #include <mutex>
 #include <optional>
 #include <random>
@@ -112,6 +113,9 @@ public:
     std::vector<BackupEntry> listBackups();
     std::optional<std::string> readBackup(std::string_view name);
     Expected<void> openDataFolder();
+    // False while the journal file, passed over at start on its header, is still being read whole
+    // after start; its boot warning (if any) is in status() once this is true.
+    bool startChecksDone() const { return fileChecked_.load(); }
     StoreStatus status() const;
     StorageUsage storageUsage();
 
@@ -141,6 +145,8 @@ private:
     Expected<std::string> writeBackup(const std::string& text, Instant now);
     void writeManifest(Instant now);
     void moveAside(Instant now);
+    std::optional<UnwrappedFile> readWholeFile();
+    void checkFileAfterStart(Instant now);
     Expected<std::string> freeName(std::string_view prefix, Instant now);
     std::vector<std::string> backupNamesNewestFirst(bool& readable);
     Preferences readPreferences();
@@ -157,8 +163,11 @@ private:
     // Interface thread only.
     bool initialised_ = false;
     std::shared_ptr<FileAccess> files_;
-    std::optional<std::string> adoptedText_;  // the file's journal when it won at start
-    std::optional<std::string> fallbackText_; // the file's journal when the mirror won at start
+    std::optional<UnwrappedFile> adoptedFile_;  // the journal file when it won at start
+    std::optional<UnwrappedFile> fallbackFile_; // the journal file when the mirror won at start
+    std::optional<std::string> bootMirror_;     // the mirror as read at start, for the first load
+    bool fileCheckPending_ = false;             // the mirror won on the file's header alone
+    std::atomic<bool> fileChecked_{true};       // cleared while that file waits for its check
     std::shared_ptr<const Journal> pending_;
     std::vector<std::shared_ptr<const Journal>> retired_;
     Instant pendingSavedAt_{};

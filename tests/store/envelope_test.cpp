@@ -1,3 +1,4 @@
+#include "model/journal_ops.h"
 #include "store/backup_names.h"
 #include "store/envelope.h"
 #include "store_fixtures.h"
@@ -117,6 +118,30 @@ TEST(Envelope, UnwrapsEnvelopesAndTakesAnyOtherDocumentAsABareJournal)
         EXPECT_EQ(file->updatedAt, c.updatedAt) << c.text;
         EXPECT_EQ(file->schemaVersion, c.schemaVersion) << c.text;
         EXPECT_EQ(file->localPrefs, c.prefs) << c.text;
+    }
+}
+
+TEST(Envelope, ReadsTheTimesInFrontOfTheJournalOrGivesUp)
+{
+    const EnvelopeHeader header{"1.11.2", "2025-01-01T00:00:00.000Z", "2025-02-01T10:00:00.000Z"};
+    const std::string written = buildEnvelope(header, freshJournal(kStart), {});
+    // The first bytes of a file this program wrote are enough.
+    const auto start = readEnvelopeStart(std::string_view(written).substr(0, 300));
+    ASSERT_TRUE(start);
+    EXPECT_EQ(start->createdAt, "2025-01-01T00:00:00.000Z");
+    EXPECT_EQ(start->updatedAt, "2025-02-01T10:00:00.000Z");
+
+    const std::string cases[] = {
+        R"({"journal":{"version":3},"updatedAt":"2025-02-01T10:00:00.000Z"})", // times after the journal
+        R"({"app":"Quellmark","journal":{"version":3}})",                      // no time at all
+        R"({"updatedAt":"2025-02-01T10:00:00.000Z","journal":[]})",            // no journal object
+        R"({"updatedAt":"2025-02-\u00301T10:00:00.000Z","journal":{}})",       // an escape
+        R"({"extra":{"a":1},"updatedAt":"2025-02-01T10:00:00.000Z","journal":{}})",
+        R"({"updatedAt":"2025-02-01T10:00:00.000Z")", // cut short before the journal
+        R"([{"updatedAt":"2025-02-01T10:00:00.000Z","journal":{}}])",
+    };
+    for (const std::string& text : cases) {
+        EXPECT_FALSE(readEnvelopeStart(text)) << text;
     }
 }
 

@@ -220,13 +220,14 @@ TEST_P(UnusableFile, IsMovedAsideAndTheMirrorIsUsed)
     }
     auto& store = h.start();
     const Journal journal = openStartupJournal(store);
+    // A file whose header shows it older than the mirror is checked whole right after start.
+    h.settle();
 
     EXPECT_EQ(store.status().bootWarning, c.warning) << c.name;
     EXPECT_EQ(compact(journal), compact(inMirror)) << c.name;
     const auto corrupt = h.backupNames("journal-corrupt-");
     ASSERT_EQ(corrupt.size(), 1u) << c.name;
     EXPECT_EQ(h.fileText("backups/" + corrupt[0]), c.content) << c.name; // unchanged
-    h.settle();
     EXPECT_EQ(compact(readEnvelope(h.fileText("journal.json")).journal), compact(inMirror)) << c.name;
 }
 
@@ -236,6 +237,11 @@ INSTANTIATE_TEST_SUITE_P(
                       UnusableFileCase{"cut_short", "{\"app\":\"Quellmark\",\"journal\":{\"version\":3,",
                                        false, kUnreadable},
                       UnusableFileCase{"unreadable", "{}", true, kUnreadable},
+                      UnusableFileCase{
+                          "cut_after_an_older_header",
+                          "{\"app\":\"Quellmark\",\"createdAt\":\"2025-01-01T00:00:00.000Z\","
+                          "\"updatedAt\":\"2025-01-01T00:00:00.000Z\",\"journal\":{\"version\":3,",
+                          false, kUnreadable},
                       UnusableFileCase{"old_version",
                                        "{\"journal\":{\"version\":2,\"trades\":[],\"plans\":[{}]},"
                                        "\"updatedAt\":\"2030-01-01T00:00:00.000Z\"}",
