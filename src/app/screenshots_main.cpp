@@ -17,6 +17,7 @@
 #include "app/ui/style_sheet.h"
 #include "app/ui/toasts.h"
 #include "app/ui/widgets.h"
+#include "engine/rule_checks.h"
 #include "journal_generator.h"
 #include "model/journal_ops.h"
 #include "shell/desktop_services.h"
@@ -25,6 +26,10 @@
 #include "store/manual_timing.h"
 
 #include <QApplication>
+#include <QScrollBar>
+#include <QScrollArea>
+#include <QKeyEvent>
+#include <QComboBox>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -388,6 +393,66 @@ void generatedScenes(Shooter& shooter)
     shooter.shoot(scene, QStringLiteral("gen-13-smallest-window"));
 }
 
+// ---- Log Trade ----------------------------------------------------------------------------------
+
+// Key presses into the widget, as typing does (the form listens to edits, not to set texts).
+void typeInto(QWidget* widget, const QString& text)
+{
+    widget->setFocus();
+    for (const QChar c : text) {
+        QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(c));
+        QCoreApplication::sendEvent(widget, &press);
+    }
+    settle(1);
+}
+
+void logTradeScenes(Shooter& shooter)
+{
+    Scene scene;
+    Journal journal = generatedJournal(2000);
+    journal.settings = applyDisciplinePreset(journal.settings, RiskMode::Lock);
+    scene.home.writeJournalFile(syncActiveAccount(std::move(journal), kNow));
+    scene.home.acknowledgeDisclaimer();
+    scene.start();
+    scene.root().setScreen(Screen::New);
+    shooter.shoot(scene, QStringLiteral("logtrade-01-empty"));
+
+    if (auto* instrument = scene.find<QComboBox>("instrumentInput")) {
+        instrument->setCurrentIndex(instrument->findText(QStringLiteral("FUTURES")));
+    }
+    if (auto* direction = scene.find<QComboBox>("directionInput")) {
+        direction->setCurrentIndex(1);
+    }
+    const std::pair<const char*, QString> fields[] = {
+        {"symbolInput", QStringLiteral("nq")},      {"entryInput", QStringLiteral("18000")},
+        {"stopInput", QStringLiteral("18010")},     {"targetInput", QStringLiteral("17970")},
+        {"sizeInput", QStringLiteral("2")},         {"feesInput", QStringLiteral("4.50")},
+    };
+    for (const auto& [name, text] : fields) {
+        if (auto* input = scene.find<QLineEdit>(name)) {
+            typeInto(input, text);
+        }
+    }
+    if (auto* chip = scene.find<QPushButton>("setupChip")) {
+        chip->click();
+    }
+    settle();
+    shooter.shoot(scene, QStringLiteral("logtrade-02-filled"));
+    auto* calculator = scene.find<QWidget>("calculatorSection");
+    auto* area = scene.find<QScrollArea>("screenScroll");
+    if (area && calculator) {
+        area->verticalScrollBar()->setValue(calculator->mapTo(area->widget(), QPoint(0, 0)).y() - 20);
+        shooter.shoot(scene, QStringLiteral("logtrade-03-calculator"));
+    }
+    if (area) {
+        area->verticalScrollBar()->setValue(area->verticalScrollBar()->maximum());
+    }
+    shooter.shoot(scene, QStringLiteral("logtrade-04-filled-lower"));
+    scene.click("logTradeButton");
+    shooter.shoot(scene, QStringLiteral("logtrade-05-refused"));
+    scene.click("dialogButton");
+}
+
 // ---- Measurements -------------------------------------------------------------------------------
 
 class PaintWatch : public QObject
@@ -506,5 +571,6 @@ int main(int argc, char** argv)
     widgetGallery(QString::fromLocal8Bit(argv[1]));
     freshScenes(shooter);
     generatedScenes(shooter);
+    logTradeScenes(shooter);
     return 0;
 }

@@ -100,16 +100,16 @@ LogTradeCalculator::LogTradeCalculator(QWidget* parent) : QFrame(parent)
                        "Units / Shares. For futures/options, use Contracts. For forex/metals, use Lots. For "
                        "leveraged capital, use USD Margin / Capital Used."),
         QStringLiteral("muted")));
-    instrument_ = new QComboBox;
-    instrument_->setObjectName(QStringLiteral("instrumentInput"));
+    QStringList profiles;
     for (InstrumentProfile p : kProfiles) {
-        instrument_->addItem(instrumentWord(p));
+        profiles << instrumentWord(p);
     }
-    mode_ = new QComboBox;
-    mode_->setObjectName(QStringLiteral("positionModeInput"));
+    instrument_ = makeChoice(QStringLiteral("instrumentInput"), profiles);
+    QStringList modes;
     for (PositionMode m : kModes) {
-        mode_->addItem(ui::qstr(positionModeLabel(m)));
+        modes << ui::qstr(positionModeLabel(m));
     }
+    mode_ = makeChoice(QStringLiteral("positionModeInput"), modes);
     leverage_ = makeNumberInput(QStringLiteral("leverageInput"));
     connect(instrument_, &QComboBox::currentIndexChanged, this, [this](int i) {
         if (i >= 0) {
@@ -168,7 +168,7 @@ LogTradeCalculator::LogTradeCalculator(QWidget* parent) : QFrame(parent)
     rr_ = tile(QStringLiteral("This Trade R:R"), QStringLiteral("tileRR"));
     const std::array<ui::StatTile*, 6> all{planMaxRisk_, dailyLossCap_, minimumReward_, plannedRisk_, reward_, rr_};
     for (std::size_t i = 0; i < all.size(); ++i) {
-        tiles->addWidget(all[i], static_cast<int>(i / 3), static_cast<int>(i % 3));
+        tiles->addWidget(all[i], static_cast<int>(i / 2), static_cast<int>(i % 2));
     }
     guard->addLayout(tiles);
     body->addWidget(guardBox_);

@@ -45,6 +45,16 @@ QLineEdit* makeSymbolInput(const QString& objectName, const QString& placeholder
     return input;
 }
 
+QComboBox* makeChoice(const QString& objectName, const QStringList& options)
+{
+    auto* box = new QComboBox;
+    box->setObjectName(objectName);
+    box->addItems(options);
+    box->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    box->setMinimumContentsLength(6);
+    return box;
+}
+
 void syncText(QLineEdit* input, const std::string& text)
 {
     const QString value = QString::fromStdString(text);

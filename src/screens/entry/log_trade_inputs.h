@@ -4,6 +4,7 @@
 // writes of the form's values into its inputs that leave the caret alone when nothing changed.
 
 #include <QString>
+#include <QStringList>
 
 #include <string>
 
@@ -17,6 +18,9 @@ namespace qm {
 
 QLineEdit* makeNumberInput(const QString& objectName, const QString& placeholder = {});
 QLineEdit* makeSymbolInput(const QString& objectName, const QString& placeholder);
+
+// A choice that may be narrower than its longest option (the form shares the row with others).
+QComboBox* makeChoice(const QString& objectName, const QStringList& options);
 
 void syncText(QLineEdit* input, const std::string& text);
 void syncChecked(QCheckBox* box, bool checked);

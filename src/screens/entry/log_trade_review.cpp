@@ -98,9 +98,8 @@ LogTradeReview::LogTradeReview(FormEdit edit, QWidget* parent) : QFrame(parent),
                                           "options."),
                            QStringLiteral("muted")),
                    1, 0, 1, 3);
-    optionType_ = new QComboBox;
-    optionType_->setObjectName(QStringLiteral("optionTypeInput"));
-    optionType_->addItems({QStringLiteral("Not set"), QStringLiteral("Call"), QStringLiteral("Put")});
+    optionType_ = makeChoice(QStringLiteral("optionTypeInput"),
+                             {QStringLiteral("Not set"), QStringLiteral("Call"), QStringLiteral("Put")});
     connect(optionType_, &QComboBox::currentIndexChanged, this, [this](int i) {
         edit_([&](LogTradeValues& v) { v.optionType = i == 1 ? "CALL" : i == 2 ? "PUT" : ""; });
     });

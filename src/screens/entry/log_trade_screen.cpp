@@ -86,7 +86,7 @@ LogTradeScreen::LogTradeScreen(LogTradeActions actions, AppServices& services, Q
     auto* columns = new QHBoxLayout;
     columns->setSpacing(18);
     columns->addLayout(form, 1);
-    summary_->setFixedWidth(330);
+    summary_->setFixedWidth(300);
     columns->addWidget(summary_, 0, Qt::AlignTop);
     layout->addLayout(columns, 1);
 
@@ -185,9 +185,7 @@ QWidget* LogTradeScreen::buildTradeSection()
     layout->addWidget(ui::makeLabel(QStringLiteral("Trade"), QStringLiteral("heading")));
 
     symbol_ = makeSymbolInput(QStringLiteral("symbolInput"), QStringLiteral("AAPL, NQ, BTC, XAU/USD"));
-    direction_ = new QComboBox;
-    direction_->setObjectName(QStringLiteral("directionInput"));
-    direction_->addItems({QStringLiteral("LONG"), QStringLiteral("SHORT")});
+    direction_ = makeChoice(QStringLiteral("directionInput"), {QStringLiteral("LONG"), QStringLiteral("SHORT")});
     entry_ = makeNumberInput(QStringLiteral("entryInput"));
     stop_ = makeNumberInput(QStringLiteral("stopInput"));
     target_ = makeNumberInput(QStringLiteral("targetInput"));
@@ -197,6 +195,7 @@ QWidget* LogTradeScreen::buildTradeSection()
     // The wall clock as typed: the trading time zone is applied when the trade is handed on.
     openedAt_->setTimeSpec(Qt::UTC);
     openedAt_->setDisplayFormat(QStringLiteral("yyyy-MM-dd HH:mm"));
+    openedAt_->setButtonSymbols(QAbstractSpinBox::NoButtons);
 
     connect(symbol_, &QLineEdit::textEdited, this,
             [this](const QString& t) { edit([&](LogTradeValues& v) { v.symbol = t.toUpper().toStdString(); }); });
@@ -235,13 +234,13 @@ QWidget* LogTradeScreen::buildTradeSection()
     auto* grid = new QGridLayout;
     grid->setHorizontalSpacing(14);
     grid->setVerticalSpacing(12);
-    grid->addWidget(new ui::LabelledField(QStringLiteral("Symbol / Ticker"), symbol_), 0, 0);
-    grid->addWidget(new ui::LabelledField(QStringLiteral("Direction"), direction_), 0, 1);
-    grid->addWidget(new ui::LabelledField(QStringLiteral("Entry Price"), entry_), 0, 2);
-    grid->addWidget(new ui::LabelledField(QStringLiteral("Stop Loss / Risk Level"), stop_), 1, 0);
-    grid->addWidget(new ui::LabelledField(QStringLiteral("Target / Take Profit"), target_), 1, 1);
+    grid->addWidget(new ui::LabelledField(QStringLiteral("Symbol / Ticker"), symbol_), 0, 0, Qt::AlignTop);
+    grid->addWidget(new ui::LabelledField(QStringLiteral("Direction"), direction_), 0, 1, Qt::AlignTop);
+    grid->addWidget(new ui::LabelledField(QStringLiteral("Entry Price"), entry_), 0, 2, Qt::AlignTop);
+    grid->addWidget(new ui::LabelledField(QStringLiteral("Stop Loss / Risk Level"), stop_), 1, 0, Qt::AlignTop);
+    grid->addWidget(new ui::LabelledField(QStringLiteral("Target / Take Profit"), target_), 1, 1, Qt::AlignTop);
     grid->addWidget(sizeBox, 1, 2, Qt::AlignTop);
-    grid->addWidget(new ui::LabelledField(QStringLiteral("Opened At"), openedAt_), 2, 0);
+    grid->addWidget(new ui::LabelledField(QStringLiteral("Opened At"), openedAt_), 2, 0, Qt::AlignTop);
     for (int c = 0; c < 3; ++c) {
         grid->setColumnStretch(c, 1);
     }

@@ -126,6 +126,7 @@ LogTradeSummary::LogTradeSummary(QWidget* parent) : QFrame(parent)
     layout->addWidget(note);
     emptyHint_ = ui::makeLabel(QStringLiteral("Save a template for setups you trade often."), QStringLiteral("muted"));
     emptyHint_->setObjectName(QStringLiteral("templatesEmptyHint"));
+    emptyHint_->setWordWrap(true);
     layout->addWidget(emptyHint_);
 
     layout->addSpacing(8);
