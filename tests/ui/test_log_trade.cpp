@@ -16,6 +16,7 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
@@ -351,6 +352,108 @@ private slots:
                    QString::fromStdString(*trade->screenshotFile));
         QVERIFY(file.open(QIODevice::ReadOnly));
         QCOMPARE(file.readAll(), QByteArray(reinterpret_cast<const char*>(jpeg.data()), jpeg.size()));
+    }
+
+    void templatesReplaceByNameAndStopAtTwenty()
+    {
+        TestApp t;
+        t.start({}, journalWith(10000, [](Journal& j) {
+                    std::vector<TradeTemplate> templates;
+                    for (int i = 1; i <= 20; ++i) {
+                        TradeTemplate tpl;
+                        tpl.id = "tpl_" + std::to_string(i);
+                        tpl.name = "T" + std::to_string(i);
+                        templates.push_back(tpl);
+                    }
+                    templates.front().symbol = "ES";
+                    templates.front().setup = "Old Setup"; // no longer in the plan
+                    j.tradeTemplates = templates;
+                }),
+                true);
+        Form form(t);
+        click(form.screen->findChild<QPushButton*>(QStringLiteral("applyTemplateButton"))); // the first
+        QCOMPARE(toastText(t.host()), QStringLiteral("Template \"T1\" applied."));
+        QCOMPARE(form.field("symbolInput")->text(), QStringLiteral("ES"));
+        QStringList chips;
+        for (QPushButton* chip : form.screen->findChildren<QPushButton*>(QStringLiteral("setupChip"))) {
+            if (chip->isVisible()) {
+                chips << chip->text();
+            }
+        }
+        QCOMPARE(chips, QStringList({"Liquidity Sweep", "Breakout Retest", "Old Setup"}));
+
+        form.type("templateNameInput", QStringLiteral("  t5 "));
+        click(visibleButton(form.screen, QStringLiteral("saveTemplateButton")));
+        const auto& saved = *t.root().journal()->tradeTemplates;
+        QCOMPARE(saved.size(), std::size_t{20});
+        QCOMPARE(QString::fromStdString(saved.back().name), QStringLiteral("t5"));
+        QCOMPARE(QString::fromStdString(saved.back().symbol), QStringLiteral("ES"));
+        QCOMPARE(toastText(t.host()), QStringLiteral("Template \"t5\" saved."));
+        QCOMPARE(form.field("templateNameInput")->text(), QString());
+
+        form.type("templateNameInput", QStringLiteral("A new one"));
+        QTest::keyClick(form.field("templateNameInput"), Qt::Key_Return);
+        settle();
+        QCOMPARE(dialogTitle(topDialog(t.host())), QStringLiteral("Template limit"));
+        answer(t.host(), "dialogButton");
+        QCOMPARE(t.root().journal()->tradeTemplates->size(), std::size_t{20});
+        QCOMPARE(form.field("templateNameInput")->text(), QStringLiteral("A new one"));
+        QVERIFY(t.root().journal()->trades.empty()); // Enter in the name box saves, never logs
+    }
+
+    void duplicatePreviousCopiesTheContextOnly()
+    {
+        TestApp t;
+        Journal journal = journalWith(10000);
+        Trade previous = *closedTrade("trade_00000000-0000-4000-8000-0000000000c3", journal.activeAccountId, 250,
+                                      defaultStart() - std::chrono::hours(3));
+        previous.symbol = "MNQ";
+        previous.instrumentProfile = InstrumentProfile::Futures;
+        previous.positionMode = PositionMode::Contract;
+        previous.direction = Direction::Short;
+        previous.strategy = "Breakout Retest";
+        previous.session = "NEW_YORK_AM";
+        previous.positionInput = 3;
+        journal = withTrade(std::move(journal), std::make_shared<const Trade>(previous));
+        t.start({}, journal, true);
+        Form form(t);
+        form.type("entryInput", QStringLiteral("123"));
+                click(visibleButton(form.screen, QStringLiteral("duplicatePreviousButton")));
+        const LogTradeValues& v = form.screen->values();
+        QCOMPARE(QString::fromStdString(v.symbol), QStringLiteral("MNQ"));
+        QVERIFY(v.instrumentProfile == InstrumentProfile::Futures && v.direction == Direction::Short);
+        QCOMPARE(v.setups, std::vector<std::string>{"Breakout Retest"});
+        QCOMPARE(QString::fromStdString(v.session), QStringLiteral("NEW_YORK_AM"));
+        QCOMPARE(form.field("sizeInput")->text(), QStringLiteral("3"));
+        QCOMPARE(form.field("entryInput")->text(), QString());
+    }
+
+    void aFailedSaveKeepsEverythingInPlace()
+    {
+        TestApp t;
+        t.start(LocalStoreOptions{.maxPageCount = 80}, journalWith(10000), true);
+        for (std::size_t size : {16000u, 1000u, 100u, 10u, 1u}) {
+            for (int i = 0; i < 100000; ++i) {
+                const LocalWrite w =
+                    t.app().local().set("filler_" + std::to_string(size) + "_" + std::to_string(i), std::string(size, 'x'));
+                if (!w.ok) {
+                    break;
+                }
+            }
+        }
+        Form form(t);
+        form.fillStock(QStringLiteral("50"));
+        form.tick("logAnotherBox");
+        // Notes over several database pages: the store has no room for them.
+        visibleChild<QPlainTextEdit>(form.screen, QStringLiteral("notesInput"))
+            ->setPlainText(QStringLiteral("Waited for the retest. ").repeated(9000));
+        const LogTradeValues before = form.screen->values();
+        form.pressEnter();
+        QCOMPARE(dialogTitle(topDialog(t.host())), QStringLiteral("Storage full"));
+        QVERIFY(t.root().journal()->trades.empty());
+        QVERIFY(t.root().state().screen == Screen::New);
+        QVERIFY(form.screen->values() == before);
+        QCOMPARE(toastText(t.host()), QString());
     }
 
     void quickCloseThroughTheRoot()
