@@ -21,6 +21,8 @@
 #include <QTest>
 #include <QTimer>
 
+#include <ctime>
+
 using namespace qm;
 using namespace qm::test;
 
@@ -105,6 +107,13 @@ class LogTrade : public QObject
     Q_OBJECT
 
 private slots:
+    void initTestCase()
+    {
+        // Days to expiry count local calendar days.
+        qputenv("TZ", "UTC");
+        tzset();
+    }
+
     void typedExamplesShowTheEnginesFigures_data()
     {
         QTest::addColumn<double>("balance");
@@ -168,6 +177,36 @@ private slots:
         auto* row = visibleWidget(form.screen, QStringLiteral("checkRR"));
         QCOMPARE(row->property("status").toString(), QStringLiteral("warn"));
         QCOMPARE(form.tile("tilePlannedRisk"), QStringLiteral("-"));
+
+        auto* mode = visibleChild<QComboBox>(form.screen, QStringLiteral("positionModeInput"));
+        QCOMPARE(mode->currentText(), QStringLiteral("Units / Shares")); // the form's starting pair
+        form.choose("instrumentInput", QStringLiteral("FOREX"));
+        QCOMPARE(mode->currentText(), QStringLiteral("Lots"));
+        form.choose("instrumentInput", QStringLiteral("STOCK"));
+        QCOMPARE(mode->currentText(), QStringLiteral("USD Margin / Capital Used"));
+    }
+
+    void optionExpiryCountsWholeDaysFromToday_data()
+    {
+        QTest::addColumn<QString>("expiry");
+        QTest::addColumn<QString>("line");
+        QTest::newRow("tomorrow") << "2025-03-05" << "1 day to expiry from today (display-only).";
+        QTest::newRow("today") << "2025-03-04" << "0 days to expiry from today (display-only).";
+        QTest::newRow("yesterday") << "2025-03-03" << "Expiry was 1 day ago (display-only).";
+        QTest::newRow("unreadable") << "2025-13" << "";
+    }
+
+    void optionExpiryCountsWholeDaysFromToday()
+    {
+        QFETCH(QString, expiry);
+        QFETCH(QString, line);
+        TestApp t;
+        t.start({}, journalWith(10000), true);
+        Form form(t);
+        form.choose("instrumentInput", QStringLiteral("OPTION"));
+        QVERIFY(visibleWidget(form.screen, QStringLiteral("optionsBox")));
+        form.type("optionExpiryInput", expiry);
+        QCOMPARE(form.text("daysToExpiry"), line);
     }
 
     void lockModeRefusesRiskAboveTheCapToTheCent()

@@ -258,7 +258,6 @@ void LogTradeCalculator::render(const LogTradeValues& values, const LogTradeFigu
     minimumReward_->setNote(QStringLiteral("At minimum %1R").arg(oneDecimal(f.minimumRR)));
 
     const ui::Tone ok = ui::Tone::Positive;
-    const ui::Tone caution = ui::Tone::Warning;
     plannedRisk_->setValue(moneyOrDash(m.plannedRisk));
     if (!(m.plannedRisk > 0)) {
         plannedRisk_->setNote(QStringLiteral("Enter stop loss"));
@@ -278,7 +277,9 @@ void LogTradeCalculator::render(const LogTradeValues& values, const LogTradeFigu
     for (auto [t, good, active] : {std::tuple{plannedRisk_, c.riskInsideCap, m.plannedRisk > 0},
                                    std::tuple{rr_, c.rrAtMinimum, m.plannedRR > 0}}) {
         if (auto* note = t->findChildren<QLabel*>().value(2)) {
-            ui::setStyleRole(note, "tone", !active ? QString() : ui::toneName(good ? ok : caution));
+            // Yellow rather than amber: a figure to look at again, not a warning.
+            ui::setStyleRole(note, "tone",
+                             !active ? QString() : good ? ui::toneName(ok) : QStringLiteral("caution"));
         }
     }
 
