@@ -10,10 +10,10 @@
 
 #include <QApplication>
 #include <QBuffer>
-#include <QImage>
 #include <QCheckBox>
-#include <QFile>
 #include <QComboBox>
+#include <QFile>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -120,18 +120,24 @@ private slots:
         QTest::addColumn<QString>("symbol");
         QTest::addColumn<QString>("instrument");
         QTest::addColumn<QString>("direction");
-        QTest::addColumn<QStringList>("prices"); // entry, stop, target, size
+        QTest::addColumn<QStringList>("prices");  // entry, stop, target, size
         QTest::addColumn<QStringList>("figures"); // risk, reward, R:R, plan max risk, risk % line
         QTest::addColumn<QString>("multiplier");
         QTest::addColumn<QString>("suggested");
         QTest::newRow("EURUSD, one lot")
-            << 10000.0 << "eurusd" << "FOREX" << "LONG" << QStringList{"1.1", "1.095", "1.11", "1"}
+            << 10000.0 << "eurusd"
+            << "FOREX"
+            << "LONG" << QStringList{"1.1", "1.095", "1.11", "1"}
             << QStringList{"$500.00", "$1,000.00", "2.00", "$100.00", "5.00% of account"}
-            << "Multiplier: 100,000 units per lot - standard lot convention" << "0.2";
+            << "Multiplier: 100,000 units per lot - standard lot convention"
+            << "0.2";
         QTest::newRow("NQ short, two contracts")
-            << 50000.0 << "nq" << "FUTURES" << "SHORT" << QStringList{"18000", "18010", "17970", "2"}
+            << 50000.0 << "nq"
+            << "FUTURES"
+            << "SHORT" << QStringList{"18000", "18010", "17970", "2"}
             << QStringList{"$400.00", "$1,200.00", "3.00", "$500.00", "0.80% of account"}
-            << "Multiplier: 20 per point - built-in NQ assumption" << "2";
+            << "Multiplier: 20 per point - built-in NQ assumption"
+            << "2";
     }
 
     void typedExamplesShowTheEnginesFigures()
@@ -173,7 +179,8 @@ private slots:
         t.start({}, journalWith(10000), true);
         Form form(t);
         QCOMPARE(form.text("riskGuardBadge"), QStringLiteral("PASS"));
-        QCOMPARE(form.text("rrRuleText"), QStringLiteral("Below minimum R:R. This trade may not fit your plan."));
+        QCOMPARE(form.text("rrRuleText"),
+                 QStringLiteral("Below minimum R:R. This trade may not fit your plan."));
         auto* row = visibleWidget(form.screen, QStringLiteral("checkRR"));
         QCOMPARE(row->property("status").toString(), QStringLiteral("warn"));
         QCOMPARE(form.tile("tilePlannedRisk"), QStringLiteral("-"));
@@ -190,10 +197,14 @@ private slots:
     {
         QTest::addColumn<QString>("expiry");
         QTest::addColumn<QString>("line");
-        QTest::newRow("tomorrow") << "2025-03-05" << "1 day to expiry from today (display-only).";
-        QTest::newRow("today") << "2025-03-04" << "0 days to expiry from today (display-only).";
-        QTest::newRow("yesterday") << "2025-03-03" << "Expiry was 1 day ago (display-only).";
-        QTest::newRow("unreadable") << "2025-13" << "";
+        QTest::newRow("tomorrow") << "2025-03-05"
+                                  << "1 day to expiry from today (display-only).";
+        QTest::newRow("today") << "2025-03-04"
+                               << "0 days to expiry from today (display-only).";
+        QTest::newRow("yesterday") << "2025-03-03"
+                                   << "Expiry was 1 day ago (display-only).";
+        QTest::newRow("unreadable") << "2025-13"
+                                    << "";
     }
 
     void optionExpiryCountsWholeDaysFromToday()
@@ -212,11 +223,15 @@ private slots:
     void lockModeRefusesRiskAboveTheCapToTheCent()
     {
         TestApp t;
-        t.start({}, journalWith(10000, [](Journal& j) { j.settings = applyDisciplinePreset(j.settings, RiskMode::Lock); }),
-                true);
+        t.start(
+            {},
+            journalWith(10000,
+                        [](Journal& j) { j.settings = applyDisciplinePreset(j.settings, RiskMode::Lock); }),
+            true);
         Form form(t);
         form.fillStock(QStringLiteral("100.006")); // risk 100.006 against a cap of 100.00
-        for (const char* box : {"confirmMatchesPlaybook", "confirmStopPlaced", "confirmNotRevenge", "confirmAcceptLoss"}) {
+        for (const char* box :
+             {"confirmMatchesPlaybook", "confirmStopPlaced", "confirmNotRevenge", "confirmAcceptLoss"}) {
             form.tick(box);
         }
         const LogTradeValues before = form.screen->values();
@@ -255,7 +270,8 @@ private slots:
         form.pressEnter();
         QWidget* dialog = topDialog(t.host());
         QCOMPARE(dialogTitle(dialog), QStringLiteral("Risk Protocol active"));
-        QCOMPARE(dialogMessage(dialog), QStringLiteral("This trade risks 0.80% of account. Current cap is 0.5%."));
+        QCOMPARE(dialogMessage(dialog),
+                 QStringLiteral("This trade risks 0.80% of account. Current cap is 0.5%."));
         answer(t.host(), "dialogButton");
         QVERIFY(form.screen->values() == before);
         QVERIFY(t.root().journal()->trades.empty());
@@ -266,9 +282,9 @@ private slots:
         TestApp t;
         Journal journal = journalWith(10000, [](Journal& j) { j.account.maxDailyLoss = 500.0; });
         const std::string account = journal.activeAccountId;
-        journal = withTrade(std::move(journal),
-                            closedTrade("trade_00000000-0000-4000-8000-0000000000a1", account, -600,
-                                        defaultStart() - std::chrono::hours(1)));
+        journal =
+            withTrade(std::move(journal), closedTrade("trade_00000000-0000-4000-8000-0000000000a1", account,
+                                                      -600, defaultStart() - std::chrono::hours(1)));
         t.start({}, journal, true);
         QCOMPARE(QString::fromStdString(t.root().derived().status.safeToTrade), QStringLiteral("Stop"));
         Form form(t);
@@ -277,8 +293,9 @@ private slots:
         QWidget* dialog = topDialog(t.host());
         QCOMPARE(dialogTitle(dialog), QStringLiteral("Daily loss limit reached"));
         QCOMPARE(dialog->property("tone").toString(), QStringLiteral("destructive"));
-        QCOMPARE(dialogMessage(dialog), QStringLiteral("Trading is paused. Daily or total loss limit reached.\n\n"
-                                                       "This resets automatically at your next daily reset."));
+        QCOMPARE(dialogMessage(dialog),
+                 QStringLiteral("Trading is paused. Daily or total loss limit reached.\n\n"
+                                "This resets automatically at your next daily reset."));
         answer(t.host(), "dialogButton");
         QCOMPARE(t.root().journal()->trades.size(), std::size_t{1});
     }
@@ -296,8 +313,10 @@ private slots:
         form.pressEnter();
         QWidget* dialog = topDialog(t.host());
         QCOMPARE(dialogTitle(dialog), QStringLiteral("Rule violation detected"));
-        QCOMPARE(visibleButton(dialog, QStringLiteral("dialogConfirm"))->text(), QStringLiteral("Log Anyway"));
-        QCOMPARE(visibleButton(dialog, QStringLiteral("dialogCancel"))->text(), QStringLiteral("Review Trade"));
+        QCOMPARE(visibleButton(dialog, QStringLiteral("dialogConfirm"))->text(),
+                 QStringLiteral("Log Anyway"));
+        QCOMPARE(visibleButton(dialog, QStringLiteral("dialogCancel"))->text(),
+                 QStringLiteral("Review Trade"));
         answer(t.host(), "dialogCancel");
         QVERIFY(t.root().journal()->trades.empty());
         QVERIFY(form.screen->values() == before);
@@ -328,7 +347,8 @@ private slots:
         form.pressEnter();
         QWidget* dialog = topDialog(t.host());
         QCOMPARE(dialogTitle(dialog), QStringLiteral("Behavior Guard active"));
-        QVERIFY(dialogMessage(dialog).endsWith(QStringLiteral("\n\nBased on your Active Discipline settings.")));
+        QVERIFY(
+            dialogMessage(dialog).endsWith(QStringLiteral("\n\nBased on your Active Discipline settings.")));
         answer(t.host(), "dialogButton");
         QCOMPARE(openDialogCount(t.host()), 0);
     }
@@ -379,7 +399,8 @@ private slots:
         const Bytes jpeg(encoded.begin(), encoded.end());
         t.desktop.nextChosenFile = ChosenFile{"Chart.JPG", jpeg};
         click(attach);
-        QVERIFY(QString::fromStdString(form.screen->values().screenshotUrl).startsWith("data:image/jpeg;base64,"));
+        QVERIFY(QString::fromStdString(form.screen->values().screenshotUrl)
+                    .startsWith("data:image/jpeg;base64,"));
         form.fillStock(QStringLiteral("50"));
         form.pressEnter();
         settle();
@@ -387,8 +408,8 @@ private slots:
         QCOMPARE(QString::fromStdString(trade->screenshotFile.value_or("")),
                  QString::fromStdString(trade->id) + QStringLiteral(".jpg"));
         QVERIFY(trade->screenshotUrl.empty());
-        QFile file(QString::fromStdString(t.app().store().status().folderPath) + QStringLiteral("/screenshots/") +
-                   QString::fromStdString(*trade->screenshotFile));
+        QFile file(QString::fromStdString(t.app().store().status().folderPath) +
+                   QStringLiteral("/screenshots/") + QString::fromStdString(*trade->screenshotFile));
         QVERIFY(file.open(QIODevice::ReadOnly));
         QCOMPARE(file.readAll(), QByteArray(reinterpret_cast<const char*>(jpeg.data()), jpeg.size()));
     }
@@ -396,18 +417,20 @@ private slots:
     void templatesReplaceByNameAndStopAtTwenty()
     {
         TestApp t;
-        t.start({}, journalWith(10000, [](Journal& j) {
-                    std::vector<TradeTemplate> templates;
-                    for (int i = 1; i <= 20; ++i) {
-                        TradeTemplate tpl;
-                        tpl.id = "tpl_" + std::to_string(i);
-                        tpl.name = "T" + std::to_string(i);
-                        templates.push_back(tpl);
-                    }
-                    templates.front().symbol = "ES";
-                    templates.front().setup = "Old Setup"; // no longer in the plan
-                    j.tradeTemplates = templates;
-                }),
+        t.start({},
+                journalWith(10000,
+                            [](Journal& j) {
+                                std::vector<TradeTemplate> templates;
+                                for (int i = 1; i <= 20; ++i) {
+                                    TradeTemplate tpl;
+                                    tpl.id = "tpl_" + std::to_string(i);
+                                    tpl.name = "T" + std::to_string(i);
+                                    templates.push_back(tpl);
+                                }
+                                templates.front().symbol = "ES";
+                                templates.front().setup = "Old Setup"; // no longer in the plan
+                                j.tradeTemplates = templates;
+                            }),
                 true);
         Form form(t);
         click(form.screen->findChild<QPushButton*>(QStringLiteral("applyTemplateButton"))); // the first
@@ -444,8 +467,8 @@ private slots:
     {
         TestApp t;
         Journal journal = journalWith(10000);
-        Trade previous = *closedTrade("trade_00000000-0000-4000-8000-0000000000c3", journal.activeAccountId, 250,
-                                      defaultStart() - std::chrono::hours(3));
+        Trade previous = *closedTrade("trade_00000000-0000-4000-8000-0000000000c3", journal.activeAccountId,
+                                      250, defaultStart() - std::chrono::hours(3));
         previous.symbol = "MNQ";
         previous.instrumentProfile = InstrumentProfile::Futures;
         previous.positionMode = PositionMode::Contract;
@@ -457,7 +480,7 @@ private slots:
         t.start({}, journal, true);
         Form form(t);
         form.type("entryInput", QStringLiteral("123"));
-                click(visibleButton(form.screen, QStringLiteral("duplicatePreviousButton")));
+        click(visibleButton(form.screen, QStringLiteral("duplicatePreviousButton")));
         const LogTradeValues& v = form.screen->values();
         QCOMPARE(QString::fromStdString(v.symbol), QStringLiteral("MNQ"));
         QVERIFY(v.instrumentProfile == InstrumentProfile::Futures && v.direction == Direction::Short);
@@ -473,8 +496,8 @@ private slots:
         t.start(LocalStoreOptions{.maxPageCount = 80}, journalWith(10000), true);
         for (std::size_t size : {16000u, 1000u, 100u, 10u, 1u}) {
             for (int i = 0; i < 100000; ++i) {
-                const LocalWrite w =
-                    t.app().local().set("filler_" + std::to_string(size) + "_" + std::to_string(i), std::string(size, 'x'));
+                const LocalWrite w = t.app().local().set(
+                    "filler_" + std::to_string(size) + "_" + std::to_string(i), std::string(size, 'x'));
                 if (!w.ok) {
                     break;
                 }
@@ -516,8 +539,9 @@ private slots:
             answer(host, "dialogConfirm");
         });
         QVERIFY(t.root().quickClose(id, 12.5, std::nullopt)); // a blank fee box keeps the trade's fees
-        QCOMPARE(asked, QStringLiteral("Close this LONG trade at 12.5? Uses the same close logic as the trade "
-                                       "detail view."));
+        QCOMPARE(asked,
+                 QStringLiteral("Close this LONG trade at 12.5? Uses the same close logic as the trade "
+                                "detail view."));
         const TradePtr closed = t.root().journal()->trades.front();
         QCOMPARE(closed->exitPrice, std::optional<double>(12.5));
         QCOMPARE(closed->pnl, std::optional<double>(125));

@@ -20,10 +20,9 @@ namespace qm {
 
 namespace {
 
-constexpr std::array<InstrumentProfile, 7> kProfiles{InstrumentProfile::Stock,   InstrumentProfile::Option,
-                                                     InstrumentProfile::Futures, InstrumentProfile::Forex,
-                                                     InstrumentProfile::Metal,   InstrumentProfile::Crypto,
-                                                     InstrumentProfile::Cfd};
+constexpr std::array<InstrumentProfile, 7> kProfiles{
+    InstrumentProfile::Stock, InstrumentProfile::Option, InstrumentProfile::Futures, InstrumentProfile::Forex,
+    InstrumentProfile::Metal, InstrumentProfile::Crypto, InstrumentProfile::Cfd};
 constexpr std::array<PositionMode, 4> kModes{PositionMode::Usd, PositionMode::Lot, PositionMode::Contract,
                                              PositionMode::Unit};
 
@@ -74,9 +73,10 @@ LogTradeCalculator::LogTradeCalculator(QWidget* parent) : QFrame(parent)
     setProperty("role", QStringLiteral("card"));
 
     auto* title = ui::makeLabel(QStringLiteral("Position & Risk Calculator"), QStringLiteral("heading"));
-    auto* subtitle = wrapped(QStringLiteral("Required for accurate R:R, risk, P&L, and position sizing. Account "
-                                            "balance comes from Account Setup."),
-                             QStringLiteral("muted"));
+    auto* subtitle =
+        wrapped(QStringLiteral("Required for accurate R:R, risk, P&L, and position sizing. Account "
+                               "balance comes from Account Setup."),
+                QStringLiteral("muted"));
     toggle_ = ui::makeButton(QStringLiteral("Hide"), QStringLiteral("ghost"));
     toggle_->setObjectName(QStringLiteral("calculatorToggle"));
     connect(toggle_, &QPushButton::clicked, this, [this] { setShown(!shown_); });
@@ -134,9 +134,10 @@ LogTradeCalculator::LogTradeCalculator(QWidget* parent) : QFrame(parent)
     manageLink_ = ui::makeButton(QStringLiteral("Manage instrument assumptions"), QStringLiteral("link"));
     manageLink_->setObjectName(QStringLiteral("manageAssumptionsLink"));
     connect(manageLink_, &QPushButton::clicked, this, &LogTradeCalculator::manageAssumptions);
-    finePrint_ = wrapped(QStringLiteral("Contract assumptions are used for risk/sizing estimates. Confirm symbol "
-                                        "specs with your broker/exchange. Not financial advice."),
-                         QStringLiteral("faint"));
+    finePrint_ =
+        wrapped(QStringLiteral("Contract assumptions are used for risk/sizing estimates. Confirm symbol "
+                               "specs with your broker/exchange. Not financial advice."),
+                QStringLiteral("faint"));
     auto* linkRow = new QHBoxLayout;
     linkRow->addWidget(manageLink_);
     linkRow->addStretch(1);
@@ -166,17 +167,19 @@ LogTradeCalculator::LogTradeCalculator(QWidget* parent) : QFrame(parent)
     plannedRisk_ = tile(QStringLiteral("Planned Risk"), QStringLiteral("tilePlannedRisk"));
     reward_ = tile(QStringLiteral("This Trade Reward"), QStringLiteral("tileReward"));
     rr_ = tile(QStringLiteral("This Trade R:R"), QStringLiteral("tileRR"));
-    const std::array<ui::StatTile*, 6> all{planMaxRisk_, dailyLossCap_, minimumReward_, plannedRisk_, reward_, rr_};
+    const std::array<ui::StatTile*, 6> all{planMaxRisk_, dailyLossCap_, minimumReward_,
+                                           plannedRisk_, reward_,       rr_};
     for (std::size_t i = 0; i < all.size(); ++i) {
         tiles->addWidget(all[i], static_cast<int>(i / 2), static_cast<int>(i % 2));
     }
     guard->addLayout(tiles);
     body->addWidget(guardBox_);
 
-    body->addWidget(wrapped(QStringLiteral("Calculator supports forex lots, futures contracts, micro futures, options "
-                                           "contracts, crypto units, and CFD/stock-style unit sizing. Always verify "
-                                           "broker-specific CFD and contract specs."),
-                            QStringLiteral("faint")));
+    body->addWidget(
+        wrapped(QStringLiteral("Calculator supports forex lots, futures contracts, micro futures, options "
+                               "contracts, crypto units, and CFD/stock-style unit sizing. Always verify "
+                               "broker-specific CFD and contract specs."),
+                QStringLiteral("faint")));
 
     auto card = [](const QString& heading, QLabel*& text, const QString& name) {
         QFrame* box = ui::makeSurface(QStringLiteral("panel"));
@@ -216,7 +219,8 @@ void LogTradeCalculator::setShown(bool shown)
     syncVisible(body_, shown);
 }
 
-void LogTradeCalculator::render(const LogTradeValues& values, const LogTradeFigures& f, const LogTradeProps& props)
+void LogTradeCalculator::render(const LogTradeValues& values, const LogTradeFigures& f,
+                                const LogTradeProps& props)
 {
     syncIndex(instrument_, indexIn(kProfiles, values.instrumentProfile));
     syncIndex(mode_, indexIn(kModes, values.positionMode));
@@ -229,10 +233,11 @@ void LogTradeCalculator::render(const LogTradeValues& values, const LogTradeFigu
     syncVisible(manageLink_, link);
     if (f.showsMultiplierNote) {
         const bool fallback = f.assumption.source == "fallback";
-        setLabelText(multiplierNote_, fallback ? QStringLiteral("Using fallback x1 multiplier. Add a custom contract "
-                                                                "assumption for this symbol if it does not trade "
-                                                                "dollar-for-dollar.")
-                                               : QStringLiteral("Multiplier: ") + ui::qstr(f.assumption.label));
+        setLabelText(multiplierNote_,
+                     fallback ? QStringLiteral("Using fallback x1 multiplier. Add a custom contract "
+                                               "assumption for this symbol if it does not trade "
+                                               "dollar-for-dollar.")
+                              : QStringLiteral("Multiplier: ") + ui::qstr(f.assumption.label));
         ui::setStyleRole(multiplierNote_, "tone", fallback ? QStringLiteral("warning") : QString());
     }
 
@@ -240,7 +245,8 @@ void LogTradeCalculator::render(const LogTradeValues& values, const LogTradeFigu
     setLabelText(guardLine_, c.riskGuardPasses ? QStringLiteral("Trade fits your risk guardrails")
                                                : QStringLiteral("Review before logging"));
     setLabelText(guardBadge_, c.riskGuardPasses ? QStringLiteral("PASS") : QStringLiteral("WARNING"));
-    ui::setStyleRole(guardBadge_, "status", c.riskGuardPasses ? QStringLiteral("pass") : QStringLiteral("warn"));
+    ui::setStyleRole(guardBadge_, "status",
+                     c.riskGuardPasses ? QStringLiteral("pass") : QStringLiteral("warn"));
 
     const TradeMath& m = f.math;
     planMaxRisk_->setValue(moneyOrDash(f.planMaxRisk));
@@ -262,9 +268,11 @@ void LogTradeCalculator::render(const LogTradeValues& values, const LogTradeFigu
     if (!(m.plannedRisk > 0)) {
         plannedRisk_->setNote(QStringLiteral("Enter stop loss"));
     } else {
-        plannedRisk_->setNote(c.riskInsideCap ? QStringLiteral("Inside limit") : QStringLiteral("Above limit"));
+        plannedRisk_->setNote(c.riskInsideCap ? QStringLiteral("Inside limit")
+                                              : QStringLiteral("Above limit"));
     }
-    reward_->setValue(moneyOrDash(m.plannedReward), c.riskGuardPasses && m.plannedReward > 0 ? ok : ui::Tone::Neutral);
+    reward_->setValue(moneyOrDash(m.plannedReward),
+                      c.riskGuardPasses && m.plannedReward > 0 ? ok : ui::Tone::Neutral);
     reward_->setNote(QStringLiteral("Target reward estimate"));
     rr_->setValue(m.plannedRR > 0 ? ui::qstr(toFixed(m.plannedRR, 2)) : QStringLiteral("-"));
     const QString minimum = oneDecimal(f.minimumRR);
@@ -279,7 +287,9 @@ void LogTradeCalculator::render(const LogTradeValues& values, const LogTradeFigu
         if (auto* note = t->findChildren<QLabel*>().value(2)) {
             // Yellow rather than amber: a figure to look at again, not a warning.
             ui::setStyleRole(note, "tone",
-                             !active ? QString() : good ? ui::toneName(ok) : QStringLiteral("caution"));
+                             !active ? QString()
+                             : good  ? ui::toneName(ok)
+                                     : QStringLiteral("caution"));
         }
     }
 
@@ -288,7 +298,8 @@ void LogTradeCalculator::render(const LogTradeValues& values, const LogTradeFigu
     ui::setStyleRole(rrRule_, "tone", c.rrRule ? QStringLiteral("positive") : QStringLiteral("negative"));
     setLabelText(riskBudget_, c.riskBudget ? QStringLiteral("Position risk is within your risk budget.")
                                            : QStringLiteral("Position risk is above your risk budget."));
-    ui::setStyleRole(riskBudget_, "tone", c.riskBudget ? QStringLiteral("positive") : QStringLiteral("negative"));
+    ui::setStyleRole(riskBudget_, "tone",
+                     c.riskBudget ? QStringLiteral("positive") : QStringLiteral("negative"));
 }
 
 } // namespace qm

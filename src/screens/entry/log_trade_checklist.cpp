@@ -19,7 +19,7 @@ const std::array<QString, 5> kAutomatic{
     QStringLiteral("Not blocked by an active Risk Protocol cap."),
 };
 const std::array<QString, 5> kAutomaticNames{
-    QStringLiteral("checkStopsDefined"), QStringLiteral("checkRiskBudget"), QStringLiteral("checkRR"),
+    QStringLiteral("checkStopsDefined"), QStringLiteral("checkRiskBudget"),  QStringLiteral("checkRR"),
     QStringLiteral("checkLossLimits"),   QStringLiteral("checkProtocolCap"),
 };
 const std::array<QString, 4> kManual{
@@ -29,8 +29,10 @@ const std::array<QString, 4> kManual{
     QStringLiteral("I have reviewed this trade and accept the planned loss if wrong."),
 };
 const std::array<QString, 4> kManualNames{
-    QStringLiteral("confirmMatchesPlaybook"), QStringLiteral("confirmStopPlaced"),
-    QStringLiteral("confirmNotRevenge"), QStringLiteral("confirmAcceptLoss"),
+    QStringLiteral("confirmMatchesPlaybook"),
+    QStringLiteral("confirmStopPlaced"),
+    QStringLiteral("confirmNotRevenge"),
+    QStringLiteral("confirmAcceptLoss"),
 };
 
 } // namespace
@@ -75,14 +77,17 @@ LogTradeChecklist::LogTradeChecklist(QWidget* parent) : QFrame(parent)
     layout->addWidget(manual_);
 }
 
-void LogTradeChecklist::render(const LogTradeValues& values, const LogTradeFigures& f, const LogTradeProps& props)
+void LogTradeChecklist::render(const LogTradeValues& values, const LogTradeFigures& f,
+                               const LogTradeProps& props)
 {
-    setLabelText(intro_, f.confirmationsShown ? QStringLiteral("Confirm the trade meets your plan before logging it.")
-                                              : QStringLiteral("Checked automatically from your plan and the values "
-                                                               "above."));
+    setLabelText(intro_, f.confirmationsShown
+                             ? QStringLiteral("Confirm the trade meets your plan before logging it.")
+                             : QStringLiteral("Checked automatically from your plan and the values "
+                                              "above."));
     syncVisible(required_, props.settings.requireChecklistBeforeSave);
     const LogTradeChecks& c = f.checks;
-    const std::array<bool, 5> passes{c.stopsDefined, c.riskBudget, c.rrRule, c.withinLossLimits, c.withinProtocolCap};
+    const std::array<bool, 5> passes{c.stopsDefined, c.riskBudget, c.rrRule, c.withinLossLimits,
+                                     c.withinProtocolCap};
     for (std::size_t i = 0; i < rows_.size(); ++i) {
         const auto status = passes[i] ? ui::RuleCheckRow::Status::Pass : ui::RuleCheckRow::Status::Warn;
         const QString badge = passes[i] ? QStringLiteral("Pass") : QStringLiteral("Review");

@@ -163,8 +163,8 @@ LogTradeFigures computeLogTradeFigures(const LogTradeValues& values, const LogTr
     c.riskInsideCap = f.riskCap > 0 && m.plannedRisk > 0 ? withinRiskBudget(m.plannedRisk, f.riskCap) : true;
     c.rrAtMinimum = f.minimumRR > 0 && m.plannedRR > 0 ? meetsMinimumRR(m.plannedRR, f.minimumRR) : true;
     c.riskGuardPasses = c.riskInsideCap && c.rrAtMinimum;
-    c.mathIncomplete = !(m.plannedRisk > 0) || !(m.plannedReward > 0) || !(m.plannedRR > 0) ||
-                       !std::isfinite(m.plannedRR);
+    c.mathIncomplete =
+        !(m.plannedRisk > 0) || !(m.plannedReward > 0) || !(m.plannedRR > 0) || !std::isfinite(m.plannedRR);
     c.detailsComplete = !trimmed(values.symbol).empty() && positive(f.entry) && positive(f.stop) &&
                         positive(f.target) && positive(f.size);
 

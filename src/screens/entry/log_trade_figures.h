@@ -16,13 +16,13 @@
 namespace qm {
 
 struct LogTradeChecks {
-    bool rrRule = false;           // the plan's minimum R:R (drives the card, checklist and gate)
-    bool riskBudget = true;        // against the calculator's own cap
+    bool rrRule = false;    // the plan's minimum R:R (drives the card, checklist and gate)
+    bool riskBudget = true; // against the calculator's own cap
     bool stopsDefined = false;
-    bool withinLossLimits = true;  // status is not "Stop"
+    bool withinLossLimits = true; // status is not "Stop"
     bool withinProtocolCap = true;
     bool confirmationsComplete = false;
-    bool riskInsideCap = true;     // against the smallest of the caps
+    bool riskInsideCap = true; // against the smallest of the caps
     bool rrAtMinimum = true;
     bool riskGuardPasses = true;
     bool mathIncomplete = true;

@@ -29,7 +29,8 @@ GateOutcome refuse(QString title, QString message, ui::DialogTone tone, bool reo
     return o;
 }
 
-GateOutcome ask(QString title, QString message, QString confirmLabel, QString cancelLabel, bool reopenOnCancel)
+GateOutcome ask(QString title, QString message, QString confirmLabel, QString cancelLabel,
+                bool reopenOnCancel)
 {
     GateOutcome o;
     o.kind = GateOutcome::Kind::Ask;
@@ -66,12 +67,13 @@ GateOutcome behaviorGuard(const BehaviorGuardResult& guard)
                 lines << QString::fromStdString(r.message);
             }
         }
-        QString message = lines.join(QLatin1Char('\n')) +
-                          QStringLiteral("\n\nBased on your Active Discipline settings.");
+        QString message =
+            lines.join(QLatin1Char('\n')) + QStringLiteral("\n\nBased on your Active Discipline settings.");
         if (guard.reviewRequired) {
             message += QStringLiteral(" Complete your review to continue.");
         }
-        GateOutcome o = refuse(QStringLiteral("Behavior Guard active"), message, ui::DialogTone::Warning, false);
+        GateOutcome o =
+            refuse(QStringLiteral("Behavior Guard active"), message, ui::DialogTone::Warning, false);
         o.openReviewPrompt = guard.reviewRequired;
         return o;
     }
@@ -198,10 +200,11 @@ GateOutcome judgeGateStep(GateStep step, const GateInput& in)
         return pass();
     case GateStep::RuleFlag:
         if (violation) {
-            return ask(QStringLiteral("Rule violation detected"),
-                       QStringLiteral("This trade currently breaks at least one risk rule.\n\nYou can still log "
-                                      "it for accuracy, but it will be treated as a rule flag. Continue?"),
-                       QStringLiteral("Log Anyway"), QStringLiteral("Review Trade"), true);
+            return ask(
+                QStringLiteral("Rule violation detected"),
+                QStringLiteral("This trade currently breaks at least one risk rule.\n\nYou can still log "
+                               "it for accuracy, but it will be treated as a rule flag. Continue?"),
+                QStringLiteral("Log Anyway"), QStringLiteral("Review Trade"), true);
         }
         return pass();
     case GateStep::NoteAfterViolation:
@@ -220,10 +223,11 @@ GateOutcome judgeGateStep(GateStep step, const GateInput& in)
         return pass();
     case GateStep::Checklist:
         if (settings.requireChecklistBeforeSave && !c.confirmationsComplete) {
-            return refuse(QStringLiteral("Checklist required"),
-                          QStringLiteral("Checklist required: complete the pre-trade checklist before logging "
-                                         "this trade."),
-                          ui::DialogTone::Warning, true);
+            return refuse(
+                QStringLiteral("Checklist required"),
+                QStringLiteral("Checklist required: complete the pre-trade checklist before logging "
+                               "this trade."),
+                ui::DialogTone::Warning, true);
         }
         return pass();
     case GateStep::Fees:

@@ -3,8 +3,8 @@
 #include "app/formatting.h"
 #include "app/ui/style_sheet.h"
 #include "app/ui/widgets.h"
-#include "screens/entry/log_trade_inputs.h"
 #include "model/number_text.h"
+#include "screens/entry/log_trade_inputs.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -70,7 +70,8 @@ LogTradeReview::LogTradeReview(FormEdit edit, QWidget* parent) : QFrame(parent),
     chips_ = new QHBoxLayout;
     chips_->setSpacing(8);
     layout->addLayout(chips_);
-    noSetups_ = ui::makeLabel(QStringLiteral("Create setups in Trading Plan first."), QStringLiteral("muted"));
+    noSetups_ =
+        ui::makeLabel(QStringLiteral("Create setups in Trading Plan first."), QStringLiteral("muted"));
     noSetups_->setObjectName(QStringLiteral("noSetupsHint"));
     layout->addWidget(noSetups_);
     chipHint_ = wrapped({}, QStringLiteral("faint"));
@@ -94,10 +95,11 @@ LogTradeReview::LogTradeReview(FormEdit edit, QWidget* parent) : QFrame(parent),
     opt->setHorizontalSpacing(12);
     opt->setVerticalSpacing(10);
     opt->addWidget(ui::makeLabel(QStringLiteral("Options Details"), QStringLiteral("value")), 0, 0, 1, 3);
-    opt->addWidget(wrapped(QStringLiteral("Optional options details for your records. Quellmark does not price "
-                                          "options."),
-                           QStringLiteral("muted")),
-                   1, 0, 1, 3);
+    opt->addWidget(
+        wrapped(QStringLiteral("Optional options details for your records. Quellmark does not price "
+                               "options."),
+                QStringLiteral("muted")),
+        1, 0, 1, 3);
     optionType_ = makeChoice(QStringLiteral("optionTypeInput"),
                              {QStringLiteral("Not set"), QStringLiteral("Call"), QStringLiteral("Put")});
     connect(optionType_, &QComboBox::currentIndexChanged, this, [this](int i) {
@@ -110,12 +112,13 @@ LogTradeReview::LogTradeReview(FormEdit edit, QWidget* parent) : QFrame(parent),
     optionExpiry_->setObjectName(QStringLiteral("optionExpiryInput"));
     optionExpiry_->setValidator(new QRegularExpressionValidator(
         QRegularExpression(QStringLiteral("[0-9]{0,4}(-[0-9]{0,2}(-[0-9]{0,2})?)?")), optionExpiry_));
-    optionNotes_ = new ui::TextInput(
-        QStringLiteral("Optional - e.g. expired worthless, assigned, exercised early"));
+    optionNotes_ =
+        new ui::TextInput(QStringLiteral("Optional - e.g. expired worthless, assigned, exercised early"));
     optionNotes_->setObjectName(QStringLiteral("optionNotesInput"));
     auto bind = [this](QLineEdit* input, std::string LogTradeValues::*field) {
-        connect(input, &QLineEdit::textEdited, this,
-                [this, field](const QString& t) { edit_([&](LogTradeValues& v) { v.*field = t.toStdString(); }); });
+        connect(input, &QLineEdit::textEdited, this, [this, field](const QString& t) {
+            edit_([&](LogTradeValues& v) { v.*field = t.toStdString(); });
+        });
     };
     bind(optionStrike_, &LogTradeValues::optionStrike);
     bind(optionPremium_, &LogTradeValues::optionPremium);
@@ -127,7 +130,8 @@ LogTradeReview::LogTradeReview(FormEdit edit, QWidget* parent) : QFrame(parent),
     opt->addWidget(new ui::LabelledField(QStringLiteral("Expiry"), optionExpiry_), 2, 2);
     opt->addWidget(new ui::LabelledField(QStringLiteral("Premium"), optionPremium_), 3, 0);
     opt->addWidget(new ui::LabelledField(QStringLiteral("Contracts"), optionContracts_), 3, 1);
-    opt->addWidget(new ui::LabelledField(QStringLiteral("Assignment / Exercise Notes"), optionNotes_), 4, 0, 1, 3);
+    opt->addWidget(new ui::LabelledField(QStringLiteral("Assignment / Exercise Notes"), optionNotes_), 4, 0,
+                   1, 3);
     expiryLine_ = ui::makeLabel({}, QStringLiteral("muted"));
     expiryLine_->setObjectName(QStringLiteral("daysToExpiry"));
     opt->addWidget(expiryLine_, 5, 0, 1, 3);
@@ -144,9 +148,10 @@ LogTradeReview::LogTradeReview(FormEdit edit, QWidget* parent) : QFrame(parent),
     noPlaybook_->setObjectName(QStringLiteral("noPlaybook"));
     auto* np = new QVBoxLayout(noPlaybook_);
     np->setContentsMargins(0, 0, 0, 0);
-    np->addWidget(wrapped(QStringLiteral("This setup does not have a playbook yet. Create one to track rules, "
-                                         "checklists, and setup performance."),
-                          QStringLiteral("muted")));
+    np->addWidget(
+        wrapped(QStringLiteral("This setup does not have a playbook yet. Create one to track rules, "
+                               "checklists, and setup performance."),
+                QStringLiteral("muted")));
     auto* create = ui::makeButton(QStringLiteral("Create a playbook for this setup"), QStringLiteral("link"));
     create->setObjectName(QStringLiteral("createPlaybookLink"));
     connect(create, &QPushButton::clicked, this, &LogTradeReview::createPlaybook);
@@ -170,9 +175,10 @@ LogTradeReview::LogTradeReview(FormEdit edit, QWidget* parent) : QFrame(parent),
     connect(followedPlan_, &QCheckBox::toggled, this,
             [this](bool on) { edit_([&](LogTradeValues& v) { v.followedPlan = on; }); });
     layout->addWidget(followedPlan_);
-    layout->addWidget(wrapped(QStringLiteral("Uncheck this if the trade broke your own rules, thesis, risk plan, or "
-                                             "process."),
-                              QStringLiteral("faint")));
+    layout->addWidget(
+        wrapped(QStringLiteral("Uncheck this if the trade broke your own rules, thesis, risk plan, or "
+                               "process."),
+                QStringLiteral("faint")));
 
     // Screenshot
     QFrame* shot = ui::makeSurface(QStringLiteral("panel"));
@@ -181,7 +187,8 @@ LogTradeReview::LogTradeReview(FormEdit edit, QWidget* parent) : QFrame(parent),
     sl->setContentsMargins(16, 14, 16, 14);
     sl->setSpacing(8);
     auto* shotHead = new QHBoxLayout;
-    shotHead->addWidget(ui::makeLabel(QStringLiteral("Screenshot / Chart Image"), QStringLiteral("value")), 1);
+    shotHead->addWidget(ui::makeLabel(QStringLiteral("Screenshot / Chart Image"), QStringLiteral("value")),
+                        1);
     screenshotToggle_ = ui::makeButton(QStringLiteral("Collapse"), QStringLiteral("ghost"));
     screenshotToggle_->setObjectName(QStringLiteral("screenshotToggle"));
     connect(screenshotToggle_, &QPushButton::clicked, this, &LogTradeReview::screenshotSectionToggled);
@@ -191,8 +198,9 @@ LogTradeReview::LogTradeReview(FormEdit edit, QWidget* parent) : QFrame(parent),
     auto* body = new QVBoxLayout(screenshotBody_);
     body->setContentsMargins(0, 0, 0, 0);
     body->setSpacing(8);
-    body->addWidget(ui::makeLabel(QStringLiteral("Optional. Attach a chart, setup image, or trade screenshot."),
-                                  QStringLiteral("muted")));
+    body->addWidget(
+        ui::makeLabel(QStringLiteral("Optional. Attach a chart, setup image, or trade screenshot."),
+                      QStringLiteral("muted")));
     attach_ = ui::makeButton(QStringLiteral("Choose Image..."), QStringLiteral("secondary"));
     attach_->setObjectName(QStringLiteral("attachScreenshotButton"));
     connect(attach_, &QPushButton::clicked, this, &LogTradeReview::chooseScreenshot);
@@ -224,14 +232,16 @@ void LogTradeReview::setScreenshotExpanded(bool expanded)
     syncVisible(screenshotBody_, expanded);
 }
 
-void LogTradeReview::render(const LogTradeValues& values, const LogTradeFigures& f, const LogTradeProps& props,
-                            Instant now)
+void LogTradeReview::render(const LogTradeValues& values, const LogTradeFigures& f,
+                            const LogTradeProps& props, Instant now)
 {
     renderChips(values, props);
-    setLabelText(chipHint_, values.setups.size() > 1
-                                ? QStringLiteral("First selected is the primary setup used for plan checks, playbook "
-                                                 "fit, and grouping.")
-                                : QStringLiteral("Setups come from your Trading Plan. Select every setup that applies."));
+    setLabelText(
+        chipHint_,
+        values.setups.size() > 1
+            ? QStringLiteral("First selected is the primary setup used for plan checks, playbook "
+                             "fit, and grouping.")
+            : QStringLiteral("Setups come from your Trading Plan. Select every setup that applies."));
 
     syncText(fees_, values.fees);
     const std::optional<double> fee = typedNumber(values.fees);
@@ -272,10 +282,12 @@ void LogTradeReview::render(const LogTradeValues& values, const LogTradeFigures&
         QPixmap image;
         const auto comma = shownImage_.find(',');
         if (comma != std::string::npos) {
-            image.loadFromData(QByteArray::fromBase64(QByteArray::fromStdString(shownImage_.substr(comma + 1))));
+            image.loadFromData(
+                QByteArray::fromBase64(QByteArray::fromStdString(shownImage_.substr(comma + 1))));
         }
-        preview_->setPixmap(image.isNull() ? QPixmap() : image.scaled(360, 200, Qt::KeepAspectRatio,
-                                                                      Qt::SmoothTransformation));
+        preview_->setPixmap(image.isNull()
+                                ? QPixmap()
+                                : image.scaled(360, 200, Qt::KeepAspectRatio, Qt::SmoothTransformation));
         syncVisible(preview_, !image.isNull());
     }
 }
@@ -306,9 +318,8 @@ void LogTradeReview::renderChips(const LogTradeValues& values, const LogTradePro
         chip->setProperty("setupChip", QString::fromStdString(setup));
         chip->setProperty("active", selected);
         chip->setCheckable(false);
-        connect(chip, &QPushButton::clicked, this, [this, setup] {
-            edit_([&](LogTradeValues& v) { toggleSetup(v, setup); });
-        });
+        connect(chip, &QPushButton::clicked, this,
+                [this, setup] { edit_([&](LogTradeValues& v) { toggleSetup(v, setup); }); });
         chips_->addWidget(chip);
         if (previous) {
             setTabOrder(previous, chip);
@@ -340,9 +351,10 @@ void LogTradeReview::renderPlaybook(const LogTradeValues& values, const LogTrade
         if (current) {
             const Playbook& p = *current;
             auto* head = new QHBoxLayout;
-            head->addWidget(ui::makeLabel(QStringLiteral("Playbook Rules · ") + QString::fromStdString(p.name),
-                                          QStringLiteral("value")),
-                            1);
+            head->addWidget(
+                ui::makeLabel(QStringLiteral("Playbook Rules · ") + QString::fromStdString(p.name),
+                              QStringLiteral("value")),
+                1);
             fitBadge_ = ui::makeLabel({}, QStringLiteral("checkBadge"));
             fitBadge_->setObjectName(QStringLiteral("setupFitBadge"));
             head->addWidget(fitBadge_);
@@ -352,8 +364,9 @@ void LogTradeReview::renderPlaybook(const LogTradeValues& values, const LogTrade
             fitWarnings_->setProperty("tone", QStringLiteral("warning"));
             playbookLayout_->addWidget(fitWarnings_);
             if (p.minimumRR && *p.minimumRR > 0) {
-                playbookLayout_->addWidget(ui::makeLabel(
-                    QStringLiteral("Minimum R:R: ") + ui::qstr(jsNumber(*p.minimumRR)), QStringLiteral("soft")));
+                playbookLayout_->addWidget(
+                    ui::makeLabel(QStringLiteral("Minimum R:R: ") + ui::qstr(jsNumber(*p.minimumRR)),
+                                  QStringLiteral("soft")));
             }
             for (auto [label, list] : {std::pair{QStringLiteral("Sessions: "), &p.preferredSessions},
                                        std::pair{QStringLiteral("Timeframes: "), &p.preferredTimeframes},
@@ -369,8 +382,8 @@ void LogTradeReview::renderPlaybook(const LogTradeValues& values, const LogTrade
                 }
                 playbookLayout_->addWidget(ui::makeCaption(heading));
                 for (const std::string& rule : *list) {
-                    playbookLayout_->addWidget(wrapped(QStringLiteral("• ") + QString::fromStdString(rule),
-                                                       QStringLiteral("soft")));
+                    playbookLayout_->addWidget(
+                        wrapped(QStringLiteral("• ") + QString::fromStdString(rule), QStringLiteral("soft")));
                 }
             }
             if (!p.checklistItems.empty()) {
@@ -386,9 +399,10 @@ void LogTradeReview::renderPlaybook(const LogTradeValues& values, const LogTrade
                     playbookLayout_->addWidget(box);
                 }
             }
-            playbookLayout_->addWidget(wrapped(QStringLiteral("Setup fit is based on your rules only. It never "
-                                                              "blocks saving. Not trading advice."),
-                                               QStringLiteral("faint")));
+            playbookLayout_->addWidget(
+                wrapped(QStringLiteral("Setup fit is based on your rules only. It never "
+                                       "blocks saving. Not trading advice."),
+                        QStringLiteral("faint")));
         }
     }
     if (fitBadge_) {

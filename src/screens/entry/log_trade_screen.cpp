@@ -72,7 +72,8 @@ LogTradeScreen::LogTradeScreen(LogTradeActions actions, AppServices& services, Q
     // Built in the order the keyboard visits them.
     QWidget* tradeSection = buildTradeSection();
     calculator_ = new LogTradeCalculator;
-    review_ = new LogTradeReview([this](const std::function<void(LogTradeValues&)>& change) { edit(change); });
+    review_ =
+        new LogTradeReview([this](const std::function<void(LogTradeValues&)>& change) { edit(change); });
     checklist_ = new LogTradeChecklist;
     summary_ = new LogTradeSummary;
 
@@ -111,10 +112,12 @@ LogTradeScreen::LogTradeScreen(LogTradeActions actions, AppServices& services, Q
             actions_.manageAssumptions();
         }
     });
-    connect(checklist_, &LogTradeChecklist::confirmationsChanged, this,
-            [this](const PreTradeConfirmations& c) { edit([&](LogTradeValues& v) { v.confirmations = c; }); });
+    connect(
+        checklist_, &LogTradeChecklist::confirmationsChanged, this,
+        [this](const PreTradeConfirmations& c) { edit([&](LogTradeValues& v) { v.confirmations = c; }); });
     connect(review_, &LogTradeReview::chooseScreenshot, this, &LogTradeScreen::chooseScreenshot);
-    connect(review_, &LogTradeReview::screenshotSectionToggled, this, &LogTradeScreen::toggleScreenshotSection);
+    connect(review_, &LogTradeReview::screenshotSectionToggled, this,
+            &LogTradeScreen::toggleScreenshotSection);
     connect(review_, &LogTradeReview::createPlaybook, this, [this] {
         if (actions_.createPlaybook) {
             actions_.createPlaybook();
@@ -124,7 +127,8 @@ LogTradeScreen::LogTradeScreen(LogTradeActions actions, AppServices& services, Q
         for (const TradeTemplate& t : props_.templates) {
             if (t.id == id) {
                 edit([&](LogTradeValues& v) { applyTemplate(v, t); });
-                services_.toasts.success(QStringLiteral("Template \"%1\" applied.").arg(QString::fromStdString(t.name)));
+                services_.toasts.success(
+                    QStringLiteral("Template \"%1\" applied.").arg(QString::fromStdString(t.name)));
                 return;
             }
         }
@@ -185,7 +189,8 @@ QWidget* LogTradeScreen::buildTradeSection()
     layout->addWidget(ui::makeLabel(QStringLiteral("Trade"), QStringLiteral("heading")));
 
     symbol_ = makeSymbolInput(QStringLiteral("symbolInput"), QStringLiteral("AAPL, NQ, BTC, XAU/USD"));
-    direction_ = makeChoice(QStringLiteral("directionInput"), {QStringLiteral("LONG"), QStringLiteral("SHORT")});
+    direction_ =
+        makeChoice(QStringLiteral("directionInput"), {QStringLiteral("LONG"), QStringLiteral("SHORT")});
     entry_ = makeNumberInput(QStringLiteral("entryInput"));
     stop_ = makeNumberInput(QStringLiteral("stopInput"));
     target_ = makeNumberInput(QStringLiteral("targetInput"));
@@ -197,14 +202,16 @@ QWidget* LogTradeScreen::buildTradeSection()
     openedAt_->setDisplayFormat(QStringLiteral("yyyy-MM-dd HH:mm"));
     openedAt_->setButtonSymbols(QAbstractSpinBox::NoButtons);
 
-    connect(symbol_, &QLineEdit::textEdited, this,
-            [this](const QString& t) { edit([&](LogTradeValues& v) { v.symbol = t.toUpper().toStdString(); }); });
+    connect(symbol_, &QLineEdit::textEdited, this, [this](const QString& t) {
+        edit([&](LogTradeValues& v) { v.symbol = t.toUpper().toStdString(); });
+    });
     connect(direction_, &QComboBox::currentIndexChanged, this, [this](int i) {
         edit([i](LogTradeValues& v) { v.direction = i == 1 ? Direction::Short : Direction::Long; });
     });
     auto bind = [this](QLineEdit* input, std::string LogTradeValues::*field) {
-        connect(input, &QLineEdit::textEdited, this,
-                [this, field](const QString& t) { edit([&](LogTradeValues& v) { v.*field = t.toStdString(); }); });
+        connect(input, &QLineEdit::textEdited, this, [this, field](const QString& t) {
+            edit([&](LogTradeValues& v) { v.*field = t.toStdString(); });
+        });
     };
     bind(entry_, &LogTradeValues::entryPrice);
     bind(stop_, &LogTradeValues::stopLoss);
@@ -216,13 +223,15 @@ QWidget* LogTradeScreen::buildTradeSection()
 
     sizeGuideToggle_ = ui::makeButton(QStringLiteral("Position size guide"), QStringLiteral("link"));
     sizeGuideToggle_->setObjectName(QStringLiteral("sizeGuideToggle"));
-    sizeGuide_ = wrapped(QStringLiteral("\"Shares\" = stocks or ETFs\n\"Contracts\" = options or futures\n\"Lots\" = "
-                                        "forex\n\"Units\" = crypto or CFDs\n\"Capital\" = dollar amount committed to "
-                                        "the trade"),
-                         QStringLiteral("faint"));
+    sizeGuide_ =
+        wrapped(QStringLiteral("\"Shares\" = stocks or ETFs\n\"Contracts\" = options or futures\n\"Lots\" = "
+                               "forex\n\"Units\" = crypto or CFDs\n\"Capital\" = dollar amount committed to "
+                               "the trade"),
+                QStringLiteral("faint"));
     sizeGuide_->setObjectName(QStringLiteral("sizeGuide"));
     sizeGuide_->hide();
-    connect(sizeGuideToggle_, &QPushButton::clicked, this, [this] { sizeGuide_->setVisible(sizeGuide_->isHidden()); });
+    connect(sizeGuideToggle_, &QPushButton::clicked, this,
+            [this] { sizeGuide_->setVisible(sizeGuide_->isHidden()); });
     auto* sizeBox = new QWidget;
     auto* sizeLayout = new QVBoxLayout(sizeBox);
     sizeLayout->setContentsMargins(0, 0, 0, 0);
@@ -237,8 +246,10 @@ QWidget* LogTradeScreen::buildTradeSection()
     grid->addWidget(new ui::LabelledField(QStringLiteral("Symbol / Ticker"), symbol_), 0, 0, Qt::AlignTop);
     grid->addWidget(new ui::LabelledField(QStringLiteral("Direction"), direction_), 0, 1, Qt::AlignTop);
     grid->addWidget(new ui::LabelledField(QStringLiteral("Entry Price"), entry_), 0, 2, Qt::AlignTop);
-    grid->addWidget(new ui::LabelledField(QStringLiteral("Stop Loss / Risk Level"), stop_), 1, 0, Qt::AlignTop);
-    grid->addWidget(new ui::LabelledField(QStringLiteral("Target / Take Profit"), target_), 1, 1, Qt::AlignTop);
+    grid->addWidget(new ui::LabelledField(QStringLiteral("Stop Loss / Risk Level"), stop_), 1, 0,
+                    Qt::AlignTop);
+    grid->addWidget(new ui::LabelledField(QStringLiteral("Target / Take Profit"), target_), 1, 1,
+                    Qt::AlignTop);
     grid->addWidget(sizeBox, 1, 2, Qt::AlignTop);
     grid->addWidget(new ui::LabelledField(QStringLiteral("Opened At"), openedAt_), 2, 0, Qt::AlignTop);
     for (int c = 0; c < 3; ++c) {
@@ -251,10 +262,11 @@ QWidget* LogTradeScreen::buildTradeSection()
     flowLayout->setContentsMargins(14, 12, 14, 12);
     flowLayout->setSpacing(4);
     flowLayout->addWidget(ui::makeCaption(QStringLiteral("Active Trade Flow")));
-    flowLayout->addWidget(wrapped(QStringLiteral("This trade will be saved as Active. When the trade is finished, use "
-                                                 "Quick Close on its Active Trades row for a fast exit, or open the "
-                                                 "trade for the full close workflow."),
-                                  QStringLiteral("muted")));
+    flowLayout->addWidget(
+        wrapped(QStringLiteral("This trade will be saved as Active. When the trade is finished, use "
+                               "Quick Close on its Active Trades row for a fast exit, or open the "
+                               "trade for the full close workflow."),
+                QStringLiteral("muted")));
     layout->addWidget(flow);
     return section;
 }
@@ -374,7 +386,8 @@ void LogTradeScreen::saveTemplate(const QString& name)
         return;
     }
     QPointer<LogTradeScreen> self(this);
-    const bool saved = actions_.saveTemplate(templateFromForm(values_, name.toStdString(), services_.clock.now()));
+    const bool saved =
+        actions_.saveTemplate(templateFromForm(values_, name.toStdString(), services_.clock.now()));
     if (self && saved) {
         summary_->templateNameInput()->clear();
     }
@@ -433,8 +446,10 @@ bool LogTradeScreen::fieldsAcceptable()
         }
     };
     const LogTradeValues& v = values_;
-    check(QString::fromStdString(v.symbol).trimmed().isEmpty(), symbol_, QStringLiteral("Symbol / Ticker"), fill);
-    check(QString::fromStdString(v.entryPrice).trimmed().isEmpty(), entry_, QStringLiteral("Entry Price"), fill);
+    check(QString::fromStdString(v.symbol).trimmed().isEmpty(), symbol_, QStringLiteral("Symbol / Ticker"),
+          fill);
+    check(QString::fromStdString(v.entryPrice).trimmed().isEmpty(), entry_, QStringLiteral("Entry Price"),
+          fill);
     check(bad(v.entryPrice), entry_, QStringLiteral("Entry Price"), number);
     check(bad(v.stopLoss), stop_, QStringLiteral("Stop Loss / Risk Level"), number);
     check(bad(v.takeProfit), target_, QStringLiteral("Target / Take Profit"), number);
@@ -442,7 +457,8 @@ bool LogTradeScreen::fieldsAcceptable()
     QLineEdit* leverage = calculator_->leverageInput();
     const std::optional<double> lev = typedNumber(v.leverage);
     check(bad(v.leverage), leverage, QStringLiteral("Leverage"), number);
-    check(lev && *lev < 1, leverage, QStringLiteral("Leverage"), QStringLiteral("Value must be greater than or equal to 1."));
+    check(lev && *lev < 1, leverage, QStringLiteral("Leverage"),
+          QStringLiteral("Value must be greater than or equal to 1."));
     check(lev && *lev > 200, leverage, QStringLiteral("Leverage"),
           QStringLiteral("Value must be less than or equal to 200."));
     const std::optional<double> fees = typedNumber(v.fees);

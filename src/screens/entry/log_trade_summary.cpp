@@ -82,7 +82,8 @@ LogTradeSummary::LogTradeSummary(QWidget* parent) : QFrame(parent)
         box->addStretch(1);
         figures->addLayout(box, 1);
     };
-    figure(QStringLiteral("Planned Risk"), plannedRisk_, &plannedRiskPct_, QStringLiteral("summaryPlannedRisk"));
+    figure(QStringLiteral("Planned Risk"), plannedRisk_, &plannedRiskPct_,
+           QStringLiteral("summaryPlannedRisk"));
     figure(QStringLiteral("Planned R:R"), plannedRR_, nullptr, QStringLiteral("summaryPlannedRR"));
     layout->addSpacing(6);
     layout->addLayout(figures);
@@ -119,12 +120,14 @@ LogTradeSummary::LogTradeSummary(QWidget* parent) : QFrame(parent)
     nameRow->addWidget(templateName_, 1);
     nameRow->addWidget(saveTemplate_);
     layout->addLayout(nameRow);
-    auto* note = ui::makeLabel(QStringLiteral("Templates prefill context only (symbol, setup, size). Results, notes, "
-                                              "and screenshots are never stored."),
-                               QStringLiteral("faint"));
+    auto* note =
+        ui::makeLabel(QStringLiteral("Templates prefill context only (symbol, setup, size). Results, notes, "
+                                     "and screenshots are never stored."),
+                      QStringLiteral("faint"));
     note->setWordWrap(true);
     layout->addWidget(note);
-    emptyHint_ = ui::makeLabel(QStringLiteral("Save a template for setups you trade often."), QStringLiteral("muted"));
+    emptyHint_ =
+        ui::makeLabel(QStringLiteral("Save a template for setups you trade often."), QStringLiteral("muted"));
     emptyHint_->setObjectName(QStringLiteral("templatesEmptyHint"));
     emptyHint_->setWordWrap(true);
     layout->addWidget(emptyHint_);
@@ -159,7 +162,8 @@ void LogTradeSummary::setProblem(const QString& text)
     syncVisible(problem_, !text.isEmpty());
 }
 
-void LogTradeSummary::render(const LogTradeValues& values, const LogTradeFigures& f, const LogTradeProps& props)
+void LogTradeSummary::render(const LogTradeValues& values, const LogTradeFigures& f,
+                             const LogTradeProps& props)
 {
     symbol_->setValue(orDash(values.symbol));
     direction_->setValue(ui::qstr(toString(values.direction)));
@@ -174,7 +178,8 @@ void LogTradeSummary::render(const LogTradeValues& values, const LogTradeFigures
     setLabelText(plannedRisk_, m.plannedRisk > 0 ? ui::money(m.plannedRisk) : QStringLiteral("-"));
     const bool pct = balance > 0 && m.plannedRisk > 0;
     setLabelText(plannedRiskPct_,
-                 pct ? ui::qstr(toFixed(m.plannedRisk / balance * 100, 2)) + QStringLiteral("% of account") : QString());
+                 pct ? ui::qstr(toFixed(m.plannedRisk / balance * 100, 2)) + QStringLiteral("% of account")
+                     : QString());
     syncVisible(plannedRiskPct_, pct);
     setLabelText(plannedRR_, m.plannedRR > 0 ? ui::qstr(toFixed(m.plannedRR, 2)) : QStringLiteral("-"));
     equity_->setValue(balance > 0 ? ui::money(balance) : QStringLiteral("-"));

@@ -17,7 +17,10 @@ struct PreTradeConfirmations {
     bool stopLossPlacedBeforeEntry = false;
     bool notRevengeTrade = false;
     bool willingToAcceptLoss = false;
-    bool all() const { return matchesPlaybook && stopLossPlacedBeforeEntry && notRevengeTrade && willingToAcceptLoss; }
+    bool all() const
+    {
+        return matchesPlaybook && stopLossPlacedBeforeEntry && notRevengeTrade && willingToAcceptLoss;
+    }
     bool operator==(const PreTradeConfirmations&) const = default;
 };
 

@@ -60,7 +60,8 @@ ScreenshotResult attachScreenshot(const std::optional<ChosenFile>& file)
                        QStringLiteral("Please upload PNG, JPG/JPEG, WebP, HEIC/HEIF, GIF, or BMP."));
     }
     if (file->content.size() > kMaxScreenshotBytes) {
-        return refused(QStringLiteral("Image too large"), QStringLiteral("Please upload an image smaller than 2MB."));
+        return refused(QStringLiteral("Image too large"),
+                       QStringLiteral("Please upload an image smaller than 2MB."));
     }
     const QByteArray bytes(reinterpret_cast<const char*>(file->content.data()),
                            static_cast<qsizetype>(file->content.size()));
