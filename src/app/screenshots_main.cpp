@@ -27,17 +27,17 @@
 #include "store/manual_timing.h"
 
 #include <QApplication>
-#include <QScrollBar>
-#include <QScrollArea>
-#include <QKeyEvent>
 #include <QComboBox>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -426,9 +426,9 @@ void logTradeScenes(Shooter& shooter)
         direction->setCurrentIndex(1);
     }
     const std::pair<const char*, QString> fields[] = {
-        {"symbolInput", QStringLiteral("nq")},      {"entryInput", QStringLiteral("18000")},
-        {"stopInput", QStringLiteral("18010")},     {"targetInput", QStringLiteral("17970")},
-        {"sizeInput", QStringLiteral("2")},         {"feesInput", QStringLiteral("4.50")},
+        {"symbolInput", QStringLiteral("nq")},  {"entryInput", QStringLiteral("18000")},
+        {"stopInput", QStringLiteral("18010")}, {"targetInput", QStringLiteral("17970")},
+        {"sizeInput", QStringLiteral("2")},     {"feesInput", QStringLiteral("4.50")},
     };
     for (const auto& [name, text] : fields) {
         if (auto* input = scene.find<QLineEdit>(name)) {
