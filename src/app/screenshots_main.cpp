@@ -440,11 +440,17 @@ void logTradeScenes(Shooter& shooter)
     }
     settle();
     shooter.shoot(scene, QStringLiteral("logtrade-02-filled"));
-    auto* calculator = scene.find<QWidget>("calculatorSection");
     auto* area = scene.find<QScrollArea>("screenScroll");
-    if (area && calculator) {
-        area->verticalScrollBar()->setValue(calculator->mapTo(area->widget(), QPoint(0, 0)).y() - 20);
-        shooter.shoot(scene, QStringLiteral("logtrade-03-calculator"));
+    const std::pair<const char*, QString> sections[] = {
+        {"calculatorSection", QStringLiteral("logtrade-03-calculator")},
+        {"reviewSection", QStringLiteral("logtrade-03-reason-review")},
+    };
+    for (const auto& [section, shot] : sections) {
+        auto* widget = scene.find<QWidget>(section);
+        if (area && widget) {
+            area->verticalScrollBar()->setValue(widget->mapTo(area->widget(), QPoint(0, 0)).y() - 20);
+            shooter.shoot(scene, shot);
+        }
     }
     if (area) {
         area->verticalScrollBar()->setValue(area->verticalScrollBar()->maximum());

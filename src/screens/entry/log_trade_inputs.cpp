@@ -89,7 +89,8 @@ void setLabelText(QLabel* label, const QString& text)
 
 void syncVisible(QWidget* widget, bool visible)
 {
-    if (widget->isHidden() == visible) {
+    // A widget never shown or hidden by hand is shown by its layout later: say it explicitly.
+    if (!widget->testAttribute(Qt::WA_WState_ExplicitShowHide) || widget->isHidden() == visible) {
         widget->setVisible(visible);
     }
 }
