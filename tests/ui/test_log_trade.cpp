@@ -518,6 +518,111 @@ private slots:
         QCOMPARE(toastText(t.host()), QString());
     }
 
+    void aWarningGuardAsksAndABlockingOneOpensTheReview()
+    {
+        TestApp t;
+        const Instant lossAt = defaultStart() - std::chrono::minutes(5);
+        Journal journal = journalWith(10000, [](Journal& j) {
+            BehaviorRules rules;
+            rules.cooldownAfterLoss = CooldownAfterLossRule{true, "warn", 15.0, {}};
+            j.account.behaviorRules = rules;
+        });
+        journal = withTrade(std::move(journal), closedTrade("trade_00000000-0000-4000-8000-0000000000d4",
+                                                            journal.activeAccountId, -100, lossAt));
+        t.start({}, journal, true);
+        Form form(t);
+        form.fillStock(QStringLiteral("50"));
+        form.pressEnter();
+        QWidget* dialog = topDialog(t.host());
+        QCOMPARE(dialogTitle(dialog), QStringLiteral("Behavior Guard heads-up"));
+        QVERIFY(dialogMessage(dialog).endsWith(
+            QStringLiteral("\n\nBased on your Active Discipline settings. Log this trade anyway?")));
+        QCOMPARE(visibleButton(dialog, QStringLiteral("dialogCancel"))->text(), QStringLiteral("Hold Off"));
+        answer(t.host(), "dialogCancel");
+        QCOMPARE(t.root().journal()->trades.size(), std::size_t{1});
+        form.pressEnter();
+        answer(t.host(), "dialogConfirm"); // Log Anyway
+        QCOMPARE(t.root().journal()->trades.size(), std::size_t{2});
+
+        // A blocking rule that wants a review: the review prompt follows the alert.
+        Journal blocking = *t.root().journal();
+        RequireReviewAfterLargeLossRule large;
+        large.enabled = true;
+        large.mode = "block";
+        large.thresholdAmount = 50.0;
+        blocking.account.behaviorRules->requireReviewAfterLargeLoss = large;
+        QVERIFY(t.root().commit(syncActiveAccount(std::move(blocking), defaultStart())));
+        t.root().setScreen(Screen::New);
+        settle();
+        form.fillStock(QStringLiteral("50"));
+        form.pressEnter();
+        dialog = topDialog(t.host());
+        QCOMPARE(dialogTitle(dialog), QStringLiteral("Behavior Guard active"));
+        QVERIFY(dialogMessage(dialog).endsWith(
+            QStringLiteral("Based on your Active Discipline settings. Complete your review to continue.")));
+        QVERIFY(!visibleWidget(t.host(), QStringLiteral("reviewPrompt")));
+        answer(t.host(), "dialogButton");
+        QVERIFY(visibleWidget(t.host(), QStringLiteral("reviewPrompt")));
+    }
+
+    void openedAtIsTheTradingZonesWallClock()
+    {
+        TestApp t;
+        t.start({}, journalWith(10000, [](Journal& j) { j.settings.tradingTimezone = "America/New_York"; }),
+                true);
+        Form form(t);
+        QCOMPARE(QString::fromStdString(form.screen->values().openedAt), QStringLiteral("2025-03-04T10:00"));
+        form.fillStock(QStringLiteral("50"));
+        form.type("symbolInput", QStringLiteral("  abc "));
+        form.pressEnter();
+        const TradePtr trade = t.root().journal()->trades.front();
+        QCOMPARE(QString::fromStdString(trade->openedAt), QStringLiteral("2025-03-04T15:00:00.000Z"));
+        QCOMPARE(QString::fromStdString(trade->symbol), QStringLiteral("ABC"));
+    }
+
+    void changingThePrimarySetupClearsTheSetupChecklist()
+    {
+        TestApp t;
+        t.start({},
+                journalWith(10000,
+                            [](Journal& j) {
+                                Playbook playbook;
+                                playbook.id = "pb_1";
+                                playbook.name = "Breakout Retest";
+                                playbook.checklistItems = {"Level marked", "Volume confirms"};
+                                j.playbooks = std::vector<Playbook>{playbook};
+                            }),
+                true);
+        Form form(t);
+        auto chip = [&](const QString& setup) {
+            for (QPushButton* c : form.screen->findChildren<QPushButton*>(QStringLiteral("setupChip"))) {
+                if (c->isVisible() && c->property("setupChip").toString() == setup) {
+                    click(c);
+                    return;
+                }
+            }
+            QFAIL("no chip");
+        };
+        chip(QStringLiteral("Breakout Retest"));
+        QVERIFY(visibleWidget(form.screen, QStringLiteral("playbookBox")));
+        visibleChild<QCheckBox>(form.screen, QStringLiteral("setupChecklistItem"))->click(); // the last item
+        chip(QStringLiteral("Liquidity Sweep")); // a second setup: the primary stays
+        QCOMPARE(form.screen->values().setupChecklistTicks.size(), std::size_t{1});
+        form.fillStock(QStringLiteral("50"));
+        form.tick("logAnotherBox");
+        form.pressEnter();
+        const auto& entries = *t.root().journal()->trades.front()->setupChecklist;
+        QCOMPARE(entries.size(), std::size_t{2});
+        QVERIFY(!entries[0].checked && entries[1].checked);
+        QVERIFY(form.screen->values().setupChecklistTicks.empty()); // the reset for the next trade
+
+        visibleChild<QCheckBox>(form.screen, QStringLiteral("setupChecklistItem"))->click();
+        QCOMPARE(form.screen->values().setupChecklistTicks.size(), std::size_t{1});
+        chip(QStringLiteral("Breakout Retest")); // Liquidity Sweep becomes the primary
+        QVERIFY(form.screen->values().setupChecklistTicks.empty());
+        QVERIFY(visibleWidget(form.screen, QStringLiteral("noPlaybook")));
+    }
+
     void quickCloseThroughTheRoot()
     {
         TestApp t;
