@@ -1,4 +1,4 @@
-// quellmark_screenshots OUTDIR [--measure]
+// quellmark_screenshots OUTDIR [--measure | --measure-logtrade]
 //
 // Renders every screen and overlay into PNG files for review by eye: once on a fresh journal (the
 // first start through the disclaimer and the account setup) and once on a generated journal of
@@ -6,7 +6,8 @@
 //
 // With --measure it instead times the start with a generated journal of 10,000 trades (to the
 // dashboard's first paint) and a commit of one changed trade (the longest stall of the event
-// loop while it happens), and prints the figures.
+// loop while it happens), and prints the figures. With --measure-logtrade it times typing into the
+// Log Trade form with the same journal loaded.
 
 #include "app/app_frame.h"
 #include "app/app_root.h"
@@ -17,6 +18,7 @@
 #include "app/ui/style_sheet.h"
 #include "app/ui/toasts.h"
 #include "app/ui/widgets.h"
+#include "engine/rule_checks.h"
 #include "journal_generator.h"
 #include "model/journal_ops.h"
 #include "shell/desktop_services.h"
@@ -27,19 +29,24 @@
 #include "store/process_start.h"
 
 #include <QApplication>
+#include <QComboBox>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QVBoxLayout>
 
 #include <algorithm>
 #include <cstdio>
+#include <ctime>
 #include <functional>
 #include <memory>
 #include <tuple>
@@ -390,6 +397,72 @@ void generatedScenes(Shooter& shooter)
     shooter.shoot(scene, QStringLiteral("gen-13-smallest-window"));
 }
 
+// ---- Log Trade ----------------------------------------------------------------------------------
+
+// Key presses into the widget, as typing does (the form listens to edits, not to set texts).
+void typeInto(QWidget* widget, const QString& text)
+{
+    widget->setFocus();
+    for (const QChar c : text) {
+        QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(c));
+        QCoreApplication::sendEvent(widget, &press);
+    }
+    settle(1);
+}
+
+void logTradeScenes(Shooter& shooter)
+{
+    Scene scene;
+    Journal journal = generatedJournal(2000);
+    journal.settings = applyDisciplinePreset(journal.settings, RiskMode::Lock);
+    scene.home.writeJournalFile(syncActiveAccount(std::move(journal), kNow));
+    scene.home.acknowledgeDisclaimer();
+    scene.start();
+    scene.root().setScreen(Screen::New);
+    shooter.shoot(scene, QStringLiteral("logtrade-01-empty"));
+
+    if (auto* instrument = scene.find<QComboBox>("instrumentInput")) {
+        instrument->setCurrentIndex(instrument->findText(QStringLiteral("FUTURES")));
+    }
+    if (auto* direction = scene.find<QComboBox>("directionInput")) {
+        direction->setCurrentIndex(1);
+    }
+    const std::pair<const char*, QString> fields[] = {
+        {"symbolInput", QStringLiteral("nq")},  {"entryInput", QStringLiteral("18000")},
+        {"stopInput", QStringLiteral("18010")}, {"targetInput", QStringLiteral("17970")},
+        {"sizeInput", QStringLiteral("2")},     {"feesInput", QStringLiteral("4.50")},
+    };
+    for (const auto& [name, text] : fields) {
+        if (auto* input = scene.find<QLineEdit>(name)) {
+            typeInto(input, text);
+        }
+    }
+    if (auto* chip = scene.find<QPushButton>("setupChip")) {
+        chip->click();
+    }
+    settle();
+    shooter.shoot(scene, QStringLiteral("logtrade-02-filled"));
+    auto* area = scene.find<QScrollArea>("screenScroll");
+    const std::pair<const char*, QString> sections[] = {
+        {"calculatorSection", QStringLiteral("logtrade-03-calculator")},
+        {"reviewSection", QStringLiteral("logtrade-03-reason-review")},
+    };
+    for (const auto& [section, shot] : sections) {
+        auto* widget = scene.find<QWidget>(section);
+        if (area && widget) {
+            area->verticalScrollBar()->setValue(widget->mapTo(area->widget(), QPoint(0, 0)).y() - 20);
+            shooter.shoot(scene, shot);
+        }
+    }
+    if (area) {
+        area->verticalScrollBar()->setValue(area->verticalScrollBar()->maximum());
+    }
+    shooter.shoot(scene, QStringLiteral("logtrade-04-filled-lower"));
+    scene.click("logTradeButton");
+    shooter.shoot(scene, QStringLiteral("logtrade-05-refused"));
+    scene.click("dialogButton");
+}
+
 // ---- Measurements -------------------------------------------------------------------------------
 
 class PaintWatch : public QObject
@@ -493,6 +566,84 @@ int measure()
     return 0;
 }
 
+// Typing into the Log Trade form with a generated journal of 10,000 trades loaded: the time from a
+// key press to the updated figures, and to the next painted frame.
+int measureLogTrade()
+{
+    Home home;
+    home.writeJournalFile(bench::generateJournal({.trades = 10000}));
+    home.acknowledgeDisclaimer();
+    ApplicationOptions options;
+    auto app = std::make_unique<Application>(options);
+    settle(10);
+    app->root().setScreen(Screen::New);
+    settle(10);
+    auto find = [&](const char* name) {
+        QLineEdit* found = nullptr;
+        for (QLineEdit* w : app->window().findChildren<QLineEdit*>(QString::fromLatin1(name))) {
+            if (w->isVisible()) {
+                found = w;
+            }
+        }
+        return found;
+    };
+    const std::pair<const char*, QString> fields[] = {{"symbolInput", QStringLiteral("NQ")},
+                                                      {"stopInput", QStringLiteral("18010")},
+                                                      {"targetInput", QStringLiteral("17970")},
+                                                      {"sizeInput", QStringLiteral("2")}};
+    for (const auto& [name, text] : fields) {
+        if (QLineEdit* input = find(name)) {
+            typeInto(input, text);
+        }
+    }
+    QLineEdit* entry = find("entryInput");
+    if (!entry) {
+        std::fprintf(stderr, "no entry field\n");
+        return 1;
+    }
+    entry->setFocus();
+    // Wall time, and the interface thread's own CPU time (which other programs on a busy machine
+    // do not inflate).
+    auto threadMs = [] {
+        timespec ts{};
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+        return static_cast<double>(ts.tv_sec) * 1e3 + static_cast<double>(ts.tv_nsec) / 1e6;
+    };
+    std::vector<double> figures;
+    std::vector<double> frames;
+    std::vector<double> figuresCpu;
+    std::vector<double> framesCpu;
+    const QString digits = QStringLiteral("18000.25");
+    for (int round = 0; round < 40; ++round) {
+        for (int i = 0; i < digits.size() * 2; ++i) {
+            const bool erase = i >= digits.size();
+            QKeyEvent press(QEvent::KeyPress, erase ? Qt::Key_Backspace : 0, Qt::NoModifier,
+                            erase ? QString() : QString(digits[i]));
+            QElapsedTimer timer;
+            timer.start();
+            const double cpuStart = threadMs();
+            QCoreApplication::sendEvent(entry, &press);
+            figures.push_back(static_cast<double>(timer.nsecsElapsed()) / 1e6);
+            figuresCpu.push_back(threadMs() - cpuStart);
+            // The repaint of what changed, as the next frame draws it.
+            QCoreApplication::processEvents();
+            frames.push_back(static_cast<double>(timer.nsecsElapsed()) / 1e6);
+            framesCpu.push_back(threadMs() - cpuStart);
+        }
+    }
+    auto report = [](const char* what, std::vector<double> ms) {
+        std::sort(ms.begin(), ms.end());
+        std::printf("%s: %zu key presses, median %.2f ms, 99th percentile %.2f ms, longest %.2f ms\n", what,
+                    ms.size(), ms[ms.size() / 2], ms[ms.size() * 99 / 100], ms.back());
+    };
+    std::printf("Log Trade with %zu trades loaded\n", app->root().journal()->trades.size());
+    report("key press to updated figures", figures);
+    report("key press to painted window", frames);
+    report("key press to updated figures, thread CPU time", figuresCpu);
+    report("key press to painted window, thread CPU time", framesCpu);
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -507,9 +658,13 @@ int main(int argc, char** argv)
     if (argc > 2 && std::string(argv[2]) == "--measure") {
         return measure();
     }
+    if (argc > 2 && std::string(argv[2]) == "--measure-logtrade") {
+        return measureLogTrade();
+    }
     Shooter shooter(QString::fromLocal8Bit(argv[1]));
     widgetGallery(QString::fromLocal8Bit(argv[1]));
     freshScenes(shooter);
     generatedScenes(shooter);
+    logTradeScenes(shooter);
     return 0;
 }

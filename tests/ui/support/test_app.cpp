@@ -12,6 +12,7 @@
 #include <QTest>
 
 #include <cstdlib>
+#include <utility>
 
 namespace qm::test {
 
@@ -48,7 +49,7 @@ Expected<void> RecordingDesktop::copyText(const std::string& text)
 
 std::optional<ChosenFile> RecordingDesktop::chooseFile(const AcceptedTypes&)
 {
-    return std::nullopt;
+    return std::exchange(nextChosenFile, std::nullopt);
 }
 
 Expected<void> RecordingDesktop::deliverFile(const std::string& name, std::string_view, const std::string&)

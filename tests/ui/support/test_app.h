@@ -47,6 +47,8 @@ public:
 
     std::vector<std::string> delivered;
     std::vector<std::string> copied;
+    // What the next file chooser returns (once); nothing stands for a cancelled chooser.
+    std::optional<ChosenFile> nextChosenFile;
 };
 
 // 2025-03-04T15:00:00Z unless a test says otherwise.
