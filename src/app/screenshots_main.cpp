@@ -157,6 +157,18 @@ public:
         }
     }
 
+    // The whole page, however long: the window is made tall enough for the current screen.
+    void shootFullPage(Scene& scene, QWidget* page, const QString& name)
+    {
+        settle();
+        const QSize before = scene.app->window().size();
+        const int height = std::max(before.height(), page->sizeHint().height() + 140);
+        scene.app->window().resize(before.width(), height);
+        shoot(scene, name);
+        scene.app->window().resize(before);
+        settle();
+    }
+
 private:
     QString folder_;
 };
@@ -388,6 +400,49 @@ void generatedScenes(Shooter& shooter)
     shooter.shoot(scene, QStringLiteral("gen-13-smallest-window"));
 }
 
+// The dashboard from a new user's empty journal to a busy one, with its overlays.
+void dashboardScenes(Shooter& shooter)
+{
+    {
+        Scene scene;
+        scene.home.acknowledgeDisclaimer();
+        Journal fresh = freshJournal(kNow);
+        fresh.account.setupComplete = true;
+        fresh.account.startingBalance = 25000;
+        fresh.account.maxDailyLoss = 2;
+        fresh.account.maxDailyLossUnit = LossUnit::Percent;
+        scene.home.writeJournalFile(syncActiveAccount(std::move(fresh), kNow));
+        scene.start();
+        QWidget* page = scene.app->window().frame()->screenWidget(Screen::Dashboard);
+        shooter.shootFullPage(scene, page, QStringLiteral("dash-01-new-user"));
+        scene.click("exploreDemoData");
+        shooter.shootFullPage(scene, page, QStringLiteral("dash-02-demo-data"));
+    }
+    Scene scene;
+    scene.home.writeJournalFile(withGuardTripped(generatedJournal(2000)));
+    scene.home.acknowledgeDisclaimer();
+    scene.start();
+    AppRoot& root = scene.root();
+    QWidget* page = scene.app->window().frame()->screenWidget(Screen::Dashboard);
+    shooter.shootFullPage(scene, page, QStringLiteral("dash-03-busy-journal"));
+    root.activateRecoveryMode();
+    shooter.shootFullPage(scene, page, QStringLiteral("dash-04-protocol-active"));
+    root.cancelRecoveryMode();
+    scene.click("dashboardCustomize");
+    shooter.shoot(scene, QStringLiteral("dash-05-customize"));
+    scene.click("customizeClose");
+    scene.click("attentionViewAll");
+    shooter.shoot(scene, QStringLiteral("dash-06-needs-attention-modal"));
+    scene.click("attentionModalClose");
+    scene.click("equityRange90D");
+    scene.click("equitySeries2");
+    shooter.shoot(scene, QStringLiteral("dash-07-drawdown-90d"));
+    if (root.derived().multipleAccounts) {
+        root.setScope(DashboardScope::All);
+        shooter.shootFullPage(scene, page, QStringLiteral("dash-08-all-accounts"));
+    }
+}
+
 // ---- Measurements -------------------------------------------------------------------------------
 
 class PaintWatch : public QObject
@@ -506,5 +561,6 @@ int main(int argc, char** argv)
     widgetGallery(QString::fromLocal8Bit(argv[1]));
     freshScenes(shooter);
     generatedScenes(shooter);
+    dashboardScenes(shooter);
     return 0;
 }

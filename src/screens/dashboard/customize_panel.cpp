@@ -8,6 +8,7 @@
 #include "screens/dashboard/dashboard_style.h"
 
 #include <QFrame>
+#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -35,7 +36,7 @@ CustomizePanel::CustomizePanel(QWidget* host, CustomizeActions actions)
     : Layer(host, ui::LayerRank::TradeDetail, QColor(0, 0, 0, 178)), actions_(std::move(actions))
 {
     setObjectName(QStringLiteral("customizeLayer"));
-    setStyleSheet(styleSheet());
+    setStyleSheet(dash::styleSheet());
     panel_ = new QFrame(this);
     panel_->setObjectName(QStringLiteral("customizePanel"));
     auto* outer = new QVBoxLayout(panel_);
@@ -57,6 +58,7 @@ CustomizePanel::CustomizePanel(QWidget* host, CustomizeActions actions)
     auto* scroll = new QScrollArea;
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     auto* body = new QWidget;
     body->setObjectName(QStringLiteral("customizeBody"));
     auto* layout = new QVBoxLayout(body);
@@ -66,7 +68,7 @@ CustomizePanel::CustomizePanel(QWidget* host, CustomizeActions actions)
     addSection(layout, QStringLiteral("1. Visible Widgets"), QStringLiteral("Show or hide widgets on your dashboard."));
     for (std::size_t i = 0; i < kDashboardWidgets.size(); ++i) {
         auto* row = new QHBoxLayout;
-        row->addWidget(ui::makeLabel(ui::buttonText(ui::qstr(kDashboardWidgets[i].name)), QStringLiteral("soft")));
+        row->addWidget(ui::makeLabel(ui::qstr(kDashboardWidgets[i].name), QStringLiteral("soft")));
         row->addStretch(1);
         auto* sw = new ui::Switch;
         sw->setObjectName(QStringLiteral("widgetSwitch_") + ui::qstr(kDashboardWidgets[i].id));
@@ -78,14 +80,17 @@ CustomizePanel::CustomizePanel(QWidget* host, CustomizeActions actions)
     }
 
     addSection(layout, QStringLiteral("2. Layout Presets"), QStringLiteral("Choose a preset layout to get started."));
-    auto* presets = new QHBoxLayout;
+    auto* presets = new QGridLayout;
+    presets->setSpacing(8);
+    int presetSlot = 0;
     for (const auto& preset : layoutPresets()) {
         auto* b = ui::makeButton(ui::qstr(preset.label) + QLatin1Char('\n') + ui::qstr(preset.description),
                                  QStringLiteral("choice"));
         b->setObjectName(QStringLiteral("preset_") + ui::qstr(preset.key));
         const std::string_view key = preset.key;
         connect(b, &QPushButton::clicked, this, [this, key] { actions_.applyPreset(key); });
-        presets->addWidget(b);
+        presets->addWidget(b, presetSlot / 2, presetSlot % 2);
+        ++presetSlot;
     }
     layout->addLayout(presets);
 
@@ -100,16 +105,16 @@ CustomizePanel::CustomizePanel(QWidget* host, CustomizeActions actions)
     insightRow->addWidget(insightSwitch_);
     layout->addLayout(insightRow);
     layout->addWidget(ui::makeLabel(QStringLiteral("Insight focus"), QStringLiteral("fieldLabel")));
-    auto* chips = new QHBoxLayout;
+    auto* chips = new QGridLayout;
+    chips->setSpacing(6);
     for (std::size_t i = 0; i < kInsightFocuses.size(); ++i) {
         auto* chip = ui::makeButton(ui::qstr(insightFocusLabel(kInsightFocuses[i])), QStringLiteral("choice"));
         chip->setObjectName(QStringLiteral("focusChip_") + ui::qstr(toString(kInsightFocuses[i])));
         const MainInsightFocus focus = kInsightFocuses[i];
         connect(chip, &QPushButton::clicked, this, [this, focus] { actions_.setFocus(focus); });
         focusChips_[i] = chip;
-        chips->addWidget(chip);
+        chips->addWidget(chip, static_cast<int>(i) / 3, static_cast<int>(i) % 3);
     }
-    chips->addStretch(1);
     layout->addLayout(chips);
     auto* note = ui::makeLabel(QStringLiteral("Auto picks the strongest pattern. A specific focus prefers that pattern "
                                               "and falls back to a neutral summary when there is not enough data for it."),

@@ -18,6 +18,7 @@
 
 #include <QGridLayout>
 #include <QHBoxLayout>
+#include <QBoxLayout>
 #include <QHideEvent>
 #include <QLabel>
 #include <QPushButton>
@@ -128,7 +129,9 @@ DashboardScreen::DashboardScreen(DashboardActions actions, AppServices& services
     scope->addWidget(scopeActive_);
     scope->addWidget(scopeAll_);
     scope->addSpacing(10);
+    scopeNote_->setWordWrap(true);
     scope->addWidget(scopeNote_, 1);
+    scope->addStretch(0);
 
     checklist_ = new dash::ChecklistCard([this](std::string_view target) { openTarget(target); },
                                          [this] {
@@ -233,7 +236,8 @@ void DashboardScreen::buildRows(QVBoxLayout* layout)
     layout->addWidget(summary_);
 
     upperRow_ = new QWidget;
-    auto* upper = new QHBoxLayout(upperRow_);
+    upperLayout_ = new QBoxLayout(QBoxLayout::LeftToRight, upperRow_);
+    auto* upper = upperLayout_;
     upper->setContentsMargins(0, 0, 0, 0);
     upper->setSpacing(14);
     equity_ = new dash::EquityCurveWidget;
@@ -247,11 +251,11 @@ void DashboardScreen::buildRows(QVBoxLayout* layout)
     lowerGrid_ = new QGridLayout(lowerRow_);
     lowerGrid_->setContentsMargins(0, 0, 0, 0);
     lowerGrid_->setSpacing(14);
-    attentionList_ = new dash::AttentionListWidget([this] { openAttentionModal(); });
+    attentionList_ = new dash::AttentionListWidget([this] { openAttentionModal(); }, lowerRow_);
     protocol_ = new dash::RiskProtocolWidget([this] { actions_.activateRecoveryMode(); },
-                                             [this] { actions_.cancelRecoveryMode(); });
-    discipline_ = new dash::DisciplineScoreWidget;
-    guard_ = new dash::RiskGuardWidget;
+                                             [this] { actions_.cancelRecoveryMode(); }, lowerRow_);
+    discipline_ = new dash::DisciplineScoreWidget(lowerRow_);
+    guard_ = new dash::RiskGuardWidget(lowerRow_);
     layout->addWidget(lowerRow_);
 }
 
@@ -436,7 +440,6 @@ void DashboardScreen::placeLowerRow()
             widget->show();
             ++slot;
         } else {
-            widget->setParent(lowerRow_);
             widget->hide();
         }
     }
@@ -479,6 +482,16 @@ void DashboardScreen::openTarget(std::string_view target)
         actions_.viewAllTrades();
     } else {
         actions_.navigate(target);
+    }
+}
+
+void DashboardScreen::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    // The curve and the recent trades side by side when there is room, else one above the other.
+    const auto direction = width() >= 1100 ? QBoxLayout::LeftToRight : QBoxLayout::TopToBottom;
+    if (upperLayout_->direction() != direction) {
+        upperLayout_->setDirection(direction);
     }
 }
 

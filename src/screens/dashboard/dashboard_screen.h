@@ -15,6 +15,7 @@
 
 #include <array>
 
+class QBoxLayout;
 class QGridLayout;
 class QLabel;
 class QPushButton;
@@ -60,6 +61,7 @@ public:
 
 protected:
     void hideEvent(QHideEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
     void buildEmptyState(QVBoxLayout* layout);
@@ -104,6 +106,7 @@ private:
     QWidget* disciplineOff_;
     dash::SummaryCards* summary_;
     QWidget* upperRow_;
+    QBoxLayout* upperLayout_;
     dash::EquityCurveWidget* equity_;
     dash::RecentTradesWidget* recent_;
     QWidget* lowerRow_;

@@ -35,7 +35,7 @@ QFrame[row="attention"] { background: rgba(24, 24, 27, 0.6); border: 1px solid #
 QFrame[row="attention"][clickable="true"]:hover { border-color: rgba(52, 211, 153, 0.45); }
 QFrame[row="trade"] { border-bottom: 1px solid #27272a; }
 QFrame[row="trade"]:hover { background: rgba(39, 39, 42, 0.6); }
-QFrame#customizePanel, QFrame#attentionModal { background: #0c0c0e; border: 1px solid #27272a; }
+QFrame#customizePanel, QFrame#attentionModal { background: #0f0f11; border: 1px solid #3f3f46; }
 QFrame#attentionModal { border-radius: 20px; }
 QListView#attentionRows { background: transparent; border: none; color: #e4e4e7; font-size: 13px; }
 QListView#attentionRows::item { border-bottom: 1px solid #27272a; padding: 8px 4px; }

@@ -134,15 +134,15 @@ EquityCurveWidget::EquityCurveWidget(QWidget* parent) : QFrame(parent)
     net_ = ui::makeLabel({}, QStringLiteral("muted"));
     net_->setObjectName(QStringLiteral("equityHeaderLine"));
     net_->setTextFormat(Qt::RichText);
-    second->addWidget(net_);
-    second->addStretch(1);
+    net_->setWordWrap(true);
+    second->addWidget(net_, 1);
     const QString kinds[] = {QStringLiteral("Balance"), QStringLiteral("P&L"), QStringLiteral("Drawdown")};
     for (int i = 0; i < 3; ++i) {
         auto* b = ui::makeButton(kinds[i], QStringLiteral("choice"));
         b->setObjectName(QStringLiteral("equitySeries%1").arg(i));
         connect(b, &QPushButton::clicked, this, [this, i] { setKind(static_cast<EquitySeriesKind>(i)); });
         kindButtons_[static_cast<std::size_t>(i)] = b;
-        second->addWidget(b);
+        second->addWidget(b, 0, Qt::AlignTop);
     }
     layout->addLayout(second);
 
@@ -265,8 +265,8 @@ void EquityCurveWidget::redraw()
     const double net = input_.netPnl;
     net_->setText(QStringLiteral("Net ") +
                   coloured((net >= 0 ? QStringLiteral("+") : QString()) + ui::money(net), net >= 0 ? "#34d399" : "#f87171") +
-                  QStringLiteral(" &nbsp;·&nbsp; Performance Max DD ") + coloured(ui::money(lowestDrawdown), "#f87171") +
-                  QStringLiteral(" &nbsp;·&nbsp; Peak ") + ui::money(input_.startingEquity + highest).toHtmlEscaped());
+                  QStringLiteral(" · Performance Max DD ") + coloured(ui::money(lowestDrawdown), "#f87171") +
+                  QStringLiteral(" · Peak ") + ui::money(input_.startingEquity + highest).toHtmlEscaped());
 
     const std::size_t first = firstShown();
     const std::size_t count = all.size() - first;

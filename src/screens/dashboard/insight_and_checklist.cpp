@@ -108,6 +108,7 @@ ChecklistCard::ChecklistCard(std::function<void(std::string_view)> open, std::fu
         text->addWidget(r.label);
         text->addWidget(r.hint);
         text->addWidget(r.action, 0, Qt::AlignLeft);
+        text->addStretch(1);
         row->addLayout(text, 1);
         connect(r.action, &QPushButton::clicked, this, [this, i] {
             if (static_cast<std::size_t>(i) < targets_.size()) {

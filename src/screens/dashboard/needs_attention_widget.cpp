@@ -175,7 +175,7 @@ AttentionModal::AttentionModal(QWidget* host, std::function<void(const Violation
     : Layer(host, ui::LayerRank::TradeDetail, QColor(0, 0, 0, 191)), openRow_(std::move(openRow))
 {
     setObjectName(QStringLiteral("attentionModalLayer"));
-    setStyleSheet(styleSheet());
+    setStyleSheet(dash::styleSheet());
     card_ = new QFrame(this);
     card_->setObjectName(QStringLiteral("attentionModal"));
     auto* layout = new QVBoxLayout(card_);

@@ -130,8 +130,10 @@ RiskProtocolWidget::RiskProtocolWidget(std::function<void()> activate, std::func
     activateButton->setObjectName(QStringLiteral("activateProtocol"));
     connect(activateButton, &QPushButton::clicked, this, [f = std::move(activate)] { f(); });
     in->addWidget(activateButton);
-    in->addWidget(ui::makeLabel(QStringLiteral("Protocol will activate immediately and lock until completion."),
-                                QStringLiteral("faint")));
+    auto* lockNote = ui::makeLabel(QStringLiteral("Protocol will activate immediately and lock until completion."),
+                                   QStringLiteral("faint"));
+    lockNote->setWordWrap(true);
+    in->addWidget(lockNote);
     in->addStretch(1);
     layout->addWidget(inactive_);
 

@@ -6,17 +6,19 @@
 #include "engine/format.h"
 #include "screens/dashboard/dashboard_style.h"
 
+#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QResizeEvent>
 #include <QVBoxLayout>
 
 namespace qm::dash {
 
 namespace {
 
-QFrame* card(const QString& caption, QLabel** value, QLabel** note, const QString& name)
+QFrame* card(const QString& caption, QLabel** value, QLabel** note, const QString& name, QWidget* parent)
 {
-    QFrame* frame = ui::makeSurface(QStringLiteral("card"));
+    QFrame* frame = ui::makeSurface(QStringLiteral("card"), parent);
     frame->setObjectName(name);
     auto* layout = new QVBoxLayout(frame);
     layout->setContentsMargins(18, 14, 18, 14);
@@ -24,6 +26,9 @@ QFrame* card(const QString& caption, QLabel** value, QLabel** note, const QStrin
     layout->addWidget(ui::makeCaption(caption));
     *value = ui::makeLabel({}, QStringLiteral("statValue"));
     (*value)->setObjectName(name + QStringLiteral("Value"));
+    // The card's width follows the grid, not the figure's length.
+    (*value)->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    (*value)->setMinimumWidth(120);
     layout->addWidget(*value);
     *note = ui::makeLabel({}, QStringLiteral("faint"));
     (*note)->setObjectName(name + QStringLiteral("Note"));
@@ -48,23 +53,39 @@ QString plural(int n, const char* word)
 SummaryCards::SummaryCards(QWidget* parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("summaryCards"));
-    auto* layout = new QHBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(14);
-    equityCard_ = card(QStringLiteral("Account Equity"), &equity_, &cumulative_, QStringLiteral("accountEquityCard"));
+    grid_ = new QGridLayout(this);
+    grid_->setContentsMargins(0, 0, 0, 0);
+    grid_->setSpacing(14);
+    equityCard_ = card(QStringLiteral("Account Equity"), &equity_, &cumulative_, QStringLiteral("accountEquityCard"), this);
     QLabel* pnlNote = nullptr;
-    pnlCard_ = card(QStringLiteral("30D Realized P&L"), &pnl30_, &pnlNote, QStringLiteral("realizedPnlCard"));
+    pnlCard_ = card(QStringLiteral("30D Realized P&L"), &pnl30_, &pnlNote, QStringLiteral("realizedPnlCard"), this);
     pnlNote->setText(QStringLiteral("Last 30 days"));
-    winCard_ = card(QStringLiteral("Win Rate"), &winRate_, &winBasis_, QStringLiteral("winRateCard"));
-    avgCard_ = card(QStringLiteral("Average R"), &avgR_, &avgBasis_, QStringLiteral("averageRCard"));
+    winCard_ = card(QStringLiteral("Win Rate"), &winRate_, &winBasis_, QStringLiteral("winRateCard"), this);
+    avgCard_ = card(QStringLiteral("Average R"), &avgR_, &avgBasis_, QStringLiteral("averageRCard"), this);
     dailyCard_ = card(QStringLiteral("Daily Loss Remaining"), &dailyValue_, &dailyNote_,
-                      QStringLiteral("dailyLossCard"));
+                      QStringLiteral("dailyLossCard"), this);
     dailyTrack_ = new QFrame;
     dailyTrack_->setProperty("bar", QStringLiteral("track"));
     dailyBar_ = new QFrame(dailyTrack_);
     static_cast<QVBoxLayout*>(dailyCard_->layout())->insertWidget(3, dailyTrack_);
+    cumulative_->setTextFormat(Qt::RichText);
+    placeCards();
+}
+
+void SummaryCards::placeCards()
+{
+    // As many cards per line as fit at about 180 px each.
+    const int columns = std::max(1, std::min(5, width() / 180));
+    int slot = 0;
     for (QFrame* f : {equityCard_, pnlCard_, winCard_, avgCard_, dailyCard_}) {
-        layout->addWidget(f, 1);
+        grid_->removeWidget(f);
+        if (!f->isHidden()) {
+            grid_->addWidget(f, slot / columns, slot % columns);
+            ++slot;
+        }
+    }
+    for (int c = 0; c < 5; ++c) {
+        grid_->setColumnStretch(c, c < columns ? 1 : 0);
     }
 }
 
@@ -82,6 +103,7 @@ void SummaryCards::setFigures(const SummaryFigures& f, const QStringList& visibl
     avgCard_->setVisible(showMetrics);
     dailyCard_->setVisible(showDaily);
 
+    placeCards();
     equity_->setText(ui::money(s.currentBalance));
     ui::setStyleRole(equityCard_, "accent", s.accountPnl >= 0 ? QStringLiteral("emerald") : QStringLiteral("red"));
     cumulative_->setText(QStringLiteral("Cumulative trading P&L: <span style=\"color:%1\">%2</span>")
@@ -125,6 +147,9 @@ void SummaryCards::setFigures(const SummaryFigures& f, const QStringList& visibl
 void SummaryCards::resizeEvent(QResizeEvent* event)
 {
     QWidget::resizeEvent(event);
+    if (event->oldSize().width() / 180 != event->size().width() / 180) {
+        placeCards();
+    }
     placeBar();
 }
 

@@ -9,6 +9,7 @@
 #include <QWidget>
 
 class QFrame;
+class QGridLayout;
 class QLabel;
 
 namespace qm::dash {
@@ -50,6 +51,8 @@ private:
 protected:
     void resizeEvent(QResizeEvent* event) override;
     void placeBar();
+    void placeCards();
+    QGridLayout* grid_;
 };
 
 } // namespace qm::dash
