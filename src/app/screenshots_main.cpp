@@ -1,4 +1,4 @@
-// quellmark_screenshots OUTDIR [--measure]
+// quellmark_screenshots OUTDIR [--measure | --measure-dashboard]
 //
 // Renders every screen and overlay into PNG files for review by eye: once on a fresh journal (the
 // first start through the disclaimer and the account setup) and once on a generated journal of
@@ -6,12 +6,14 @@
 //
 // With --measure it instead times the start with a generated journal of 10,000 trades (to the
 // dashboard's first paint) and a commit of one changed trade (the longest stall of the event
-// loop while it happens), and prints the figures.
+// loop while it happens), and prints the figures. With --measure-dashboard it times the dashboard's
+// re-render after a commit on generated journals of 10,000 and 100,000 trades.
 
 #include "app/app_frame.h"
 #include "app/app_root.h"
 #include "app/application.h"
 #include "app/main_window.h"
+#include "app/root_props.h"
 #include "app/ui/dialogs.h"
 #include "app/ui/palette.h"
 #include "app/ui/style_sheet.h"
@@ -19,6 +21,7 @@
 #include "app/ui/widgets.h"
 #include "journal_generator.h"
 #include "model/journal_ops.h"
+#include "screens/dashboard/dashboard_screen.h"
 #include "shell/desktop_services.h"
 #include "store/data_folder.h"
 #include "store/envelope.h"
@@ -544,6 +547,48 @@ int measure()
     return 0;
 }
 
+// How long the dashboard takes to show a commit on a long journal: the page's own re-render
+// (figures and widgets, from the props the root hands it) and the whole commit (root recompute,
+// mirror write, every redraw).
+int measureDashboard()
+{
+    for (const std::size_t trades : {std::size_t(10000), std::size_t(100000)}) {
+        Scene scene;
+        scene.home.writeJournalFile(generatedJournal(trades));
+        scene.home.acknowledgeDisclaimer();
+        scene.start();
+        AppRoot& root = scene.root();
+        auto* page = static_cast<DashboardScreen*>(scene.app->window().frame()->screenWidget(Screen::Dashboard));
+        settle();
+        std::vector<double> pageMs;
+        std::vector<double> commitMs;
+        for (int i = 0; i < 7; ++i) {
+            Journal next = *root.journal();
+            Trade changed = *next.trades.front();
+            changed.notes += " (reviewed)";
+            changed.json = {};
+            next.trades.front() = std::make_shared<const Trade>(std::move(changed));
+            QElapsedTimer commitTime;
+            commitTime.start();
+            root.commit(std::move(next));
+            commitMs.push_back(static_cast<double>(commitTime.nsecsElapsed()) / 1e6);
+            settle();
+            const DashboardProps props = dashboardProps(root);
+            QElapsedTimer pageTime;
+            pageTime.start();
+            page->setProps(props);
+            pageMs.push_back(static_cast<double>(pageTime.nsecsElapsed()) / 1e6);
+            settle();
+        }
+        std::sort(pageMs.begin(), pageMs.end());
+        std::sort(commitMs.begin(), commitMs.end());
+        std::printf("%zu trades: dashboard re-render %.1f ms median (%.1f ms longest); whole commit %.1f ms median "
+                    "(%.1f ms longest)\n",
+                    trades, pageMs[pageMs.size() / 2], pageMs.back(), commitMs[commitMs.size() / 2], commitMs.back());
+    }
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -551,11 +596,14 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Quellmark"));
     if (argc < 2) {
-        std::fprintf(stderr, "usage: quellmark_screenshots OUTDIR [--measure]\n");
+        std::fprintf(stderr, "usage: quellmark_screenshots OUTDIR [--measure | --measure-dashboard]\n");
         return 2;
     }
     if (argc > 2 && std::string(argv[2]) == "--measure") {
         return measure();
+    }
+    if (argc > 2 && std::string(argv[2]) == "--measure-dashboard") {
+        return measureDashboard();
     }
     Shooter shooter(QString::fromLocal8Bit(argv[1]));
     widgetGallery(QString::fromLocal8Bit(argv[1]));

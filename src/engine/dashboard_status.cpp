@@ -1,5 +1,6 @@
 #include "engine/dashboard_status.h"
 
+#include "engine/newest_trades.h"
 #include "engine/rule_checks.h"
 
 #include <algorithm>
@@ -8,39 +9,6 @@
 
 namespace qm {
 namespace {
-
-struct Recent {
-    Instant time;
-    std::size_t index;
-    const Trade* trade;
-};
-
-// The `count` most recent closed trades (those with an exit price), newest first; equal times
-// keep the stored order. One pass, no sort of the whole list.
-std::vector<Recent> mostRecentClosed(TradeList scope, std::size_t count)
-{
-    std::vector<Recent> top;
-    top.reserve(count + 1);
-    const auto newer = [](const Recent& a, const Recent& b) {
-        return a.time != b.time ? a.time > b.time : a.index < b.index;
-    };
-    for (std::size_t i = 0; i < scope.size(); ++i) {
-        const Trade* t = scope[i].get();
-        if (!t || !t->exitPrice) {
-            continue;
-        }
-        const Instant time = resultTime(*t).value_or(Instant{});
-        const Recent r{time, i, t};
-        if (top.size() == count && !newer(r, top.back())) {
-            continue;
-        }
-        top.insert(std::upper_bound(top.begin(), top.end(), r, newer), r);
-        if (top.size() > count) {
-            top.pop_back();
-        }
-    }
-    return top;
-}
 
 bool hasViolation(const Trade& t)
 {
@@ -62,20 +30,34 @@ bool leaksRisk(const Trade& t)
 OperationalStatus operationalStatus(TradeList scope, const AccountStatus& status,
                                     const RiskProtocol& protocol, const Plan* plan)
 {
+    NewestTrades recent(5);
+    for (std::size_t i = 0; i < scope.size(); ++i) {
+        if (scope[i] && scope[i]->exitPrice) {
+            recent.offer(resultTime(*scope[i]).value_or(Instant::min()), i, scope[i]);
+        }
+    }
+    const auto tally = violationCountsByRule(scope);
+    return operationalStatusFrom(recent.trades(),
+                                 tally.empty() ? std::nullopt : std::optional<std::string>(tally.front().name),
+                                 !scope.empty(), status, protocol, plan);
+}
+
+OperationalStatus operationalStatusFrom(const std::vector<TradePtr>& recent, std::optional<std::string> topRule,
+                                        bool anyTrades, const AccountStatus& status, const RiskProtocol& protocol,
+                                        const Plan* plan)
+{
     OperationalStatus op;
-    const auto recent = mostRecentClosed(scope, 5);
-    for (const auto& r : recent) {
-        op.recentBreaches += hasViolation(*r.trade) ? 1 : 0;
+    for (const auto& t : recent) {
+        op.recentBreaches += hasViolation(*t) ? 1 : 0;
     }
     const std::size_t lastThree = std::min<std::size_t>(3, recent.size());
     op.cleanStreak = !recent.empty();
     for (std::size_t i = 0; i < lastThree; ++i) {
-        op.riskLeak = op.riskLeak || leaksRisk(*recent[i].trade);
-        op.cleanStreak = op.cleanStreak && !hasViolation(*recent[i].trade);
+        op.riskLeak = op.riskLeak || leaksRisk(*recent[i]);
+        op.cleanStreak = op.cleanStreak && !hasViolation(*recent[i]);
     }
     op.goodDiscipline = status.avgDiscipline >= 80;
 
-    const bool anyTrades = !scope.empty();
     if (status.safeToTrade == "Stop") {
         op.mode = TradingMode::Locked;
     } else if (protocol.active || op.riskLeak || op.recentBreaches >= 2) {
@@ -87,11 +69,7 @@ OperationalStatus operationalStatus(TradeList scope, const AccountStatus& status
         op.mode = TradingMode::Caution;
     }
     op.canOfferProtocol = op.riskLeak || op.recentBreaches >= 2;
-
-    const auto tally = violationCountsByRule(scope);
-    if (!tally.empty()) {
-        op.topViolatedRule = tally.front().name;
-    }
+    op.topViolatedRule = std::move(topRule);
 
     const double balance = status.currentBalance;
     if (protocol.active) {
@@ -152,6 +130,17 @@ std::string_view tradeModeWord(TradingMode mode)
 int protocolCompleted(const RiskProtocol& protocol)
 {
     return std::clamp(kProtocolSteps - protocol.remainingCompliantTrades, 0, kProtocolSteps);
+}
+
+std::vector<TradePtr> latestOpenedTrades(TradeList scope, std::size_t count)
+{
+    NewestTrades newest(count);
+    for (std::size_t i = 0; i < scope.size(); ++i) {
+        if (scope[i]) {
+            newest.offer(parseIso(scope[i]->openedAt).value_or(Instant::min()), i, scope[i]);
+        }
+    }
+    return newest.trades();
 }
 
 double realizedPnlLast30Days(TradeList scope, Instant now)

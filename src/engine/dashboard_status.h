@@ -12,6 +12,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace qm {
 
@@ -34,6 +35,12 @@ struct OperationalStatus {
 OperationalStatus operationalStatus(TradeList scope, const AccountStatus& status,
                                     const RiskProtocol& protocol, const Plan* plan);
 
+// The same from its parts: the 5 most recent closed trades (newest first), the most violated rule
+// and whether the scope holds any trade.
+OperationalStatus operationalStatusFrom(const std::vector<TradePtr>& recentClosed, std::optional<std::string> topRule,
+                                        bool anyTrades, const AccountStatus& status, const RiskProtocol& protocol,
+                                        const Plan* plan);
+
 // "Normal", "Caution", "Restricted" or "Locked".
 std::string_view tradeModeLabel(const OperationalStatus& op);
 // "All checks clear", "Trade with caution", "Restricted risk mode" or "Trading blocked".
@@ -44,6 +51,9 @@ std::string_view tradeModeWord(TradingMode mode);
 // Completed steps of the 3-trade protocol, within 0..3.
 int protocolCompleted(const RiskProtocol& protocol);
 inline constexpr int kProtocolSteps = 3;
+
+// The `count` trades with the latest openedAt, newest first (equal times in stored order).
+std::vector<TradePtr> latestOpenedTrades(TradeList scope, std::size_t count = 6);
 
 // Sum of P&L of the trades whose result time lies in the 720 hours before now.
 double realizedPnlLast30Days(TradeList scope, Instant now);

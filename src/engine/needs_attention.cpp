@@ -42,7 +42,8 @@ struct Group {
     bool critical = false;
     Instant newest{};
     std::size_t newestIndex = 0; // stored position of the newest member, for equal times
-    std::unordered_set<const Trade*> members;
+    int trades = 0;
+    const Trade* lastTrade = nullptr; // a trade's violations arrive together: count it once
 };
 
 int levelRank(AttentionLevel level)
@@ -78,10 +79,65 @@ std::string violationKey(const Trade& trade, std::size_t checkIndex)
     return trade.id + '#' + std::to_string(checkIndex);
 }
 
-NeedsAttention needsAttention(TradeList scope, std::string_view safeToTrade, Instant now,
-                              const OpenedViolations& opened)
+struct AttentionTally::State {
+    const OpenedViolations& opened;
+    int open = 0;
+    int withoutNotes = 0;
+    int totalViolations = 0;
+    std::vector<Group> groups;
+    // Keys view rule names inside the trades (or a constant), which outlive the tally.
+    std::unordered_map<std::string_view, std::size_t> index;
+};
+
+AttentionTally::AttentionTally(const OpenedViolations& opened) : state_(new State{opened, 0, 0, 0, {}, {}}) {}
+
+AttentionTally::~AttentionTally()
 {
+    delete state_;
+}
+
+bool AttentionTally::hasViolations(const Trade& t)
+{
+    return std::any_of(t.ruleChecks.begin(), t.ruleChecks.end(), isViolation);
+}
+
+void AttentionTally::add(const Trade& t, std::size_t position, Instant time)
+{
+    State& st = *state_;
+    st.open += t.isOpen() ? 1 : 0;
+    st.withoutNotes += trimmed(t.notes).empty() ? 1 : 0;
+    for (std::size_t c = 0; c < t.ruleChecks.size(); ++c) {
+        const RuleCheck& check = t.ruleChecks[c];
+        if (!isViolation(check)) {
+            continue;
+        }
+        ++st.totalViolations;
+        if (!st.opened.empty() && st.opened.count(violationKey(t, c))) {
+            continue;
+        }
+        const std::string_view name = attentionGroup(check.ruleName);
+        auto [it, added] = st.index.try_emplace(name, st.groups.size());
+        if (added) {
+            st.groups.push_back(Group{std::string(name), false, time, position, 0, nullptr});
+        }
+        Group& g = st.groups[it->second];
+        g.critical = g.critical || check.severity == Severity::Critical;
+        if (g.lastTrade != &t) {
+            g.lastTrade = &t;
+            ++g.trades;
+        }
+        if (time > g.newest) {
+            g.newest = time;
+            g.newestIndex = position;
+        }
+    }
+}
+
+NeedsAttention AttentionTally::finish(std::string_view safeToTrade, Instant now)
+{
+    State& st = *state_;
     NeedsAttention out;
+    out.totalViolations = st.totalViolations;
     if (safeToTrade == "Stop") {
         out.items.push_back({"signal:halted", AttentionLevel::Warning, "Trading Halted",
                              "Daily or total loss limit reached.", "Wait for the next session before trading again.",
@@ -91,61 +147,22 @@ NeedsAttention needsAttention(TradeList scope, std::string_view safeToTrade, Ins
                              "Trade carefully - buffer is running low.", "Reduce size until the buffer resets.", now,
                              false});
     }
-    int open = 0;
-    int withoutNotes = 0;
-    std::vector<Group> groups;
-    std::unordered_map<std::string_view, std::size_t> groupIndex;
-    for (std::size_t i = 0; i < scope.size(); ++i) {
-        const Trade* t = scope[i].get();
-        if (!t) {
-            continue;
-        }
-        open += t->isOpen() ? 1 : 0;
-        withoutNotes += trimmed(t->notes).empty() ? 1 : 0;
-        std::optional<Instant> time;
-        for (std::size_t c = 0; c < t->ruleChecks.size(); ++c) {
-            const RuleCheck& check = t->ruleChecks[c];
-            if (!isViolation(check)) {
-                continue;
-            }
-            ++out.totalViolations;
-            if (!opened.empty() && opened.count(violationKey(*t, c))) {
-                continue;
-            }
-            if (!time) {
-                time = resultTime(*t).value_or(Instant{});
-            }
-            const std::string_view name = attentionGroup(check.ruleName);
-            auto [it, added] = groupIndex.try_emplace(name, groups.size());
-            if (added) {
-                // The key views the rule name inside the trade, which outlives this call.
-                groups.push_back(Group{std::string(name), false, *time, i, {}});
-            }
-            Group& g = groups[it->second];
-            g.critical = g.critical || check.severity == Severity::Critical;
-            g.members.insert(t);
-            if (*time > g.newest) {
-                g.newest = *time;
-                g.newestIndex = i;
-            }
-        }
+    if (st.open > 0) {
+        out.items.push_back({"signal:open", AttentionLevel::Info, "Active Trades Open",
+                             trades(st.open) + " still open.", "Close when finished.", now, false});
     }
-    if (open > 0) {
-        out.items.push_back({"signal:open", AttentionLevel::Info, "Active Trades Open", trades(open) + " still open.",
-                             "Close when finished.", now, false});
-    }
-    if (withoutNotes > 0) {
+    if (st.withoutNotes > 0) {
         out.items.push_back({"signal:notes", AttentionLevel::Info, "Journal Consistency",
-                             trades(withoutNotes) + " missing pre-trade notes", "Notes required before next trade.",
+                             trades(st.withoutNotes) + " missing pre-trade notes", "Notes required before next trade.",
                              now, false});
     }
 
+    std::vector<Group>& groups = st.groups;
     // Equal newest times: the newer-stored member first, as in the newest-first violation list.
     std::stable_sort(groups.begin(), groups.end(), [](const Group& a, const Group& b) {
         return a.newest != b.newest ? a.newest > b.newest : a.newestIndex < b.newestIndex;
     });
     for (const Group& g : groups) {
-        const int n = static_cast<int>(g.members.size());
         const auto text = std::find_if(std::begin(kGroupTexts), std::end(kGroupTexts),
                                        [&](const GroupText& gt) { return gt.group == g.name; });
         AttentionItem item;
@@ -153,11 +170,11 @@ NeedsAttention needsAttention(TradeList scope, std::string_view safeToTrade, Ins
         item.level = g.critical ? AttentionLevel::Critical : AttentionLevel::Warning;
         if (text != std::end(kGroupTexts)) {
             item.title = std::string(text->title);
-            item.description = trades(n) + " " + std::string(text->description);
+            item.description = trades(g.trades) + " " + std::string(text->description);
             item.action = std::string(text->action);
         } else {
             item.title = g.name;
-            item.description = trades(n) + " flagged";
+            item.description = trades(g.trades) + " flagged";
             item.action = "Review this trade before your next one.";
         }
         item.sortTime = g.newest;
@@ -187,6 +204,21 @@ NeedsAttention needsAttention(TradeList scope, std::string_view safeToTrade, Ins
     return out;
 }
 
+NeedsAttention needsAttention(TradeList scope, std::string_view safeToTrade, Instant now,
+                              const OpenedViolations& opened)
+{
+    AttentionTally tally(opened);
+    for (std::size_t i = 0; i < scope.size(); ++i) {
+        if (!scope[i]) {
+            continue;
+        }
+        const Trade& t = *scope[i];
+        const Instant time = AttentionTally::hasViolations(t) ? resultTime(t).value_or(Instant::min()) : Instant::min();
+        tally.add(t, i, time);
+    }
+    return tally.finish(safeToTrade, now);
+}
+
 std::vector<ViolationRow> violationRows(TradeList scope, const OpenedViolations& opened)
 {
     std::vector<ViolationRow> rows;
@@ -204,7 +236,7 @@ std::vector<ViolationRow> violationRows(TradeList scope, const OpenedViolations&
                 continue;
             }
             if (!time) {
-                time = resultTime(*p).value_or(Instant{});
+                time = resultTime(*p).value_or(Instant::min());
             }
             rows.push_back({p, c, *time, std::move(key)});
         }

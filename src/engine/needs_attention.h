@@ -40,6 +40,25 @@ struct NeedsAttention {
 NeedsAttention needsAttention(TradeList scope, std::string_view safeToTrade, Instant now,
                               const OpenedViolations& opened);
 
+// The same, fed one trade at a time (for a single walk over the scope with other figures).
+class AttentionTally
+{
+public:
+    explicit AttentionTally(const OpenedViolations& opened);
+    ~AttentionTally();
+    AttentionTally(const AttentionTally&) = delete;
+    AttentionTally& operator=(const AttentionTally&) = delete;
+    // `position` is the trade's place in the scope; `resultTime` its close (else open) time.
+    void add(const Trade& trade, std::size_t position, Instant resultTime);
+    // Whether the trade has a violation at all (else its time is not needed).
+    static bool hasViolations(const Trade& trade);
+    NeedsAttention finish(std::string_view safeToTrade, Instant now);
+
+private:
+    struct State;
+    State* state_;
+};
+
 // One violation of one trade, for the list of all issues.
 struct ViolationRow {
     TradePtr trade;

@@ -1,6 +1,7 @@
 // The dashboard's own figures: operational status, main insight, Needs Attention grouping and
 // order, the equity range cut and the getting-started checklist.
 
+#include "engine/dashboard_snapshot.h"
 #include "engine/dashboard_status.h"
 #include "engine/equity_range.h"
 #include "engine/getting_started.h"
@@ -268,6 +269,67 @@ TEST(GettingStarted, TenCountedItemsAndTheOptionalThree)
     EXPECT_EQ(progress.total, 10);
     EXPECT_EQ(progress.done, 3); // account, plan, first trade
     EXPECT_FALSE(items[2].done); // no allowed setups
+}
+
+// ---- One walk -----------------------------------------------------------------------------------
+
+TEST(DashboardSnapshot, MatchesTheFiguresComputedOneByOne)
+{
+    // A varied scope: wins, losses, open trades, equal times, unreadable times, violations of
+    // several rules (critical ones too), blank notes, setups in and out of the plan.
+    const char* rules[] = {"Max Risk Per Trade", "Minimum R:R", "Allowed Setup", "Allowed Session", "Stop Loss", "News"};
+    std::vector<TradePtr> trades;
+    for (int i = 0; i < 60; ++i) {
+        const double r = (i % 7) - 3.2;
+        TradePtr t = withR(r, at(1 + i % 28), i % 3 != 0, i % 4 ? "Breakout" : "Fade");
+        t = edited(t, [&](Trade& x) {
+            x.openedAt = i % 11 == 0 ? "garbage" : at(1 + (i * 5) % 28);
+            x.plannedRR = (i % 5) * 0.7;
+            if (i % 9 == 0) {
+                x.exitPrice.reset();
+                x.pnl.reset();
+                x.closedAt.reset();
+            }
+            if (i % 6 == 0) {
+                x.notes.clear();
+            }
+            if (i % 4 == 1) {
+                x.ruleChecks = {failed(rules[i % 6], i % 8 == 1 ? Severity::Critical : Severity::High),
+                                failed(rules[(i + 1) % 6])};
+            }
+        });
+        trades.push_back(t);
+    }
+    AccountStatus status;
+    status.avgDiscipline = 75;
+    status.currentBalance = 20000;
+    status.safeToTrade = "Caution";
+    Plan plan;
+    const Instant now = *parseIso("2025-01-20T12:00:00.000Z");
+    const OpenedViolations opened{violationKey(*trades[1], 0)};
+    for (const auto focus : kInsightFocuses) {
+        DashboardSnapshotInputs in{trades, &status, nullptr, &plan, focus, &opened, now};
+        const DashboardSnapshot snap = snapshotDashboard(in);
+        EXPECT_EQ(snap.insight, mainInsight(trades, &plan, focus));
+        const auto op = operationalStatus(trades, status, RiskProtocol{}, &plan);
+        EXPECT_EQ(snap.op.mode, op.mode);
+        EXPECT_EQ(snap.op.recentBreaches, op.recentBreaches);
+        EXPECT_EQ(snap.op.topViolatedRule, op.topViolatedRule);
+        EXPECT_EQ(snap.op.triggeredBy, op.triggeredBy);
+        const auto attention = needsAttention(trades, "Caution", now, opened);
+        ASSERT_EQ(snap.attention.items.size(), attention.items.size());
+        for (std::size_t i = 0; i < attention.items.size(); ++i) {
+            EXPECT_EQ(snap.attention.items[i].key, attention.items[i].key);
+            EXPECT_EQ(snap.attention.items[i].description, attention.items[i].description);
+        }
+        EXPECT_EQ(snap.attention.totalViolations, attention.totalViolations);
+        EXPECT_DOUBLE_EQ(snap.last30DaysPnl, realizedPnlLast30Days(trades, now));
+        EXPECT_EQ(snap.averageR.trades, averageClosedR(trades).trades);
+        for (std::size_t r = 0; r < kEquityRanges.size(); ++r) {
+            EXPECT_EQ(snap.rangeCuts[r], equityRangeCut(trades, equityRangeStart(kEquityRanges[r], now)));
+        }
+        EXPECT_EQ(snap.recentTrades, latestOpenedTrades(trades));
+    }
 }
 
 } // namespace

@@ -250,6 +250,27 @@ private slots:
         QCOMPARE(dashboard(t)->visibleWidgets(), defaultDashboardWidgets());
     }
 
+    void oneOpenTradeSwitchesToTheFullPage()
+    {
+        Journal j = setUpJournal(kNow);
+        j.account.maxDailyLoss = 500;
+        j = syncActiveAccount(std::move(j), kNow);
+        TestApp t;
+        t.start({}, j, true);
+        QVERIFY(visibleWidget(t.host(), QStringLiteral("dashboardEmptyState")));
+        QCOMPARE(text(t.host(), "tradingStatusWord"), QStringLiteral("<hidden>"));
+        Trade open = *trade(j, 1, 1, 2h);
+        open.exitPrice.reset();
+        open.pnl.reset();
+        open.rMultiple.reset();
+        open.closedAt.reset();
+        QVERIFY(t.root().commit(withTrade(*t.root().journal(), std::make_shared<const Trade>(std::move(open)))));
+        QVERIFY(!visibleWidget(t.host(), QStringLiteral("dashboardEmptyState")));
+        QCOMPARE(text(t.host(), "tradingStatusWord"), QStringLiteral("NORMAL"));
+        QCOMPARE(text(t.host(), "dailyLossCardValue"), QStringLiteral("$500.00"));
+        QCOMPARE(text(t.host(), "equityEmpty"), QStringLiteral("Close trades to build your equity curve."));
+    }
+
     void theChecklistStaysDismissed()
     {
         TestApp t;

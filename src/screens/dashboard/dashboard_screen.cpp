@@ -4,6 +4,7 @@
 #include "app/ui/style_sheet.h"
 #include "app/ui/toasts.h"
 #include "app/ui/widgets.h"
+#include "engine/dashboard_snapshot.h"
 #include "engine/equity_range.h"
 #include "screens/dashboard/customize_panel.h"
 #include "screens/dashboard/dashboard_layout.h"
@@ -154,8 +155,18 @@ DashboardScreen::DashboardScreen(DashboardActions actions, AppServices& services
 DashboardScreen::~DashboardScreen()
 {
     // The overlays live on the window; they go with the page.
-    delete modal_;
-    delete customize_;
+    delete modal_.data();
+    delete customize_.data();
+}
+
+dash::AttentionModal* DashboardScreen::attentionModal() const
+{
+    return modal_.data();
+}
+
+dash::CustomizePanel* DashboardScreen::customizePanel() const
+{
+    return customize_.data();
 }
 
 void DashboardScreen::buildEmptyState(QVBoxLayout* layout)
@@ -338,9 +349,18 @@ void DashboardScreen::render()
     // The insight sits under the checklist on the full page, last on the empty one.
     layout_->removeWidget(insight_);
     layout_->insertWidget(layout_->indexOf(empty ? static_cast<QWidget*>(emptyState_) : checklist_) + 1, insight_);
+    DashboardSnapshotInputs inputs;
+    inputs.scope = trades;
+    inputs.status = &f;
+    inputs.protocol = &p.recoveryMode;
+    inputs.plan = plan;
+    inputs.focus = p.mainInsightFocus;
+    inputs.opened = &opened_;
+    inputs.now = now;
+    DashboardSnapshot snap = snapshotDashboard(inputs);
     insight_->setVisible(p.showMainInsight);
     if (p.showMainInsight) {
-        insight_->setInsight(mainInsight(trades, plan, p.mainInsightFocus), p.mainInsightFocus);
+        insight_->setInsight(snap.insight, p.mainInsightFocus);
     }
 
     emptyState_->setVisible(empty);
@@ -367,15 +387,15 @@ void DashboardScreen::render()
         return;
     }
 
-    op_ = operationalStatus(trades, f, p.recoveryMode, plan);
+    op_ = std::move(snap.op);
     strip_->setVisible(shows("safeToTrade"));
     strip_->setStatus(op_, p.recoveryMode);
     disciplineOff_->setVisible(!checklistShown_ && !anyBehaviorRuleEnabled(p.account));
 
     dash::SummaryFigures sf;
     sf.status = f;
-    sf.last30DaysPnl = realizedPnlLast30Days(trades, now);
-    sf.averageR = averageClosedR(trades);
+    sf.last30DaysPnl = snap.last30DaysPnl;
+    sf.averageR = snap.averageR;
     sf.dailyCap = dashboardDailyLossCap(p.account);
     summary_->setFigures(sf, visible_);
 
@@ -386,17 +406,21 @@ void DashboardScreen::render()
         dash::EquityCurveInput eq;
         eq.series = p.equitySeries;
         for (std::size_t i = 0; i < kEquityRanges.size(); ++i) {
-            eq.cutByRange[i] = equityRangeCut(trades, equityRangeStart(kEquityRanges[i], now));
+            eq.cutByRange[i] = snap.rangeCuts[i];
         }
         eq.startingEquity = p.account.startingBalance + p.account.equityAdjustment;
         eq.netPnl = f.netPnl;
         equity_->setInput(eq);
     }
     if (shows("recentTrades")) {
-        recent_->setTrades(dash::recentTrades(trades));
+        recent_->setTrades(std::move(snap.recentTrades));
     }
 
-    renderAttention();
+    attention_ = std::move(snap.attention);
+    attentionList_->setList(attention_);
+    if (modal_ && !modal_->isHidden()) {
+        openAttentionModal();
+    }
     protocol_->setProtocol(p.recoveryMode, op_.topViolatedRule);
     dash::DisciplineFigures df;
     df.score = trades.empty() ? std::nullopt : std::optional<double>(f.avgDiscipline);

@@ -10,6 +10,7 @@
 #include "engine/main_insight.h"
 #include "engine/needs_attention.h"
 
+#include <QPointer>
 #include <QStringList>
 #include <QWidget>
 
@@ -56,8 +57,8 @@ public:
     const QStringList& visibleWidgets() const { return visible_; }
     const OperationalStatus& operational() const { return op_; }
     dash::EquityCurveWidget* equityCurve() const { return equity_; }
-    dash::AttentionModal* attentionModal() const { return modal_; }
-    dash::CustomizePanel* customizePanel() const { return customize_; }
+    dash::AttentionModal* attentionModal() const;
+    dash::CustomizePanel* customizePanel() const;
 
 protected:
     void hideEvent(QHideEvent* event) override;
@@ -115,8 +116,9 @@ private:
     dash::RiskProtocolWidget* protocol_;
     dash::DisciplineScoreWidget* discipline_;
     dash::RiskGuardWidget* guard_;
-    dash::AttentionModal* modal_ = nullptr;
-    dash::CustomizePanel* customize_ = nullptr;
+    // On the window, created on first use; the page deletes them with itself.
+    QPointer<dash::AttentionModal> modal_;
+    QPointer<dash::CustomizePanel> customize_;
 };
 
 } // namespace qm

@@ -307,7 +307,7 @@ void EquityCurveWidget::redraw()
     const double x0 = all[first].tradeNumber;
     const double x1 = all.back().tradeNumber;
     axisX_->setRange(x0, x1 > x0 ? x1 : x0 + 1);
-    axisX_->setTickCount(std::min<int>(7, static_cast<int>(count) + 1));
+    axisX_->setTickCount(std::clamp<int>(static_cast<int>(count), 2, 7));
 
     if (hi - lo < 1e-9) {
         hi += 1;

@@ -16,27 +16,6 @@
 
 namespace qm::dash {
 
-std::vector<TradePtr> recentTrades(std::span<const TradePtr> scope, std::size_t count)
-{
-    // Only the first few are needed: a partial sort over (opened time, stored position).
-    std::vector<std::pair<Instant, std::size_t>> keyed;
-    keyed.reserve(scope.size());
-    for (std::size_t i = 0; i < scope.size(); ++i) {
-        if (scope[i]) {
-            keyed.emplace_back(parseIso(scope[i]->openedAt).value_or(Instant{}), i);
-        }
-    }
-    const std::size_t n = std::min(count, keyed.size());
-    std::partial_sort(keyed.begin(), keyed.begin() + static_cast<std::ptrdiff_t>(n), keyed.end(),
-                      [](const auto& a, const auto& b) { return a.first != b.first ? a.first > b.first : a.second < b.second; });
-    std::vector<TradePtr> out;
-    out.reserve(n);
-    for (std::size_t k = 0; k < n; ++k) {
-        out.push_back(scope[keyed[k].second]);
-    }
-    return out;
-}
-
 RecentTradesWidget::RecentTradesWidget(std::function<void()> viewAll, std::function<void(const TradePtr&)> open,
                                        QWidget* parent)
     : QFrame(parent), open_(std::move(open))

@@ -13,9 +13,6 @@ class QLabel;
 
 namespace qm::dash {
 
-// The six trades with the latest openedAt, newest first (equal times in stored order).
-std::vector<TradePtr> recentTrades(std::span<const TradePtr> scope, std::size_t count = 6);
-
 class RecentTradesWidget : public QFrame
 {
     Q_OBJECT

@@ -24,7 +24,7 @@ QFrame* card(const QString& caption, QLabel** value, QLabel** note, const QStrin
     layout->setContentsMargins(18, 14, 18, 14);
     layout->setSpacing(4);
     layout->addWidget(ui::makeCaption(caption));
-    *value = ui::makeLabel({}, QStringLiteral("statValue"));
+    *value = ui::makeLabel({}, QStringLiteral("cardValue"));
     (*value)->setObjectName(name + QStringLiteral("Value"));
     // The card's width follows the grid, not the figure's length.
     (*value)->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
