@@ -560,31 +560,37 @@ int measureDashboard()
         AppRoot& root = scene.root();
         auto* page = static_cast<DashboardScreen*>(scene.app->window().frame()->screenWidget(Screen::Dashboard));
         settle();
-        std::vector<double> pageMs;
-        std::vector<double> commitMs;
-        for (int i = 0; i < 7; ++i) {
-            Journal next = *root.journal();
-            Trade changed = *next.trades.front();
-            changed.notes += " (reviewed)";
-            changed.json = {};
-            next.trades.front() = std::make_shared<const Trade>(std::move(changed));
-            QElapsedTimer commitTime;
-            commitTime.start();
-            root.commit(std::move(next));
-            commitMs.push_back(static_cast<double>(commitTime.nsecsElapsed()) / 1e6);
+        for (const DashboardScope scope : {DashboardScope::Active, DashboardScope::All}) {
+            root.setScope(scope);
             settle();
-            const DashboardProps props = dashboardProps(root);
-            QElapsedTimer pageTime;
-            pageTime.start();
-            page->setProps(props);
-            pageMs.push_back(static_cast<double>(pageTime.nsecsElapsed()) / 1e6);
-            settle();
+            std::vector<double> pageMs;
+            std::vector<double> commitMs;
+            for (int i = 0; i < 7; ++i) {
+                Journal next = *root.journal();
+                Trade changed = *next.trades.front();
+                changed.notes += " (reviewed)";
+                changed.json = {};
+                next.trades.front() = std::make_shared<const Trade>(std::move(changed));
+                QElapsedTimer commitTime;
+                commitTime.start();
+                root.commit(std::move(next));
+                commitMs.push_back(static_cast<double>(commitTime.nsecsElapsed()) / 1e6);
+                settle();
+                const DashboardProps props = dashboardProps(root);
+                QElapsedTimer pageTime;
+                pageTime.start();
+                page->setProps(props);
+                pageMs.push_back(static_cast<double>(pageTime.nsecsElapsed()) / 1e6);
+                settle();
+            }
+            std::sort(pageMs.begin(), pageMs.end());
+            std::sort(commitMs.begin(), commitMs.end());
+            std::printf("%zu trades, %s scope (%zu trades in scope): dashboard re-render %.1f ms median (%.1f ms "
+                        "longest); whole commit %.1f ms median (%.1f ms longest)\n",
+                        trades, scope == DashboardScope::All ? "all-accounts" : "active-account",
+                        root.derived().scopeTrades->size(), pageMs[pageMs.size() / 2], pageMs.back(),
+                        commitMs[commitMs.size() / 2], commitMs.back());
         }
-        std::sort(pageMs.begin(), pageMs.end());
-        std::sort(commitMs.begin(), commitMs.end());
-        std::printf("%zu trades: dashboard re-render %.1f ms median (%.1f ms longest); whole commit %.1f ms median "
-                    "(%.1f ms longest)\n",
-                    trades, pageMs[pageMs.size() / 2], pageMs.back(), commitMs[commitMs.size() / 2], commitMs.back());
     }
     return 0;
 }
