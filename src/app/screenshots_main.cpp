@@ -439,7 +439,7 @@ void dashboardScenes(Shooter& shooter)
     scene.click("attentionModalClose");
     scene.click("equityRange90D");
     scene.click("equitySeries2");
-    shooter.shoot(scene, QStringLiteral("dash-07-drawdown-90d"));
+    shooter.shootFullPage(scene, page, QStringLiteral("dash-07-drawdown-90d"));
     if (root.derived().multipleAccounts) {
         root.setScope(DashboardScope::All);
         shooter.shootFullPage(scene, page, QStringLiteral("dash-08-all-accounts"));

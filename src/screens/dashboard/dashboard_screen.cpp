@@ -325,8 +325,8 @@ void DashboardScreen::render()
     customizeButton_->setVisible(!empty);
     logTradeButton_->setVisible(!empty);
     scopeRow_->setVisible(p.multipleAccounts);
-    scopeActive_->setText(p.activeAccountName.empty() ? QStringLiteral("Active account")
-                                                      : ui::qstr(p.activeAccountName));
+    const QString accountName = ui::qstr(p.account.name).trimmed();
+    scopeActive_->setText(accountName.isEmpty() ? QStringLiteral("Active account") : accountName);
     ui::setStyleRole(scopeActive_, "active", p.scope == DashboardScope::Active ? "true" : "false");
     ui::setStyleRole(scopeAll_, "active", p.scope == DashboardScope::All ? "true" : "false");
     scopeNote_->setVisible(empty || p.scope == DashboardScope::All);
