@@ -50,7 +50,7 @@ StatusStrip::StatusStrip(std::function<void()> continueProtocol, std::function<v
     setProperty("strip", QStringLiteral("yes"));
     auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(22, 16, 22, 16);
-    layout->setSpacing(28);
+    layout->setSpacing(18);
 
     auto* verdict = new QVBoxLayout;
     verdict->setSpacing(2);
@@ -75,6 +75,10 @@ StatusStrip::StatusStrip(std::function<void()> continueProtocol, std::function<v
     triggerBox_ = labelled(QStringLiteral("Triggered by"), trigger_);
     layout->addWidget(triggerBox_);
     layout->addStretch(1);
+    // Long rule names wrap instead of widening the page.
+    for (QLabel* value : {cap_, recovery_, trigger_}) {
+        value->setWordWrap(true);
+    }
 
     continue_ = new ui::PrimaryButton(QStringLiteral("Continue Protocol"));
     continue_->setObjectName(QStringLiteral("continueProtocol"));
