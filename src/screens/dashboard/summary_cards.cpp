@@ -21,7 +21,7 @@ QFrame* card(const QString& caption, QLabel** value, QLabel** note, const QStrin
     QFrame* frame = ui::makeSurface(QStringLiteral("card"), parent);
     frame->setObjectName(name);
     auto* layout = new QVBoxLayout(frame);
-    layout->setContentsMargins(18, 14, 18, 14);
+    layout->setContentsMargins(14, 12, 14, 12);
     layout->setSpacing(4);
     layout->addWidget(ui::makeCaption(caption));
     *value = ui::makeLabel({}, QStringLiteral("cardValue"));
