@@ -1,4 +1,4 @@
-// quellmark_screenshots OUTDIR [--measure | --measure-logtrade]
+// quellmark_screenshots OUTDIR [--measure | --measure-logtrade | --measure-dashboard]
 //
 // Renders every screen and overlay into PNG files for review by eye: once on a fresh journal (the
 // first start through the disclaimer and the account setup) and once on a generated journal of
@@ -7,12 +7,14 @@
 // With --measure it instead times the start with a generated journal of 10,000 trades (to the
 // dashboard's first paint) and a commit of one changed trade (the longest stall of the event
 // loop while it happens), and prints the figures. With --measure-logtrade it times typing into the
-// Log Trade form with the same journal loaded.
+// Log Trade form with the same journal loaded. With --measure-dashboard it times the dashboard's
+// re-render after a commit on generated journals of 10,000 and 100,000 trades.
 
 #include "app/app_frame.h"
 #include "app/app_root.h"
 #include "app/application.h"
 #include "app/main_window.h"
+#include "app/root_props.h"
 #include "app/ui/dialogs.h"
 #include "app/ui/palette.h"
 #include "app/ui/style_sheet.h"
@@ -21,6 +23,7 @@
 #include "engine/rule_checks.h"
 #include "journal_generator.h"
 #include "model/journal_ops.h"
+#include "screens/dashboard/dashboard_screen.h"
 #include "shell/desktop_services.h"
 #include "store/data_folder.h"
 #include "store/envelope.h"
@@ -164,6 +167,18 @@ public:
         if (image.save(path)) {
             std::printf("%s\n", qPrintable(path));
         }
+    }
+
+    // The whole page, however long: the window is made tall enough for the current screen.
+    void shootFullPage(Scene& scene, QWidget* page, const QString& name)
+    {
+        settle();
+        const QSize before = scene.app->window().size();
+        const int height = std::max(before.height(), page->sizeHint().height() + 140);
+        scene.app->window().resize(before.width(), height);
+        shoot(scene, name);
+        scene.app->window().resize(before);
+        settle();
     }
 
 private:
@@ -463,6 +478,49 @@ void logTradeScenes(Shooter& shooter)
     scene.click("dialogButton");
 }
 
+// The dashboard from a new user's empty journal to a busy one, with its overlays.
+void dashboardScenes(Shooter& shooter)
+{
+    {
+        Scene scene;
+        scene.home.acknowledgeDisclaimer();
+        Journal fresh = freshJournal(kNow);
+        fresh.account.setupComplete = true;
+        fresh.account.startingBalance = 25000;
+        fresh.account.maxDailyLoss = 2;
+        fresh.account.maxDailyLossUnit = LossUnit::Percent;
+        scene.home.writeJournalFile(syncActiveAccount(std::move(fresh), kNow));
+        scene.start();
+        QWidget* page = scene.app->window().frame()->screenWidget(Screen::Dashboard);
+        shooter.shootFullPage(scene, page, QStringLiteral("dash-01-new-user"));
+        scene.click("exploreDemoData");
+        shooter.shootFullPage(scene, page, QStringLiteral("dash-02-demo-data"));
+    }
+    Scene scene;
+    scene.home.writeJournalFile(withGuardTripped(generatedJournal(2000)));
+    scene.home.acknowledgeDisclaimer();
+    scene.start();
+    AppRoot& root = scene.root();
+    QWidget* page = scene.app->window().frame()->screenWidget(Screen::Dashboard);
+    shooter.shootFullPage(scene, page, QStringLiteral("dash-03-busy-journal"));
+    root.activateRecoveryMode();
+    shooter.shootFullPage(scene, page, QStringLiteral("dash-04-protocol-active"));
+    root.cancelRecoveryMode();
+    scene.click("dashboardCustomize");
+    shooter.shoot(scene, QStringLiteral("dash-05-customize"));
+    scene.click("customizeClose");
+    scene.click("attentionViewAll");
+    shooter.shoot(scene, QStringLiteral("dash-06-needs-attention-modal"));
+    scene.click("attentionModalClose");
+    scene.click("equityRange90D");
+    scene.click("equitySeries2");
+    shooter.shootFullPage(scene, page, QStringLiteral("dash-07-drawdown-90d"));
+    if (root.derived().multipleAccounts) {
+        root.setScope(DashboardScope::All);
+        shooter.shootFullPage(scene, page, QStringLiteral("dash-08-all-accounts"));
+    }
+}
+
 // ---- Measurements -------------------------------------------------------------------------------
 
 class PaintWatch : public QObject
@@ -644,6 +702,56 @@ int measureLogTrade()
     return 0;
 }
 
+// How long the dashboard takes to show a commit on a long journal: the page's own re-render
+// (figures and widgets, from the props the root hands it) and the whole commit (root recompute,
+// mirror write, every redraw).
+int measureDashboard()
+{
+    for (const std::size_t trades : {std::size_t(10000), std::size_t(100000)}) {
+        Scene scene;
+        scene.home.writeJournalFile(generatedJournal(trades));
+        scene.home.acknowledgeDisclaimer();
+        scene.start();
+        AppRoot& root = scene.root();
+        auto* page =
+            static_cast<DashboardScreen*>(scene.app->window().frame()->screenWidget(Screen::Dashboard));
+        settle();
+        for (const DashboardScope scope : {DashboardScope::Active, DashboardScope::All}) {
+            root.setScope(scope);
+            settle();
+            std::vector<double> pageMs;
+            std::vector<double> commitMs;
+            for (int i = 0; i < 7; ++i) {
+                Journal next = *root.journal();
+                Trade changed = *next.trades.front();
+                changed.notes += " (reviewed)";
+                changed.json = {};
+                next.trades.front() = std::make_shared<const Trade>(std::move(changed));
+                QElapsedTimer commitTime;
+                commitTime.start();
+                root.commit(std::move(next));
+                commitMs.push_back(static_cast<double>(commitTime.nsecsElapsed()) / 1e6);
+                settle();
+                const DashboardProps props = dashboardProps(root);
+                QElapsedTimer pageTime;
+                pageTime.start();
+                page->setProps(props);
+                pageMs.push_back(static_cast<double>(pageTime.nsecsElapsed()) / 1e6);
+                settle();
+            }
+            std::sort(pageMs.begin(), pageMs.end());
+            std::sort(commitMs.begin(), commitMs.end());
+            std::printf(
+                "%zu trades, %s scope (%zu trades in scope): dashboard re-render %.1f ms median (%.1f ms "
+                "longest); whole commit %.1f ms median (%.1f ms longest)\n",
+                trades, scope == DashboardScope::All ? "all-accounts" : "active-account",
+                root.derived().scopeTrades->size(), pageMs[pageMs.size() / 2], pageMs.back(),
+                commitMs[commitMs.size() / 2], commitMs.back());
+        }
+    }
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -652,7 +760,9 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Quellmark"));
     if (argc < 2) {
-        std::fprintf(stderr, "usage: quellmark_screenshots OUTDIR [--measure]\n");
+        std::fprintf(
+            stderr,
+            "usage: quellmark_screenshots OUTDIR [--measure | --measure-logtrade | --measure-dashboard]\n");
         return 2;
     }
     if (argc > 2 && std::string(argv[2]) == "--measure") {
@@ -661,10 +771,14 @@ int main(int argc, char** argv)
     if (argc > 2 && std::string(argv[2]) == "--measure-logtrade") {
         return measureLogTrade();
     }
+    if (argc > 2 && std::string(argv[2]) == "--measure-dashboard") {
+        return measureDashboard();
+    }
     Shooter shooter(QString::fromLocal8Bit(argv[1]));
     widgetGallery(QString::fromLocal8Bit(argv[1]));
     freshScenes(shooter);
     generatedScenes(shooter);
     logTradeScenes(shooter);
+    dashboardScenes(shooter);
     return 0;
 }

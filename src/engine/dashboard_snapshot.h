@@ -1,0 +1,39 @@
+#pragma once
+// Every figure the dashboard derives from the trades in scope, from a single walk over them: the
+// same results as operationalStatus, mainInsight, needsAttention, realizedPnlLast30Days,
+// averageClosedR, equityRangeCut and latestOpenedTrades called one by one, at a fraction of the
+// cost on a long journal (each of those walks touches every trade again).
+
+#include "engine/dashboard_status.h"
+#include "engine/equity_range.h"
+#include "engine/main_insight.h"
+#include "engine/needs_attention.h"
+
+#include <array>
+#include <vector>
+
+namespace qm {
+
+struct DashboardSnapshot {
+    OperationalStatus op;
+    Insight insight;
+    NeedsAttention attention;
+    double last30DaysPnl = 0;
+    AverageR averageR;
+    std::array<std::size_t, kEquityRanges.size()> rangeCuts{}; // by kEquityRanges
+    std::vector<TradePtr> recentTrades;                         // the 6 latest opened
+};
+
+struct DashboardSnapshotInputs {
+    TradeList scope;
+    const AccountStatus* status = nullptr;
+    const RiskProtocol* protocol = nullptr;
+    const Plan* plan = nullptr;
+    MainInsightFocus focus = MainInsightFocus::Auto;
+    const OpenedViolations* opened = nullptr;
+    Instant now{};
+};
+
+DashboardSnapshot snapshotDashboard(const DashboardSnapshotInputs& in);
+
+} // namespace qm

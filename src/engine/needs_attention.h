@@ -1,0 +1,76 @@
+#pragma once
+// The dashboard's Needs Attention list: status and journal signals, and the rule violations of the
+// trades in scope grouped by rule, most severe and newest first.
+
+#include "engine/stats.h"
+#include "model/records.h"
+#include "model/time.h"
+
+#include <string>
+#include <string_view>
+#include <unordered_set>
+#include <vector>
+
+namespace qm {
+
+enum class AttentionLevel { Critical, Warning, Info };
+std::string_view attentionLevelName(AttentionLevel level); // "CRITICAL", "WARNING", "INFO"
+
+struct AttentionItem {
+    std::string key; // "signal:..." or "group:{group name}"
+    AttentionLevel level = AttentionLevel::Info;
+    std::string title;
+    std::string description;
+    std::string action;
+    Instant sortTime{};
+    bool clickable = false; // groups only
+};
+
+// Violations the trader opened from the list during this visit, by violationKey.
+using OpenedViolations = std::unordered_set<std::string>;
+
+struct NeedsAttention {
+    std::vector<AttentionItem> items; // by level, then newest first
+    int critical = 0;
+    int warning = 0;
+    int info = 0;
+    int totalViolations = 0; // opened ones included
+};
+
+NeedsAttention needsAttention(TradeList scope, std::string_view safeToTrade, Instant now,
+                              const OpenedViolations& opened);
+
+// The same, fed one trade at a time (for a single walk over the scope with other figures).
+class AttentionTally
+{
+public:
+    explicit AttentionTally(const OpenedViolations& opened);
+    ~AttentionTally();
+    AttentionTally(const AttentionTally&) = delete;
+    AttentionTally& operator=(const AttentionTally&) = delete;
+    // `position` is the trade's place in the scope; `resultTime` its close (else open) time.
+    void add(const Trade& trade, std::size_t position, Instant resultTime);
+    // Whether the trade has a violation at all (else its time is not needed).
+    static bool hasViolations(const Trade& trade);
+    NeedsAttention finish(std::string_view safeToTrade, Instant now);
+
+private:
+    struct State;
+    State* state_;
+};
+
+// One violation of one trade, for the list of all issues.
+struct ViolationRow {
+    TradePtr trade;
+    std::size_t checkIndex = 0; // into trade->ruleChecks
+    Instant time{};             // the trade's close (else open) time
+    std::string key;
+};
+// Every violation not yet opened, newest first (equal times in stored order).
+std::vector<ViolationRow> violationRows(TradeList scope, const OpenedViolations& opened);
+std::string violationKey(const Trade& trade, std::size_t checkIndex);
+
+// The group a rule's violations are listed under: the two plan-deviation rules share one.
+std::string_view attentionGroup(std::string_view ruleName);
+
+} // namespace qm
