@@ -5,31 +5,20 @@
 #include "engine/account_status.h"
 #include "engine/behavior_guard.h"
 #include "engine/stats.h"
-#include "model/ids.h"
+#include "journal_generator.h"
 #include "model/journal_ops.h"
 
 #include <benchmark/benchmark.h>
 
-#include <chrono>
 #include <cstdint>
 #include <map>
-#include <memory>
-#include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
 
-using namespace std::chrono;
-
-const qm::Instant kNow = qm::parseIso("2026-03-10T19:00:00.000Z").value();
-
-// Identifiers as the journal writes them ("acct_" and a UUID), long enough to live on the heap.
-const std::string& mainAccountId()
-{
-    static const std::string id = qm::newId("acct");
-    return id;
-}
+const qm::Instant kNow = qm::parseIso("2026-12-14T21:30:00.000Z").value();
 
 qm::BehaviorRules everyRule()
 {
@@ -46,119 +35,79 @@ qm::BehaviorRules everyRule()
     return r;
 }
 
-// A seeded journal of two accounts: nine trades in ten belong to the first, about 25 a day
-// going back from now, stored newest first as the journal keeps them, a few still open.
-qm::Journal generatedJournal(int tradeCount)
+// The seeded journal with the costliest settings on the active account: a prop account whose
+// floor trails the end-of-day equity, and every behaviour rule on. Generated once per shape,
+// since benchmark functions are entered several times while calibrating.
+const qm::Journal& journalOf(const benchmark::State& state)
 {
-    std::mt19937_64 rng(20260310);
-    std::uniform_real_distribution<double> pnl(-400, 450);
-    std::uniform_int_distribution<int> gapMinutes(5, 110);
-    std::uniform_int_distribution<int> percent(0, 99);
-    const char* sessions[] = {"ASIA", "LONDON", "NEW_YORK_AM", "NEW_YORK_PM"};
-    const char* rules[] = {"Max Risk Per Trade", "Minimum R:R", "Allowed Setup", "Max Consecutive Losses"};
-
-    qm::Journal j;
-    j.account.id = mainAccountId();
-    j.account.accountType = qm::AccountType::PropChallenge;
-    j.account.startingBalance = 50'000;
-    j.account.maxDailyLoss = 2;
-    j.account.maxDailyLossUnit = qm::LossUnit::Percent;
-    j.account.maxTotalLoss = 3000;
-    j.account.trailingDrawdown = 2500;
-    j.account.drawdownType = qm::DrawdownType::EndOfDayTrailing;
-    j.account.behaviorRules = everyRule();
-    qm::Account second;
-    second.id = qm::newId("acct");
-    j.accounts = {j.account, second};
-    j.activeAccountId = mainAccountId();
-    j.disciplineReviews = std::vector<qm::DisciplineReview>{};
-
-    qm::Instant at = kNow - minutes{3};
-    j.trades.reserve(static_cast<std::size_t>(tradeCount));
-    for (int i = 0; i < tradeCount; ++i) {
-        qm::Trade t;
-        t.id = qm::newId("trade");
-        t.accountId = percent(rng) < 90 ? *j.account.id : *second.id;
-        t.symbol = "NQ";
-        t.session = sessions[i % 4];
-        t.setup = i % 3 == 0 ? "Breakout Retest" : "Liquidity Sweep";
-        const bool open = i < 3 || percent(rng) < 1;
-        t.openedAt = qm::toIso(at - minutes{20});
-        if (!open) {
-            t.closedAt = qm::toIso(at);
-            t.exitPrice = 100;
-            t.pnl = std::round(pnl(rng) * 100) / 100;
-            t.rMultiple = *t.pnl / 200;
-            t.fees = 4.5;
-        }
-        t.plannedRisk = 200;
-        t.plannedRiskPct = 0.4;
-        t.disciplineScore = 100 - 20 * (percent(rng) % 3);
-        for (const char* rule : rules) {
-            qm::RuleCheck c;
-            c.ruleName = rule;
-            c.passed = percent(rng) >= 8;
-            t.ruleChecks.push_back(std::move(c));
-        }
-        t.followedPlan = percent(rng) >= 10;
-        if (percent(rng) < 15) {
-            t.mistakeTags = {"FOMO"};
-        }
-        j.trades.push_back(std::make_shared<const qm::Trade>(std::move(t)));
-        at -= minutes{gapMinutes(rng)};
-    }
-    return j;
-}
-
-// Generated once per size: benchmark functions are entered several times while calibrating.
-const qm::Journal& journalOf(std::int64_t tradeCount)
-{
-    static std::map<std::int64_t, qm::Journal> cache;
-    auto it = cache.find(tradeCount);
+    static std::map<std::pair<std::int64_t, std::int64_t>, qm::Journal> cache;
+    const auto key = std::make_pair(state.range(0), state.range(1));
+    auto it = cache.find(key);
     if (it == cache.end()) {
-        it = cache.emplace(tradeCount, generatedJournal(static_cast<int>(tradeCount))).first;
+        qm::bench::GeneratorOptions options;
+        options.trades = static_cast<std::size_t>(key.first);
+        options.accounts = static_cast<std::size_t>(key.second);
+        qm::Journal j = qm::bench::generateJournal(options);
+        j.account.accountType = qm::AccountType::PropChallenge;
+        j.account.trailingDrawdown = 2500;
+        j.account.drawdownType = qm::DrawdownType::EndOfDayTrailing;
+        j.account.behaviorRules = everyRule();
+        j.accounts[0] = j.account;
+        it = cache.emplace(key, std::move(j)).first;
     }
     return it->second;
 }
 
-void BM_MayITradeNow(benchmark::State& state)
+// Trades, accounts: every trade in the active account (the worst case), or a third of them.
+void shapes(benchmark::internal::Benchmark* b)
 {
-    const auto& journal = journalOf(state.range(0));
+    b->Args({10'000, 1})->Args({100'000, 1})->Args({100'000, 3})->Unit(benchmark::kMillisecond);
+}
+
+// The three functions one by one, as a caller holding the account's trade list would call them.
+void BM_StatusGuardStats(benchmark::State& state)
+{
+    const auto& journal = journalOf(state);
+    const std::string id = journal.activeAccountId;
     for (auto _ : state) {
-        const auto trades = qm::tradesOfAccount(journal, mainAccountId());
+        const auto trades = qm::tradesOfAccount(journal, id);
         const auto status = qm::computeAccountStatus(trades, journal.account, journal.settings, kNow);
-        const auto guard = qm::evaluateBehaviorGuard(journal, mainAccountId(), kNow);
+        const auto guard = qm::evaluateBehaviorGuard(journal, id, kNow);
         const auto stats = qm::summarizeTrades(trades);
         benchmark::DoNotOptimize(status.safeToTrade.data());
         benchmark::DoNotOptimize(guard.status.data());
         benchmark::DoNotOptimize(stats.netPnl);
     }
-    state.SetItemsProcessed(state.iterations() * state.range(0));
 }
-BENCHMARK(BM_MayITradeNow)->Arg(10'000)->Arg(100'000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_StatusGuardStats)->Apply(shapes);
 
 // The same three results from one walk over the journal.
 void BM_AccountSnapshot(benchmark::State& state)
 {
-    const auto& journal = journalOf(state.range(0));
+    const auto& journal = journalOf(state);
+    const std::string id = journal.activeAccountId;
     for (auto _ : state) {
-        const auto snapshot = qm::snapshotAccount(journal, mainAccountId(), kNow);
+        const auto snapshot = qm::snapshotAccount(journal, id, kNow);
         benchmark::DoNotOptimize(snapshot.status.safeToTrade.data());
         benchmark::DoNotOptimize(snapshot.guard.status.data());
         benchmark::DoNotOptimize(snapshot.stats.netPnl);
     }
-    state.SetItemsProcessed(state.iterations() * state.range(0));
 }
-BENCHMARK(BM_AccountSnapshot)->Arg(10'000)->Arg(100'000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_AccountSnapshot)->Apply(shapes);
 
-// The pieces on their own, for the 100k journal.
+// The pieces on their own, every trade in one account.
 template <class Body> void runPiece(benchmark::State& state, Body body)
 {
-    const auto& journal = journalOf(state.range(0));
-    const auto trades = qm::tradesOfAccount(journal, mainAccountId());
+    const auto& journal = journalOf(state);
+    const auto trades = qm::tradesOfAccount(journal, journal.activeAccountId);
     for (auto _ : state) {
         body(journal, trades);
     }
+}
+
+void piece(benchmark::internal::Benchmark* b)
+{
+    b->Args({100'000, 1})->Unit(benchmark::kMillisecond);
 }
 
 void BM_AccountStatus(benchmark::State& state)
@@ -167,15 +116,16 @@ void BM_AccountStatus(benchmark::State& state)
         benchmark::DoNotOptimize(qm::computeAccountStatus(trades, j.account, j.settings, kNow).maxLossFloor);
     });
 }
-BENCHMARK(BM_AccountStatus)->Arg(100'000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_AccountStatus)->Apply(piece);
 
 void BM_BehaviorGuard(benchmark::State& state)
 {
     runPiece(state, [](const qm::Journal& j, const std::vector<qm::TradePtr>&) {
-        benchmark::DoNotOptimize(qm::evaluateBehaviorGuard(j, mainAccountId(), kNow, "LONDON").status.data());
+        benchmark::DoNotOptimize(
+            qm::evaluateBehaviorGuard(j, j.activeAccountId, kNow, "LONDON").status.data());
     });
 }
-BENCHMARK(BM_BehaviorGuard)->Arg(100'000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BehaviorGuard)->Apply(piece);
 
 void BM_TradeSetStats(benchmark::State& state)
 {
@@ -183,7 +133,7 @@ void BM_TradeSetStats(benchmark::State& state)
         benchmark::DoNotOptimize(qm::summarizeTrades(trades).netPnl);
     });
 }
-BENCHMARK(BM_TradeSetStats)->Arg(100'000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TradeSetStats)->Apply(piece);
 
 void BM_EquitySummary(benchmark::State& state)
 {
@@ -191,14 +141,6 @@ void BM_EquitySummary(benchmark::State& state)
         benchmark::DoNotOptimize(qm::equitySummary(trades).maxDrawdown);
     });
 }
-BENCHMARK(BM_EquitySummary)->Arg(100'000)->Unit(benchmark::kMillisecond);
-
-void BM_TradesOfAccount(benchmark::State& state)
-{
-    runPiece(state, [](const qm::Journal& j, const std::vector<qm::TradePtr>&) {
-        benchmark::DoNotOptimize(qm::tradesOfAccount(j, mainAccountId()).size());
-    });
-}
-BENCHMARK(BM_TradesOfAccount)->Arg(100'000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_EquitySummary)->Apply(piece);
 
 } // namespace

@@ -1,21 +1,15 @@
+#include "app/application.h"
+
 #include <QApplication>
-#include <QMainWindow>
-#include <QWidget>
 
 int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
-    QApplication::setApplicationName("Quellmark");
-    QApplication::setApplicationVersion(QM_VERSION);
+    QApplication::setApplicationName(QStringLiteral("Quellmark"));
+    QApplication::setApplicationVersion(QStringLiteral(QM_VERSION));
+    QApplication::setOrganizationDomain(QStringLiteral("quellmark.app"));
+    QApplication::setDesktopFileName(QStringLiteral("com.quellmark.desktop"));
 
-    QMainWindow window;
-    window.setObjectName("main");
-    window.setWindowTitle("Quellmark");
-    window.resize(1280, 820);
-    window.setMinimumSize(980, 720);
-    auto* content = new QWidget(&window);
-    content->setStyleSheet("background-color: #09090b;");
-    window.setCentralWidget(content);
-    window.show();
+    qm::Application quellmark;
     return QApplication::exec();
 }

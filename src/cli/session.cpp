@@ -5,15 +5,20 @@
 
 #include <CLI/CLI.hpp>
 #include <date/tz.h>
+#include <simdjson.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <fcntl.h>
 #include <filesystem>
 #include <iostream>
 #include <iterator>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace qm::cli {
 namespace {
@@ -105,57 +110,202 @@ std::string readInput(const std::string& path)
     if (fs::is_directory(path, ec)) {
         throw Failure("cannot read " + path + ": it is a folder, not a file");
     }
-    std::FILE* file = std::fopen(path.c_str(), "rb");
-    if (file == nullptr) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
         throw Failure("cannot read " + path + ": " + std::strerror(errno));
     }
-    const auto size = fs::file_size(path, ec);
-    if (!ec) {
-        text.reserve(static_cast<std::size_t>(size) + kParserPadding);
+    // Read straight into the string, sized from the file and with room for the parser's padding;
+    // whatever the size did not foretell (a growing file, a pipe) is appended after it.
+    struct stat info {
+    };
+    const bool regular = ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode);
+    const std::size_t expected = regular ? static_cast<std::size_t>(info.st_size) : 0;
+    text.reserve(expected + kParserPadding);
+    text.resize(expected);
+    std::size_t used = 0;
+    const auto fail = [&](int error) {
+        ::close(fd);
+        throw Failure("cannot read " + path + ": " + std::strerror(error));
+    };
+    while (used < expected) {
+        const ssize_t n = ::read(fd, text.data() + used, expected - used);
+        if (n < 0 && errno != EINTR) {
+            fail(errno);
+        }
+        if (n == 0) {
+            break;
+        }
+        used += n > 0 ? static_cast<std::size_t>(n) : 0;
     }
+    text.resize(used);
     char buffer[1 << 16];
-    std::size_t n = 0;
-    while ((n = std::fread(buffer, 1, sizeof buffer, file)) > 0) {
-        text.append(buffer, n);
+    for (;;) {
+        const ssize_t n = ::read(fd, buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR) {
+            continue;
+        }
+        if (n < 0) {
+            fail(errno);
+        }
+        if (n == 0) {
+            break;
+        }
+        text.append(buffer, static_cast<std::size_t>(n));
     }
-    const bool failed = std::ferror(file) != 0;
-    std::fclose(file);
-    if (failed) {
-        throw Failure("cannot read " + path + ": read error");
-    }
+    ::close(fd);
     return text;
 }
+
+namespace {
+
+// The store's own reading: the whole file validated and unwrapped, then the journal decoded.
+// It gives the application's verdict and words for every file.
+LoadedJournal readThoroughly(const std::string& shownPath, std::string text, Instant now)
+{
+    Expected<UnwrappedFile> unwrapped = unwrapJournalFile(std::move(text));
+    if (!unwrapped) {
+        throw Failure(shownPath + " is not valid JSON");
+    }
+    DecodedJournal decoded = decodeJournal(unwrapped->journalText(), now);
+    if (!decoded.journal) {
+        throw Failure(shownPath + " is not a Quellmark journal: " + decoded.error);
+    }
+    LoadedJournal loaded;
+    loaded.journal = std::move(*decoded.journal);
+    loaded.isEnvelope = unwrapped->isEnvelope;
+    loaded.createdAt = unwrapped->createdAt;
+    loaded.localPrefs = std::move(unwrapped->localPrefs);
+    return loaded;
+}
+
+// Where the journal lies in a file: the value of the root's "journal" key when that is an object
+// (the last such key decides, as the store reads it), else the whole text.
+struct JournalSpan {
+    bool isEnvelope = false;
+    std::size_t begin = 0;
+    std::size_t length = 0;
+};
+
+std::optional<JournalSpan> locateJournal(std::string& text)
+{
+    namespace od = simdjson::ondemand;
+    if (text.capacity() < text.size() + simdjson::SIMDJSON_PADDING) {
+        text.reserve(text.size() + simdjson::SIMDJSON_PADDING);
+    }
+    const simdjson::padded_string_view padded(text.data(), text.size(), text.capacity());
+    od::parser parser;
+    od::document doc;
+    od::object root;
+    if (parser.allocate(std::max<std::size_t>(text.size(), 4096)) || parser.iterate(padded).get(doc) ||
+        doc.get_object().get(root)) {
+        return std::nullopt;
+    }
+    JournalSpan span;
+    for (auto field : root) {
+        std::string_view key;
+        od::value value;
+        od::json_type type;
+        if (field.unescaped_key().get(key) || field.value().get(value) || value.type().get(type)) {
+            return std::nullopt;
+        }
+        if (key != "journal") {
+            continue;
+        }
+        span.isEnvelope = type == od::json_type::object;
+        od::object journal;
+        std::string_view raw;
+        if (span.isEnvelope) {
+            if (value.get_object().get(journal) || journal.raw_json().get(raw)) {
+                return std::nullopt;
+            }
+            span.begin = static_cast<std::size_t>(raw.data() - text.data());
+            span.length = raw.size();
+        }
+    }
+    if (doc.current_location().error() != simdjson::OUT_OF_BOUNDS) {
+        return std::nullopt; // text after the document
+    }
+    if (!span.isEnvelope) {
+        span = JournalSpan{false, 0, text.size()};
+    }
+    return span;
+}
+
+// A journal file written by the application starts with its version; such a text is decoded
+// straight away, without first looking for an envelope around it.
+bool startsLikeBareJournal(std::string_view text)
+{
+    const auto skipBlanks = [&text] {
+        while (!text.empty() && (text.front() == ' ' || text.front() == '\n' || text.front() == '\r' ||
+                                 text.front() == '\t')) {
+            text.remove_prefix(1);
+        }
+    };
+    skipBlanks();
+    if (text.empty() || text.front() != '{') {
+        return false;
+    }
+    text.remove_prefix(1);
+    skipBlanks();
+    return text.starts_with("\"version\"");
+}
+
+// A root "journal" object would have made the file an envelope after all.
+bool hasJournalObject(const Journal& journal)
+{
+    return std::any_of(journal.kept.extras.begin(), journal.kept.extras.end(),
+                       [](const RawField& f) { return f.key == "journal" && f.json.starts_with('{'); });
+}
+
+// The same verdict as readThoroughly for a file that is a journal, without its extra passes over
+// a large file: the journal's text is checked by decoding it, the envelope around it by the
+// store's reader with the journal left out. Nothing when the file is not a journal.
+std::optional<LoadedJournal> readQuickly(std::string& text, Instant now)
+{
+    const std::optional<JournalSpan> span =
+        startsLikeBareJournal(text) ? JournalSpan{false, 0, text.size()} : locateJournal(text);
+    if (!span) {
+        return std::nullopt;
+    }
+    LoadedJournal loaded;
+    if (span->isEnvelope) {
+        std::string around = text.substr(0, span->begin);
+        around += "{}";
+        around.append(text, span->begin + span->length);
+        Expected<UnwrappedFile> envelope = unwrapJournalFile(std::move(around));
+        if (!envelope || !envelope->isEnvelope) {
+            return std::nullopt;
+        }
+        loaded.isEnvelope = true;
+        loaded.createdAt = envelope->createdAt;
+        loaded.localPrefs = std::move(envelope->localPrefs);
+        // The journal moves to the front of the same buffer: no second copy of a large file.
+        text.erase(0, span->begin);
+        text.resize(span->length);
+    }
+    DecodedJournal decoded = decodeOwnedJournal(std::move(text), now);
+    if (!decoded.journal || (!span->isEnvelope && hasJournalObject(*decoded.journal))) {
+        return std::nullopt;
+    }
+    loaded.journal = std::move(*decoded.journal);
+    return loaded;
+}
+
+} // namespace
 
 LoadedJournal readJournalFile(const std::string& path, Instant now)
 {
     const std::string shownPath = path == "-" ? "standard input" : path;
-    Expected<UnwrappedFile> unwrapped = unwrapJournalFile(readInput(path));
-    if (!unwrapped) {
-        throw Failure(shownPath + " is not valid JSON");
-    }
-    UnwrappedFile& file = *unwrapped;
-
     LoadedJournal loaded;
-    loaded.path = path;
-    loaded.isEnvelope = file.isEnvelope;
-    loaded.createdAt = file.createdAt;
-    loaded.localPrefs = std::move(file.localPrefs);
-
-    // The journal is the whole text of a bare file; an envelope's is copied out with room for
-    // the parser, so that neither is copied twice.
-    std::string journalText;
-    if (file.journalBegin == 0 && file.journalLength == file.text.size()) {
-        journalText = std::move(file.text);
+    if (path == "-") {
+        loaded = readThoroughly(shownPath, readInput(path), now);
     } else {
-        journalText.reserve(file.journalLength + kParserPadding);
-        journalText.append(file.journalText());
-        file.text = std::string();
+        std::string text = readInput(path);
+        std::optional<LoadedJournal> quick = readQuickly(text, now);
+        // A file that is not a journal is read again the store's way, for its verdict and words.
+        loaded = quick ? std::move(*quick) : readThoroughly(shownPath, readInput(path), now);
     }
-    DecodedJournal decoded = decodeOwnedJournal(std::move(journalText), now);
-    if (!decoded.journal) {
-        throw Failure(shownPath + " is not a Quellmark journal: " + decoded.error);
-    }
-    loaded.journal = std::move(*decoded.journal);
+    loaded.path = path;
     return loaded;
 }
 

@@ -13,7 +13,7 @@ AccountSnapshot snapshotAccount(const Journal& journal, std::string_view account
     TradeSetStatsPass stats(ProfitFactorForm::Capped, journal.trades.size());
     const bool guardReadsTrades = guard.needsTrades();
     const std::string_view firstId = firstAccountId(journal);
-    forEachTrade(journal.trades, [&](const TradePtr& p) {
+    forEachTrade<kOwnerField | kTimeFields | kFigureFields>(journal.trades, [&](const TradePtr& p) {
         const Trade& t = *p;
         if (tradeOwner(t, firstId) != accountId) {
             return;

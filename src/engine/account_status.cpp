@@ -198,8 +198,8 @@ AccountStatus computeAccountStatus(std::span<const TradePtr> trades, const Accou
                                    const Settings& settings, Instant now)
 {
     AccountStatusPass pass(account, settings, now);
-    forEachTrade(trades,
-                 [&](const TradePtr& p) { pass.add(*p, p->pnl ? resultMillis(*p) : kUnreadableMillis); });
+    forEachTrade<kTimeFields | kFigureFields>(
+        trades, [&](const TradePtr& p) { pass.add(*p, p->pnl ? resultMillis(*p) : kUnreadableMillis); });
     return pass.finish();
 }
 

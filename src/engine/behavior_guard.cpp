@@ -1,6 +1,7 @@
 #include "engine/behavior_guard.h"
 
 #include "engine/account_passes.h"
+#include "engine/rule_checks.h"
 #include "engine/stats.h"
 #include "engine/time_order.h"
 #include "engine/trading_time.h"
@@ -205,7 +206,7 @@ BehaviorGuardResult BehaviorGuardPass::finish()
     }
 
     const bool lossToday = lastTime >= todayStart_ && lastTime < todayEnd_;
-    if (pause_ && lastIsLoss && isRuleBreakingTrade(*latest) && lossToday) {
+    if (pause_ && lastIsLoss && isRuleBreaking(*latest) && lossToday) {
         const bool needsReview = pause_->requireReview.value_or(true);
         if (!(needsReview && reviewedSinceLoss)) {
             addReason("pauseAfterRuleBreakingLoss", pause_->mode,
@@ -263,7 +264,7 @@ BehaviorGuardResult evaluateBehaviorGuard(const Journal& journal, std::string_vi
     BehaviorGuardPass pass(journal, accountId, now, session);
     if (pass.needsTrades()) {
         const std::string_view firstId = firstAccountId(journal);
-        forEachTrade(journal.trades, [&](const TradePtr& p) {
+        forEachTrade<kOwnerField | kTimeFields | kFigureFields>(journal.trades, [&](const TradePtr& p) {
             if (tradeOwner(*p, firstId) == accountId) {
                 pass.add(*p, p->pnl ? resultMillis(*p) : kUnreadableMillis);
             }

@@ -1,3 +1,4 @@
+#include "engine/rule_checks.h"
 #include "engine/chart_data.h"
 
 #include "engine/format.h"
@@ -177,7 +178,7 @@ std::vector<ChartPoint> planFollowedVsBroken(TradeList closed)
         if (!t || !t->pnl) {
             continue;
         }
-        (isRuleBreakingTrade(*t) ? broken : followed) += *t->pnl;
+        (isRuleBreaking(*t) ? broken : followed) += *t->pnl;
     }
     return {{"Plan Followed", roundCents(followed), kGreen}, {"Plan Broken", roundCents(broken), kRed}};
 }

@@ -1,3 +1,4 @@
+#include "engine/rule_checks.h"
 #include "engine/insights.h"
 
 #include "engine/chart_data.h"
@@ -87,7 +88,7 @@ void planInsight(const std::vector<TradePtr>& trades, std::string_view currency,
 {
     Mean followed, broken;
     for (const auto& t : trades) {
-        (isRuleBreakingTrade(*t) ? broken : followed).add(*t->pnl);
+        (isRuleBreaking(*t) ? broken : followed).add(*t->pnl);
     }
     if (followed.count < 2 || broken.count < 2) {
         return;
@@ -111,7 +112,7 @@ void sessionInsight(const std::vector<TradePtr>& trades, std::vector<std::string
     std::vector<std::pair<std::string, int>> sessions;
     int total = 0;
     for (const auto& t : trades) {
-        const int n = tradeViolationCount(*t);
+        const int n = violationCount(*t);
         if (n == 0) {
             continue;
         }

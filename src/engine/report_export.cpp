@@ -2,34 +2,12 @@
 
 #include "engine/format.h"
 #include "engine/report_text.h"
+#include "engine/review_data.h"
 #include "engine/text.h"
 #include "model/journal_ops.h"
 
-#include <algorithm>
-
 namespace qm {
 namespace {
-
-std::vector<DisciplineReview> reviewsOf(const Journal& journal, std::optional<std::string_view> accountId,
-                                        const ReviewPeriod* period)
-{
-    std::vector<DisciplineReview> reviews;
-    if (!journal.disciplineReviews) {
-        return reviews;
-    }
-    for (const auto& r : *journal.disciplineReviews) {
-        if (accountId && r.accountId != *accountId) {
-            continue;
-        }
-        if (period && !instantInPeriod(r.createdAt, *period)) {
-            continue;
-        }
-        reviews.push_back(r);
-    }
-    std::stable_sort(reviews.begin(), reviews.end(),
-                     [](const auto& a, const auto& b) { return a.createdAt > b.createdAt; });
-    return reviews;
-}
 
 std::string accountIdOf(const Account& account)
 {

@@ -1,3 +1,4 @@
+#include "engine/rule_checks.h"
 #include "engine/report_sections.h"
 
 #include "engine/format.h"
@@ -58,7 +59,7 @@ ReportFigures reportFigures(TradeList trades)
     std::unordered_map<std::string_view, std::size_t> monthIndex;
     for (const auto& t : f.closed) {
         const double pnl = *t->pnl;
-        const bool violated = tradeViolationCount(*t) > 0;
+        const bool violated = violationCount(*t) > 0;
         f.flaggedTrades += violated || t->manualViolation ? 1 : 0;
 
         auto label = setupLabel(*t);

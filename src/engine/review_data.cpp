@@ -1,3 +1,4 @@
+#include "engine/rule_checks.h"
 #include "engine/review_data.h"
 
 #include "engine/format.h"
@@ -138,7 +139,7 @@ std::vector<TrendPoint> disciplineTrend(TradeList scopedClosed)
         Month& m = months[it->second];
         m.disciplineSum += t->disciplineScore;
         ++m.trades;
-        m.followed += isRuleBreakingTrade(*t) ? 0 : 1;
+        m.followed += isRuleBreaking(*t) ? 0 : 1;
     }
     std::sort(months.begin(), months.end(), [](const Month& a, const Month& b) { return a.key < b.key; });
     const std::size_t first = months.size() > 12 ? months.size() - 12 : 0;
@@ -192,7 +193,7 @@ std::vector<AccountComparisonRow> accountComparison(const Journal& journal)
         }
         if (t->pnl) {
             closed[owner].push_back(t);
-            if (isLoser(*t) && isRuleBreakingTrade(*t)) {
+            if (isLoser(*t) && isRuleBreaking(*t)) {
                 ++ruleBreakLosses[owner];
             }
         }
@@ -217,7 +218,10 @@ std::vector<AccountComparisonRow> accountComparison(const Journal& journal)
         row.winRate = stats.winRate;
         row.avgR = stats.avgR;
         row.avgDiscipline = stats.avgDiscipline;
-        row.maxDrawdown = equitySummary(closed[i]).maxDrawdown;
+        // The path alone gives the drawdown; the day totals of the full summary are not needed here.
+        for (const auto& point : equityPath(closed[i])) {
+            row.maxDrawdown = std::max(row.maxDrawdown, -point.drawdown);
+        }
         row.ruleBreakLosses = ruleBreakLosses[i];
         if (lastAt[i].data() != nullptr) {
             row.lastTradeAt = std::string(lastAt[i]);
@@ -227,19 +231,27 @@ std::vector<AccountComparisonRow> accountComparison(const Journal& journal)
     return rows;
 }
 
-std::vector<DisciplineReview> scopedReviews(const Journal& journal, ReviewScope scope, std::size_t limit)
+std::vector<DisciplineReview> reviewsOf(const Journal& journal, std::optional<std::string_view> accountId,
+                                        const ReviewPeriod* period)
 {
     std::vector<DisciplineReview> reviews;
     if (!journal.disciplineReviews) {
         return reviews;
     }
-    const std::string activeId = activeAccountId(journal);
     for (const auto& r : *journal.disciplineReviews) {
-        if (scope == ReviewScope::All || r.accountId == activeId) {
+        if ((!accountId || r.accountId == *accountId) && (!period || instantInPeriod(r.createdAt, *period))) {
             reviews.push_back(r);
         }
     }
     std::stable_sort(reviews.begin(), reviews.end(), newerReview);
+    return reviews;
+}
+
+std::vector<DisciplineReview> scopedReviews(const Journal& journal, ReviewScope scope, std::size_t limit)
+{
+    const std::string activeId = activeAccountId(journal);
+    auto reviews = reviewsOf(journal, scope == ReviewScope::All ? std::nullopt
+                                                                : std::optional<std::string_view>(activeId));
     if (reviews.size() > limit) {
         reviews.resize(limit);
     }
@@ -249,9 +261,10 @@ std::vector<DisciplineReview> scopedReviews(const Journal& journal, ReviewScope 
 std::vector<DisciplineReview> reviewsInPeriod(const Journal& journal, ReviewScope scope,
                                               const ReviewPeriod& period)
 {
-    auto reviews = scopedReviews(journal, scope, std::numeric_limits<std::size_t>::max());
-    std::erase_if(reviews, [&](const DisciplineReview& r) { return !instantInPeriod(r.createdAt, period); });
-    return reviews;
+    const std::string activeId = activeAccountId(journal);
+    return reviewsOf(journal,
+                     scope == ReviewScope::All ? std::nullopt : std::optional<std::string_view>(activeId),
+                     &period);
 }
 
 ReviewScopeData reviewScopeData(const Journal& journal, ReviewScope scope)
@@ -307,8 +320,8 @@ ReviewPageData reviewPageData(const Journal& journal, PeriodKind kind, int offse
 {
     ReviewPageData d;
     d.period = reviewPeriod(kind, offset, now);
-    d.all = reviewScopeData(journal, scope);
-    d.summary = periodSummary(d.all, d.period);
+    d.scopeData = reviewScopeData(journal, scope);
+    d.summary = periodSummary(d.scopeData, d.period);
     return d;
 }
 

@@ -83,6 +83,10 @@ struct AccountComparisonRow {
 // One row per account of the journal, archived ones included, in account order.
 std::vector<AccountComparisonRow> accountComparison(const Journal& journal);
 
+// The discipline reviews of one account (every account's for none), newest createdAt first
+// (compared as text); with a period, only those whose createdAt is a valid time within it.
+std::vector<DisciplineReview> reviewsOf(const Journal& journal, std::optional<std::string_view> accountId,
+                                        const ReviewPeriod* period = nullptr);
 // The scope's discipline reviews, newest createdAt first (compared as text), at most `limit`.
 std::vector<DisciplineReview> scopedReviews(const Journal& journal, ReviewScope scope,
                                             std::size_t limit = 10);
@@ -112,8 +116,8 @@ PeriodSummary periodSummary(const ReviewScopeData& data, const ReviewPeriod& per
 struct ReviewPageData {
     ReviewPeriod period;
     PeriodSummary summary; // no trades: the "No closed trades in this period." panel
-    ReviewScopeData all;
-    bool hasScopedTrades() const { return !all.closed.empty(); }
+    ReviewScopeData scopeData;
+    bool hasScopedTrades() const { return !scopeData.closed.empty(); }
 };
 ReviewPageData reviewPageData(const Journal& journal, PeriodKind kind, int offset, ReviewScope scope,
                               Instant now);

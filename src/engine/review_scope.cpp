@@ -4,6 +4,15 @@
 
 namespace qm {
 
+bool chartsOfferScopeChoice(const Journal& journal)
+{
+    int open = 0;
+    for (const auto& a : journal.accounts) {
+        open += a.archived.value_or(false) ? 0 : 1;
+    }
+    return open > 1;
+}
+
 std::vector<TradePtr> closedTradesOfAccount(const Journal& journal, std::string_view accountId)
 {
     const std::string_view firstId = journal.accounts.empty()

@@ -12,6 +12,10 @@ namespace qm {
 
 enum class ReviewScope { Active, All };
 
+// The Trade Log's charts offer the choice only with more than one account in use (not archived);
+// the Review page offers it whenever the journal holds more than one account.
+bool chartsOfferScopeChoice(const Journal& journal);
+
 // The closed trades (those with a P&L) of one account, in stored order. A trade without an
 // account id belongs to the journal's first account.
 std::vector<TradePtr> closedTradesOfAccount(const Journal& journal, std::string_view accountId);

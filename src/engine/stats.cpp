@@ -2,6 +2,7 @@
 
 #include "engine/account_passes.h"
 #include "engine/format.h"
+#include "engine/rule_checks.h"
 #include "engine/time_order.h"
 #include "engine/trading_time.h"
 
@@ -13,8 +14,6 @@
 
 namespace qm {
 namespace {
-
-constexpr std::string_view kExcludedRule = "Max Consecutive Losses";
 
 std::string_view trimmed(std::string_view s)
 {
@@ -120,22 +119,6 @@ std::string chartSetupLabel(const Trade& t)
     return label.empty() ? std::string("Unlabeled") : std::string(label);
 }
 
-int tradeViolationCount(const Trade& t)
-{
-    int n = 0;
-    for (const auto& check : t.ruleChecks) {
-        if (!check.passed && check.ruleName != kExcludedRule) {
-            ++n;
-        }
-    }
-    return n;
-}
-
-bool isRuleBreakingTrade(const Trade& t)
-{
-    return !t.followedPlan || tradeViolationCount(t) > 0;
-}
-
 std::vector<std::uint32_t> timeOrder(TradeList trades)
 {
     std::vector<TimedIndex> keyed;
@@ -210,7 +193,7 @@ TradeSetStats TradeSetStatsPass::finish()
 TradeSetStats summarizeTrades(TradeList trades, ProfitFactorForm form)
 {
     TradeSetStatsPass pass(form, trades.size());
-    forEachTrade(trades, [&](const TradePtr& p) { pass.add(p); });
+    forEachTrade<kFigureFields>(trades, [&](const TradePtr& p) { pass.add(p); });
     return pass.finish();
 }
 
@@ -303,7 +286,7 @@ TradePtr biggestRuleBreakingLoss(TradeList trades)
 {
     TradePtr biggest;
     for (const auto& p : trades) {
-        if (p && isLoser(*p) && isRuleBreakingTrade(*p) && (!biggest || *p->pnl < *biggest->pnl)) {
+        if (p && isLoser(*p) && isRuleBreaking(*p) && (!biggest || *p->pnl < *biggest->pnl)) {
             biggest = p;
         }
     }
@@ -314,7 +297,7 @@ double largestRuleBreakLoss(TradeList trades)
 {
     double lowest = 0;
     for (const auto& p : trades) {
-        if (p && p->pnl && *p->pnl < lowest && isRuleBreakingTrade(*p)) {
+        if (p && p->pnl && *p->pnl < lowest && isRuleBreaking(*p)) {
             lowest = *p->pnl;
         }
     }
@@ -343,7 +326,7 @@ std::vector<TallyEntry> violationCountsByRule(TradeList trades)
             continue;
         }
         for (const auto& check : p->ruleChecks) {
-            if (!check.passed && check.ruleName != kExcludedRule) {
+            if (!check.passed && !isExcludedFromViolations(check.ruleName)) {
                 tally.add(check.ruleName);
             }
         }
@@ -375,7 +358,7 @@ EquitySummary equitySummary(TradeList trades)
     std::unordered_map<std::string_view, std::size_t> dayIndex;
     std::string_view lastDay;
     std::size_t lastDayIndex = 0;
-    forEachTrade(trades, [&](const TradePtr& p) {
+    forEachTrade<kTimeFields | kFigureFields>(trades, [&](const TradePtr& p) {
         if (!p->pnl) {
             return;
         }
@@ -437,7 +420,7 @@ DayStats dayStats(TradeList trades)
         } else if (pnl < 0) {
             grossLoss -= pnl;
         }
-        d.violations += tradeViolationCount(*p);
+        d.violations += violationCount(*p);
     }
     if (d.count > 0) {
         d.winRate = 100.0 * wins / d.count;

@@ -1,6 +1,7 @@
 #pragma once
 // Performance statistics over lists of trades: how a trade is classed, how lists are ordered,
-// the set summary, extremes and tallies, the equity path, and one day's summary.
+// the set summary, extremes and tallies, the equity path, and one day's summary. Violations and
+// rule-breaking trades are those of rule_checks.h.
 //
 // Every function takes the list as given (stored order decides ties) and never fails. Functions
 // that summarise closed trades skip any trade without a P&L, so a mixed list can be passed.
@@ -54,12 +55,6 @@ std::string localDayKey(const Trade& t);
 std::string setupLabel(const Trade& t);
 // `setup` alone, trimmed; "Unlabeled" when blank.
 std::string chartSetupLabel(const Trade& t);
-
-// Failed rule checks, leaving out "Max Consecutive Losses" (it costs score but is never shown
-// as a violation).
-int tradeViolationCount(const Trade& t);
-// followedPlan false, or at least one violation.
-bool isRuleBreakingTrade(const Trade& t);
 
 // Positions 0..n-1 of the list in ascending result time; equal times keep their list order.
 // Unreadable times count as the earliest.

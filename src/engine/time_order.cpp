@@ -76,7 +76,7 @@ std::vector<std::uint32_t> closedTimeOrder(std::span<const TradePtr> trades)
 {
     std::vector<TimedIndex> keyed;
     keyed.reserve(trades.size());
-    forEachTrade(trades, [&](const TradePtr& p) {
+    forEachTrade<kTimeFields | kFigureFields>(trades, [&](const TradePtr& p) {
         if (p->pnl) {
             keyed.push_back({resultMillis(*p), static_cast<std::uint32_t>(&p - trades.data())});
         }

@@ -31,35 +31,66 @@ struct TimedIndex {
     std::uint32_t index;
 };
 
-// Ascending time; entries of equal time keep ascending index. Expects the entries to be built in
-// ascending index order. Journals are kept newest first, so an already ordered or reversed list
-// is recognised without sorting. `Entry` has `millis` and `index` members.
+// Ascending time; entries of equal time keep ascending index. `Entry` has `millis` and `index`
+// members, the indices distinct. Journals are kept newest first and trades close soon after they
+// open, so the entries usually arrive reversed with a few local disorders: that case costs a
+// reversal and a short insertion pass; anything more disordered falls back to a full sort.
 template <class Entry> void sortByTime(std::vector<Entry>& entries)
 {
     const auto before = [](const Entry& a, const Entry& b) {
         return a.millis < b.millis || (a.millis == b.millis && a.index < b.index);
     };
-    if (std::is_sorted(entries.begin(), entries.end(), before)) {
+    if (entries.size() < 2 || std::is_sorted(entries.begin(), entries.end(), before)) {
         return;
     }
-    const auto newer = [](const Entry& a, const Entry& b) { return a.millis > b.millis; };
-    if (!std::is_sorted(entries.begin(), entries.end(), newer)) {
-        std::sort(entries.begin(), entries.end(), before);
-        return;
+    std::size_t descents = 0;
+    for (std::size_t i = 1; i < entries.size(); ++i) {
+        descents += entries[i].millis < entries[i - 1].millis ? 1 : 0;
     }
-    std::reverse(entries.begin(), entries.end());
-    // Reversing turned runs of equal times around; put each back in index order.
-    for (auto run = entries.begin(); run != entries.end();) {
-        const auto millis = run->millis;
-        auto end = std::find_if(run, entries.end(), [&](const Entry& e) { return e.millis != millis; });
-        std::reverse(run, end);
-        run = end;
+    if (descents > entries.size() / 2) {
+        std::reverse(entries.begin(), entries.end());
+    }
+    // Insertion with a budget on the moves; past it the order is far from sorted.
+    const std::size_t budget = 16 * entries.size();
+    std::size_t moves = 0;
+    for (std::size_t i = 1; i < entries.size(); ++i) {
+        if (!before(entries[i], entries[i - 1])) {
+            continue;
+        }
+        Entry held = entries[i];
+        std::size_t j = i;
+        while (j > 0 && before(held, entries[j - 1]) && moves <= budget) {
+            entries[j] = entries[j - 1];
+            --j;
+            ++moves;
+        }
+        entries[j] = held;
+        if (moves > budget) {
+            std::sort(entries.begin(), entries.end(), before);
+            return;
+        }
     }
 }
 
-// Walks the trades in order, fetching the fields the engine reads a few trades ahead: a long
-// journal's trades lie far apart in memory, and waiting for each in turn would dominate the walk.
-template <class Visit> void forEachTrade(std::span<const TradePtr> trades, Visit visit)
+// The parts of a trade a walk reads, so that it fetches no more than it needs.
+enum TradeFields : unsigned {
+    kOwnerField = 1,   // accountId
+    kTimeFields = 2,   // openedAt, closedAt
+    kFigureFields = 4, // pnl, rMultiple, fees, disciplineScore
+    kSessionField = 8,
+};
+
+// Asks for every cache line a member spans (an optional keeps its flag after the value).
+template <class Member> inline void prefetchMember(const Member& m)
+{
+    const char* first = reinterpret_cast<const char*>(&m);
+    __builtin_prefetch(first);
+    __builtin_prefetch(first + sizeof(Member) - 1);
+}
+
+// Walks the trades in order, fetching the fields it reads a few trades ahead: a long journal's
+// trades lie far apart in memory, and waiting for each in turn would dominate the walk.
+template <unsigned Fields, class Visit> void forEachTrade(std::span<const TradePtr> trades, Visit visit)
 {
     constexpr std::size_t kRecordsAhead = 16;
     constexpr std::size_t kTextsAhead = 8; // their records have arrived by then
@@ -67,21 +98,38 @@ template <class Visit> void forEachTrade(std::span<const TradePtr> trades, Visit
     for (std::size_t i = 0; i < n; ++i) {
         if (i + kRecordsAhead < n && trades[i + kRecordsAhead]) {
             const Trade& t = *trades[i + kRecordsAhead];
-            __builtin_prefetch(&t.accountId);
-            __builtin_prefetch(&t.fees);
-            __builtin_prefetch(&t.rMultiple);
-            __builtin_prefetch(&t.openedAt);
-            __builtin_prefetch(&t.closedAt);
-            __builtin_prefetch(&t.disciplineScore);
+            if constexpr ((Fields & kOwnerField) != 0) {
+                prefetchMember(t.accountId);
+            }
+            if constexpr ((Fields & kTimeFields) != 0) {
+                prefetchMember(t.openedAt);
+                prefetchMember(t.closedAt);
+            }
+            if constexpr ((Fields & kFigureFields) != 0) {
+                prefetchMember(t.fees);
+                prefetchMember(t.pnl);
+                prefetchMember(t.rMultiple);
+                prefetchMember(t.disciplineScore);
+            }
+            if constexpr ((Fields & kSessionField) != 0) {
+                prefetchMember(t.session);
+            }
         }
         if (i + kTextsAhead < n && trades[i + kTextsAhead]) {
             const Trade& t = *trades[i + kTextsAhead];
-            __builtin_prefetch(t.openedAt.data());
-            if (t.closedAt) {
-                __builtin_prefetch(t.closedAt->data());
+            if constexpr ((Fields & kOwnerField) != 0) {
+                if (t.accountId) {
+                    __builtin_prefetch(t.accountId->data());
+                }
             }
-            if (t.accountId) {
-                __builtin_prefetch(t.accountId->data());
+            if constexpr ((Fields & kTimeFields) != 0) {
+                __builtin_prefetch(t.openedAt.data());
+                if (t.closedAt) {
+                    __builtin_prefetch(t.closedAt->data());
+                }
+            }
+            if constexpr ((Fields & kSessionField) != 0) {
+                __builtin_prefetch(t.session.data());
             }
         }
         if (trades[i]) {

@@ -350,6 +350,10 @@ Outcome decodeValue(T& out, Value& v, std::string& raw, Ctx& ctx)
             }
             out.push_back(std::move(decoded));
         }
+        if constexpr (Record<Item>) {
+            // A loaded journal stays in memory for the whole session: no spare record slots.
+            out.shrink_to_fit();
+        }
         return Outcome::Ok;
     } else {
         static_assert(Record<T>);

@@ -23,7 +23,7 @@ Expected<fs::path> roamingDataDirectory()
         return fs::path(appData);
     }
 #else
-    // The base directory specification says a relative value is invalid and must be ignored.
+    // Under the XDG base directory rules a relative value is invalid and must be ignored.
     const auto xdg = environment("XDG_DATA_HOME");
     if (!xdg.empty() && fs::path(xdg).is_absolute()) {
         return fs::path(xdg);

@@ -5,6 +5,9 @@
 
 #include <simdjson.h>
 
+#include <algorithm>
+#include <unordered_map>
+
 namespace qm {
 namespace {
 
@@ -207,6 +210,78 @@ std::string buildEnvelopeAround(const EnvelopeHeader& header, std::string_view c
     appendIndented(out, compactJournal, 1);
     appendPreferences(out, prefs);
     return out;
+}
+
+const std::string& EnvelopeWriter::build(const EnvelopeHeader& header, const Journal& journal,
+                                         const Preferences& prefs)
+{
+    const auto& trades = journal.trades;
+    if (trades.empty()) {
+        entries_.clear();
+        buffer_ = buildEnvelope(header, journal, prefs);
+        return buffer_;
+    }
+    // In the envelope the journal stands one level deep, so its trades stand three levels deep.
+    constexpr int kTradeDepth = 3;
+    const auto indented = [](const Trade& trade) {
+        std::string text;
+        appendIndented(text, compactTradeJson(trade), kTradeDepth);
+        return text;
+    };
+
+    // Between two writes a few trades change; the runs at both ends are the same records.
+    const std::size_t m = entries_.size();
+    const std::size_t n = trades.size();
+    std::size_t prefix = 0;
+    while (prefix < std::min(m, n) && entries_[prefix].trade == trades[prefix]) {
+        ++prefix;
+    }
+    std::size_t suffix = 0;
+    while (suffix < std::min(m, n) - prefix && entries_[m - 1 - suffix].trade == trades[n - 1 - suffix]) {
+        ++suffix;
+    }
+    std::unordered_map<const Trade*, std::size_t> known;
+    for (std::size_t i = prefix; i < m - suffix; ++i) {
+        known.emplace(entries_[i].trade.get(), i);
+    }
+    std::vector<Entry> middle;
+    middle.reserve(n - suffix - prefix);
+    for (std::size_t j = prefix; j < n - suffix; ++j) {
+        const auto found = known.find(trades[j].get());
+        middle.push_back(
+            {trades[j], found != known.end() ? entries_[found->second].text : indented(*trades[j])});
+    }
+    const auto first = entries_.begin() + static_cast<std::ptrdiff_t>(prefix);
+    const auto last = entries_.end() - static_cast<std::ptrdiff_t>(suffix);
+    const auto common = std::min<std::ptrdiff_t>(last - first, static_cast<std::ptrdiff_t>(middle.size()));
+    std::move(middle.begin(), middle.begin() + common, first);
+    if (static_cast<std::ptrdiff_t>(middle.size()) > common) {
+        entries_.insert(first + common, std::make_move_iterator(middle.begin() + common),
+                        std::make_move_iterator(middle.end()));
+    } else {
+        entries_.erase(first + common, last);
+    }
+
+    const CompactFrame frame = encodeJournalFrame(journal);
+    std::size_t size = 4096 + frame.head.size() * 2 + frame.tail.size() * 2;
+    for (const auto& entry : entries_) {
+        size += entry.text.size() + kTradeDepth * 2 + 2;
+    }
+    buffer_.clear();
+    buffer_.reserve(size);
+    appendHeader(buffer_, header);
+    appendIndented(buffer_, frame.head, 1); // ends with the line break and indent of the first trade
+    std::string separator(",\n");
+    separator.append(kTradeDepth * 2, ' ');
+    for (std::size_t i = 0; i < entries_.size(); ++i) {
+        if (i > 0) {
+            buffer_ += separator;
+        }
+        buffer_ += entries_[i].text;
+    }
+    appendIndented(buffer_, frame.tail, kTradeDepth);
+    appendPreferences(buffer_, prefs);
+    return buffer_;
 }
 
 bool isJsonText(std::string_view text)

@@ -29,6 +29,24 @@ std::string buildEnvelope(const EnvelopeHeader& header, const Journal& journal, 
 std::string buildEnvelopeAround(const EnvelopeHeader& header, std::string_view compactJournal,
                                 const Preferences& prefs);
 
+// Builds the envelopes of successive journals, keeping each trade's indented text from one to
+// the next: the file write of a large journal is then mostly copying. Not thread-safe; the file
+// writer owns one.
+class EnvelopeWriter
+{
+public:
+    // The text stays valid until the next call.
+    const std::string& build(const EnvelopeHeader& header, const Journal& journal, const Preferences& prefs);
+
+private:
+    struct Entry {
+        TradePtr trade; // keeps the record, so that its address is not reused while cached
+        std::string text;
+    };
+    std::vector<Entry> entries_; // in the order of the journal written last
+    std::string buffer_;         // reused: a large journal's text is not allocated anew each time
+};
+
 // A journal file's content once read: an envelope (an object whose `journal` field holds an
 // object) or any other JSON document, which is taken as a bare journal with no times.
 struct UnwrappedFile {

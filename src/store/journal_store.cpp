@@ -19,6 +19,8 @@ constexpr std::string_view kJournalTempFile = "journal.tmp.json";
 constexpr std::string_view kBackupsFolder = "backups";
 constexpr std::string_view kScreenshotsFolder = "screenshots";
 constexpr std::string_view kManifestFile = "backup-manifest.json";
+// Replaced pending journals held until the next file write releases them on the worker.
+constexpr std::size_t kRetiredKept = 8;
 
 constexpr std::string_view kUnreadableWarning =
     "The journal file on disk was unreadable. A copy was saved to backups and the app continued from its "
@@ -373,7 +375,12 @@ Journal openStartupJournal(JournalStore& store)
 
 bool JournalStore::saveJournal(const Journal& journal)
 {
-    const LocalWrite written = local_.writeMirror(journal);
+    return saveJournal(std::make_shared<const Journal>(journal));
+}
+
+bool JournalStore::saveJournal(std::shared_ptr<const Journal> journal)
+{
+    const LocalWrite written = local_.writeMirror(*journal);
     if (!written.ok) {
         if (alert_) {
             alert_(written.full
@@ -399,7 +406,17 @@ bool JournalStore::saveJournal(const Journal& journal)
     (void)local_.set(kJournalMetaKey, metaJson(now));
 
     if (files_ && !browser) {
-        pending_ = std::make_shared<const Journal>(journal);
+        if (pending_) {
+            // The journal it replaces may be the last holder of many records. Releasing them
+            // touches every record; the worker does it with the next file write, off the commit
+            // path (and without waking it at every commit).
+            retired_.push_back(std::move(pending_));
+            if (retired_.size() >= kRetiredKept) {
+                worker_.post([retired = std::move(retired_)] {});
+                retired_.clear();
+            }
+        }
+        pending_ = std::move(journal);
         pendingSavedAt_ = now;
         if (timer_) {
             scheduler_.cancel(*timer_);
@@ -415,11 +432,17 @@ void JournalStore::onWriteTimer()
     if (!files_ || !pending_) {
         return;
     }
-    FileJob job{std::move(pending_), pendingSavedAt_, clock_.now(), readPreferences()};
+    FileJob job{std::move(pending_), pendingSavedAt_, clock_.now(), readPreferences(), std::move(retired_)};
     pending_.reset();
+    retired_.clear();
     {
         // A write still waiting for the worker is replaced: only the newest journal is written.
         std::lock_guard lock(mutex_);
+        if (queuedWrite_) {
+            job.retired.push_back(std::move(queuedWrite_->journal));
+            std::move(queuedWrite_->retired.begin(), queuedWrite_->retired.end(),
+                      std::back_inserter(job.retired));
+        }
         queuedWrite_ = std::move(job);
     }
     worker_.post([this] { runQueuedWrite(); });
@@ -449,8 +472,8 @@ void JournalStore::writeJournalFile(const FileJob& job)
         createdAt = *fileCreated_;
         backupDue = !state_.lastBackup || job.dueAt - *state_.lastBackup > kAutomaticBackupInterval;
     }
-    const std::string text =
-        buildEnvelope(EnvelopeHeader{appVersion_, createdAt, toIso(job.savedAt)}, *job.journal, job.prefs);
+    const std::string& text = fileEnvelope_.build(EnvelopeHeader{appVersion_, createdAt, toIso(job.savedAt)},
+                                                  *job.journal, job.prefs);
     if (auto written = writeJournalText(text); !written) {
         markWriteFailed(written.error());
         return;

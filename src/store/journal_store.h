@@ -102,7 +102,9 @@ public:
     StartupJournal loadJournal();
 
     // Writes the mirror at once and the file 800 ms later. False when the mirror could not be
-    // written, after the alert was shown.
+    // written, after the alert was shown. The shared form keeps the journal for the file write
+    // without copying it (a copy of a journal touches every trade's shared record).
+    bool saveJournal(std::shared_ptr<const Journal> journal);
     bool saveJournal(const Journal& journal);
 
     Expected<std::string> createBackup(const Journal& journal, const std::string& label);
@@ -127,6 +129,7 @@ private:
         Instant savedAt;
         Instant dueAt;
         Preferences prefs;
+        std::vector<std::shared_ptr<const Journal>> retired; // released by the worker
     };
 
     void initialiseOnWorker();
@@ -157,6 +160,7 @@ private:
     std::optional<std::string> adoptedText_;  // the file's journal when it won at start
     std::optional<std::string> fallbackText_; // the file's journal when the mirror won at start
     std::shared_ptr<const Journal> pending_;
+    std::vector<std::shared_ptr<const Journal>> retired_;
     Instant pendingSavedAt_{};
     std::optional<Scheduler::TimerId> timer_;
 
@@ -166,6 +170,9 @@ private:
     std::optional<std::string> fileCreated_;
     std::optional<FileJob> queuedWrite_;
     std::mt19937 random_{std::random_device{}()};
+
+    // Worker only.
+    EnvelopeWriter fileEnvelope_;
 
     SerialWorker worker_; // last: it finishes its jobs before the members they use go away
 };

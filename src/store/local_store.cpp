@@ -96,8 +96,12 @@ Expected<std::unique_ptr<LocalStore>> LocalStore::open(const fs::path& file, Loc
     // mode, and the database stays consistent after a power loss. FULL also flushes the log at
     // every commit, so that the last commits survive a power loss too; that flush costs several
     // milliseconds on common disks, in the commit path.
-    std::string setup = options.flushEveryCommit ? "PRAGMA journal_mode=WAL; PRAGMA synchronous=FULL;"
-                                                 : "PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL;";
+    // Large pages suit rows of a few kilobytes each: a restore that rewrites every trade writes
+    // about half as many bytes as with the default size (the size applies to a new database).
+    std::string setup = "PRAGMA page_size=65536;";
+    setup += options.flushEveryCommit ? "PRAGMA journal_mode=WAL; PRAGMA synchronous=FULL;"
+                                      : "PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL;";
+    setup += "PRAGMA cache_size=-32768;";
     if (options.maxPageCount) {
         setup += " PRAGMA max_page_count=" + std::to_string(*options.maxPageCount) + ";";
     }
@@ -295,7 +299,7 @@ LocalWrite LocalStore::writeMirror(const Journal& journal)
     }
     for (const auto j : plan.writes) {
         const auto& trade = *trades[j];
-        sql_->putTrade.bind(1, plan.keys[j]).bindText(2, trade.id).bindBlob(3, compactTradeJson(trade));
+        sql_->putTrade.bind(1, plan.keyOf(j)).bindText(2, trade.id).bindBlob(3, compactTradeJson(trade));
         if (int rc = run(sql_->putTrade); rc != SQLITE_DONE) {
             return abandon(rc);
         }
@@ -314,14 +318,11 @@ LocalWrite LocalStore::writeMirror(const Journal& journal)
         return result;
     }
 
-    std::vector<MirrorRowState> rows(trades.size());
-    for (std::size_t j = 0; j < trades.size(); ++j) {
-        rows[j].trade = trades[j];
-        rows[j].key = plan.keys[j];
-        rows[j].bytes = plan.kept[j] >= 0 ? rows_[static_cast<std::size_t>(plan.kept[j])].bytes
-                                          : compactTradeJson(*trades[j]).size();
+    if (!rowsKnown_) {
+        rows_.clear();
     }
-    rows_ = std::move(rows);
+    applyMirrorRowPlan(rows_, plan, trades,
+                       [&](std::size_t j) { return compactTradeJson(*trades[j]).size(); });
     head_ = frame.head;
     tail_ = frame.tail;
     rowsKnown_ = true;

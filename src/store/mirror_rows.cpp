@@ -112,7 +112,6 @@ MirrorRowPlan planMirrorRows(const std::vector<MirrorRowState>& stored, const st
 {
     const std::size_t m = stored.size();
     const std::size_t n = trades.size();
-    std::vector<std::ptrdiff_t> match(n, kNone);
 
     const auto same = [&](std::size_t i, std::size_t j) {
         const auto& row = stored[i];
@@ -123,97 +122,135 @@ MirrorRowPlan planMirrorRows(const std::vector<MirrorRowState>& stored, const st
         return text.size() == row.bytes && mirrorTextHash(text) == row.hash;
     };
 
-    // Adding, editing or deleting a trade leaves long equal runs at both ends.
     std::size_t prefix = 0;
     while (prefix < std::min(m, n) && same(prefix, prefix)) {
-        match[prefix] = static_cast<std::ptrdiff_t>(prefix);
         ++prefix;
     }
     std::size_t suffix = 0;
     while (suffix < std::min(m, n) - prefix && same(m - 1 - suffix, n - 1 - suffix)) {
-        match[n - 1 - suffix] = static_cast<std::ptrdiff_t>(m - 1 - suffix);
         ++suffix;
     }
-
-    if (prefix < m - suffix && prefix < n - suffix) {
+    // The changed middle: stored rows [prefix, m - suffix), trades [prefix, n - suffix).
+    const std::size_t storedEnd = m - suffix;
+    const std::size_t tradesEnd = n - suffix;
+    std::vector<std::ptrdiff_t> match(tradesEnd - prefix, kNone); // stored index per middle trade
+    if (prefix < storedEnd && prefix < tradesEnd) {
         std::unordered_map<const Trade*, std::deque<std::size_t>> byRecord;
         std::unordered_map<std::uint64_t, std::deque<std::size_t>> byContent;
-        for (std::size_t i = prefix; i < m - suffix; ++i) {
+        for (std::size_t i = prefix; i < storedEnd; ++i) {
             if (stored[i].trade) {
                 byRecord[stored[i].trade.get()].push_back(i);
             } else {
                 byContent[stored[i].hash].push_back(i);
             }
         }
-        for (std::size_t j = prefix; j < n - suffix; ++j) {
+        for (std::size_t j = prefix; j < tradesEnd; ++j) {
             std::deque<std::size_t>* candidates = nullptr;
             if (auto it = byRecord.find(trades[j].get()); it != byRecord.end()) {
                 candidates = &it->second;
             } else if (!byContent.empty()) {
-                const auto text = textOf(j);
-                if (auto found = byContent.find(mirrorTextHash(text)); found != byContent.end()) {
+                if (auto found = byContent.find(mirrorTextHash(textOf(j))); found != byContent.end()) {
                     candidates = &found->second;
                 }
             }
             if (candidates && !candidates->empty() && same(candidates->front(), j)) {
-                match[j] = static_cast<std::ptrdiff_t>(candidates->front());
+                match[j - prefix] = static_cast<std::ptrdiff_t>(candidates->front());
                 candidates->pop_front();
             }
         }
-        keepIncreasing(match, prefix, n - suffix);
+        keepIncreasing(match, 0, match.size());
     }
 
-    if (std::none_of(match.begin(), match.end(), [](std::ptrdiff_t i) { return i != kNone; })) {
+    if (prefix + suffix == 0 &&
+        std::none_of(match.begin(), match.end(), [](std::ptrdiff_t i) { return i != kNone; })) {
         return rewriteEverything(n);
     }
 
     MirrorRowPlan plan;
-    plan.keys.resize(n);
-    std::vector<bool> used(m, false);
-    for (std::size_t j = 0; j < n; ++j) {
-        if (match[j] != kNone) {
-            used[static_cast<std::size_t>(match[j])] = true;
-            plan.keys[j] = stored[static_cast<std::size_t>(match[j])].key;
+    plan.prefix = prefix;
+    plan.suffix = suffix;
+    plan.keys.resize(match.size());
+    std::vector<bool> used(storedEnd > prefix ? storedEnd - prefix : 0, false);
+    for (std::size_t t = 0; t < match.size(); ++t) {
+        if (match[t] != kNone) {
+            used[static_cast<std::size_t>(match[t]) - prefix] = true;
+            plan.keys[t] = stored[static_cast<std::size_t>(match[t])].key;
         }
     }
-    for (std::size_t j = 0; j < n;) {
-        if (match[j] != kNone) {
-            ++j;
+    // The stored index and key just before and after the middle.
+    const std::ptrdiff_t before = static_cast<std::ptrdiff_t>(prefix) - 1;
+    const std::ptrdiff_t after = static_cast<std::ptrdiff_t>(storedEnd);
+    for (std::size_t t = 0; t < match.size();) {
+        if (match[t] != kNone) {
+            ++t;
             continue;
         }
-        const std::size_t runBegin = j;
-        while (j < n && match[j] == kNone) {
-            ++j;
+        const std::size_t runBegin = t;
+        while (t < match.size() && match[t] == kNone) {
+            ++t;
         }
-        const std::size_t run = j - runBegin;
+        const std::size_t run = t - runBegin;
         // Stored rows between the kept neighbours are free; their keys are in order already.
-        const std::size_t freeBegin = runBegin > 0 ? static_cast<std::size_t>(match[runBegin - 1]) + 1 : 0;
-        const std::size_t freeEnd = j < n ? static_cast<std::size_t>(match[j]) : m;
+        const std::ptrdiff_t lowRow = runBegin > 0 ? match[runBegin - 1] : before;
+        const std::ptrdiff_t highRow = t < match.size() ? match[t] : after;
+        const auto freeBegin = static_cast<std::size_t>(lowRow + 1);
+        const auto freeEnd = static_cast<std::size_t>(highRow);
         if (run <= freeEnd - freeBegin) {
-            for (std::size_t t = 0; t < run; ++t) {
-                plan.keys[runBegin + t] = stored[freeBegin + t].key;
-                used[freeBegin + t] = true;
+            for (std::size_t r = 0; r < run; ++r) {
+                plan.keys[runBegin + r] = stored[freeBegin + r].key;
+                used[freeBegin + r - prefix] = true;
             }
         } else {
-            const std::int64_t* low = runBegin > 0 ? &plan.keys[runBegin - 1] : nullptr;
-            const std::int64_t* high = j < n ? &plan.keys[j] : nullptr;
+            const std::int64_t* low = lowRow >= 0 ? &stored[static_cast<std::size_t>(lowRow)].key : nullptr;
+            const std::int64_t* high = static_cast<std::size_t>(highRow) < m
+                                           ? &stored[static_cast<std::size_t>(highRow)].key
+                                           : nullptr;
             auto keys = keysBetween(low, high, run);
             if (!keys) {
                 return rewriteEverything(n);
             }
             std::copy(keys->begin(), keys->end(), plan.keys.begin() + static_cast<std::ptrdiff_t>(runBegin));
         }
-        for (std::size_t t = runBegin; t < j; ++t) {
-            plan.writes.push_back(t);
+        for (std::size_t r = runBegin; r < t; ++r) {
+            plan.writes.push_back(prefix + r);
         }
     }
-    plan.kept = std::move(match);
-    for (std::size_t i = 0; i < m; ++i) {
-        if (!used[i]) {
+    for (std::size_t i = prefix; i < storedEnd; ++i) {
+        if (!used[i - prefix]) {
             plan.deletes.push_back(stored[i].key);
         }
     }
+    plan.kept = std::move(match);
     return plan;
+}
+
+void applyMirrorRowPlan(std::vector<MirrorRowState>& stored, const MirrorRowPlan& plan,
+                        const std::vector<TradePtr>& trades,
+                        const std::function<std::uint64_t(std::size_t)>& bytesOf)
+{
+    std::vector<MirrorRowState> middle(plan.keys.size());
+    for (std::size_t t = 0; t < middle.size(); ++t) {
+        const std::size_t j = plan.prefix + t;
+        middle[t].trade = trades[j];
+        middle[t].key = plan.keys[t];
+        middle[t].bytes =
+            plan.kept[t] >= 0 ? stored[static_cast<std::size_t>(plan.kept[t])].bytes : bytesOf(j);
+    }
+    if (plan.rewriteAll) {
+        stored = std::move(middle);
+        return;
+    }
+    // Only the middle is replaced; the rows around it move without being copied.
+    const auto first = stored.begin() + static_cast<std::ptrdiff_t>(plan.prefix);
+    const auto last = stored.end() - static_cast<std::ptrdiff_t>(plan.suffix);
+    const auto common = std::min<std::ptrdiff_t>(last - first, static_cast<std::ptrdiff_t>(middle.size()));
+    std::move(middle.begin(), middle.begin() + common, first);
+    if (static_cast<std::ptrdiff_t>(middle.size()) > common) {
+        stored.insert(first + common, std::make_move_iterator(middle.begin() + common),
+                      std::make_move_iterator(middle.end()));
+    } else {
+        stored.erase(first + common, last);
+    }
 }
 
 } // namespace qm

@@ -1,9 +1,10 @@
 // Subcommands that read a journal: status, stats, check, export-csv and backup.
 //
 // The fixture journal: account "Main" (personal, 10,000, daily limit 2 %, a 15-minute cooldown
-// after a loss) with a loss of 160 closed 2026-03-10 15:00Z, a win of 300 closed 2026-03-09
-// 03:00Z and an open trade; account "Apex 50K" (prop challenge, 50,000, daily limit 500, total
-// limit 1,000) with losses of 600 on 2026-03-05 and 450 on 2026-03-06.
+// after a loss, at most 2 trades per session) with a loss of 160 closed 2026-03-10 15:00Z, a win
+// of 300 closed 2026-03-09 03:00Z and a trade opened 2026-03-10 16:00Z and still open; account
+// "Apex 50K" (prop challenge, 50,000, daily limit 500, total limit 1,000) with losses of 600 on
+// 2026-03-05 and 450 on 2026-03-06.
 
 #include "cli_runner.h"
 
@@ -14,6 +15,7 @@
 namespace qm::clitest {
 namespace {
 
+using simdjson::dom::array;
 using simdjson::dom::element;
 
 // The same journal as a bare file, as the data folder's journal.json and as a full backup.
@@ -83,6 +85,28 @@ TEST(Status, GuardReportsARunningCooldown)
     const element reason = *simdjson::dom::array(guard["reasons"]).begin();
     EXPECT_EQ(std::string_view(reason["rule"]), "cooldownAfterLoss");
     EXPECT_EQ(std::string_view(reason["cooldownEndsAt"]), "2026-03-10T15:15:00.000Z");
+}
+
+TEST(Status, SessionCapFiresOnlyForTheSessionGiven)
+{
+    // Main caps trades per session at 2 (block); it has two NEW_YORK_AM trades on 2026-03-10.
+    CliRunner cli;
+    const std::vector<std::string> base{
+        "status", "--journal", fixture("journal_bare.json"), "--now", "2026-03-10T18:00:00Z", "--session"};
+    simdjson::dom::parser parser;
+    auto withSession = base;
+    withSession.push_back("NEW_YORK_AM");
+    const RunResult capped = cli.run(withSession);
+    ASSERT_EQ(capped.exitCode, 0) << capped.err;
+    const element guard = parseJson(parser, capped.out)["guard"];
+    EXPECT_EQ(std::string_view(guard["status"]), "block");
+    EXPECT_EQ(std::string_view((*array(guard["reasons"]).begin())["rule"]), "sessionMaxTrades");
+
+    auto otherSession = base;
+    otherSession.push_back("LONDON");
+    const RunResult other = cli.run(otherSession);
+    ASSERT_EQ(other.exitCode, 0) << other.err;
+    EXPECT_EQ(std::string_view(parseJson(parser, other.out)["guard"]["status"]), "clear");
 }
 
 TEST(Status, PropAccountHasItsRuleEventsNewestFirst)
@@ -246,6 +270,38 @@ INSTANTIATE_TEST_SUITE_P(
                       UnusableJournal{"OldVersion", fixture("old_version.json"),
                                       "is not a Quellmark journal"}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// Files that are JSON only in part, or journals in an unexpected place, get the application's
+// verdict whichever way they are read.
+TEST(JournalFile, OddShapesGetTheApplicationsVerdict)
+{
+    CliRunner cli;
+    const std::string envelope = readFile(fixture("journal_envelope.json"));
+    const std::string bare = readFile(fixture("journal_bare.json"));
+    struct Case {
+        const char* name;
+        std::string text;
+        int exitCode;
+        const char* output;
+    };
+    const std::vector<Case> cases{
+        {"text after the envelope", envelope + "]", 1, "is not valid JSON"},
+        {"broken value beside the journal", std::string(envelope).replace(envelope.find("\"[]\""), 4, "tru"),
+         1, "is not valid JSON"},
+        // A root "journal" object makes the file an envelope, even one that begins like a journal.
+        {"journal inside a journal",
+         "{\"version\": 3, \"trades\": [], \"plans\": [{}], \"journal\": " + bare + "}", 0,
+         "ok: 5 trades, 2 accounts"},
+        {"array", "[" + bare + "]", 1, "is not a Quellmark journal"},
+    };
+    for (const Case& c : cases) {
+        const auto path = cli.scratch() / "odd.json";
+        writeFile(path, c.text);
+        const RunResult r = cli.run({"check", path.string()});
+        EXPECT_EQ(r.exitCode, c.exitCode) << c.name;
+        EXPECT_NE((r.out + r.err).find(c.output), std::string::npos) << c.name << ": " << r.out << r.err;
+    }
+}
 
 TEST(DataFolder, IsTheDefaultJournal)
 {

@@ -250,13 +250,19 @@ TEST(ReportSections, PlaybookClauseAndReviewCells)
     EXPECT_NE(notes.reviewsHtml.find("<td>1/6/2025</td>"), std::string::npos);
 }
 
-TEST(ReportSections, DollarsWhateverTheCurrency)
+TEST(Reports, DollarsWhateverTheCurrency)
 {
-    auto trades = test::makeAll({{.pnl = -1234.5, .symbol = "BTC"}});
-    const auto s = buildReportSections(trades, {}, {});
-    EXPECT_NE(s.highlightsHtml.find("<b class=\"neg\">BTC -$1,234.50</b><span>Worst trade</span>"),
-              std::string::npos);
-    EXPECT_NE(s.statsHtml.find("<b class=\"neg\">-$1,234.50</b><span>Net P&amp;L</span>"), std::string::npos);
+    ScopedTz tz("UTC");
+    AccountReportInput in;
+    in.account = test::account("acct_usdt", "Stable");
+    in.account.currency = "USDT";
+    in.account.startingBalance = 10000;
+    in.closedTrades = test::makeAll({{.pnl = -1234.5, .symbol = "BTC"}});
+    const auto html = accountReport(in, kNow);
+    EXPECT_NE(html.find("<b class=\"neg\">BTC -$1,234.50</b><span>Worst trade</span>"), std::string::npos);
+    EXPECT_NE(html.find("<b class=\"neg\">-$1,234.50</b><span>Net P&amp;L</span>"), std::string::npos);
+    EXPECT_NE(html.find("<td>Starting balance</td><td>$10,000.00</td>"), std::string::npos);
+    EXPECT_EQ(html.find("USDT"), std::string::npos);
 }
 
 TEST(ReportExport, NamesAndToasts)

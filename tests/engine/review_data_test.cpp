@@ -170,16 +170,17 @@ TEST(ReviewPage, ScopeChoiceAndComparisonWithAnArchivedAccount)
     const auto j = twoAccountJournal();
     const auto d =
         reviewPageData(j, PeriodKind::Month, 0, ReviewScope::Active, at("2025-01-20T12:00:00.000Z"));
-    EXPECT_TRUE(d.all.showScopeChoice);
-    EXPECT_EQ(d.all.comparison.size(), 2u);
-    EXPECT_EQ(d.all.scopeName, "Main");
+    EXPECT_TRUE(d.scopeData.showScopeChoice);
+    EXPECT_FALSE(chartsOfferScopeChoice(j)); // the second account is archived
+    EXPECT_EQ(d.scopeData.comparison.size(), 2u);
+    EXPECT_EQ(d.scopeData.scopeName, "Main");
     EXPECT_EQ(d.summary.trades.size(), 2u);
-    EXPECT_EQ(riskReviewNote(d.all), "Based on logged trades in Main.");
+    EXPECT_EQ(riskReviewNote(d.scopeData), "Based on logged trades in Main.");
 
     const auto all =
         reviewPageData(j, PeriodKind::Month, 0, ReviewScope::All, at("2025-01-20T12:00:00.000Z"));
     EXPECT_EQ(all.summary.trades.size(), 3u); // the unknown account's trade is in the journal too
-    EXPECT_EQ(riskReviewNote(all.all), "Based on logged trades across all accounts.");
+    EXPECT_EQ(riskReviewNote(all.scopeData), "Based on logged trades across all accounts.");
 }
 
 TEST(ReviewPage, PeriodTradesKeepStoredOrderForTies)
@@ -215,10 +216,10 @@ TEST(ReviewPage, EmptyJournalHasNoAllTimeSections)
         reviewPageData(Journal{}, PeriodKind::Week, 0, ReviewScope::Active, at("2025-01-20T12:00:00.000Z"));
     EXPECT_FALSE(d.hasScopedTrades());
     EXPECT_TRUE(d.summary.trades.empty());
-    EXPECT_TRUE(d.all.trend.empty());
-    EXPECT_TRUE(d.all.drawdown.empty());
-    EXPECT_FALSE(d.all.showScopeChoice);
-    EXPECT_TRUE(d.all.comparison.empty());
+    EXPECT_TRUE(d.scopeData.trend.empty());
+    EXPECT_TRUE(d.scopeData.drawdown.empty());
+    EXPECT_FALSE(d.scopeData.showScopeChoice);
+    EXPECT_TRUE(d.scopeData.comparison.empty());
 }
 
 TEST(ReviewNotes, ScopeNewestFirstAndPeriodForExport)

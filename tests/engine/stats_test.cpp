@@ -163,8 +163,6 @@ TEST(Extremes, RuleBreakingLosses)
     EXPECT_EQ(biggestRuleBreakingLoss(std::vector<TradePtr>{cleanLoss, streakOnly, brokenWinner}), nullptr);
     EXPECT_DOUBLE_EQ(largestRuleBreakLoss(std::vector<TradePtr>{cleanLoss, violated, brokenWinner}), -80);
     EXPECT_DOUBLE_EQ(largestRuleBreakLoss(std::vector<TradePtr>{cleanLoss, brokenWinner}), 0);
-    EXPECT_FALSE(isRuleBreakingTrade(*streakOnly));
-    EXPECT_EQ(tradeViolationCount(*streakOnly), 0);
 }
 
 TEST(Tallies, CountDescendingThenFirstMet)

@@ -35,6 +35,30 @@ TEST(Envelope, WritesItsFieldsInOrderAroundTheIndentedJournal)
     EXPECT_TRUE(buildEnvelope(header, journal, {}).ends_with(",\n  \"localPrefs\": {}\n}"));
 }
 
+TEST(Envelope, WriterKeepingIndentedTradesWritesTheSameText)
+{
+    EnvelopeWriter writer;
+    const EnvelopeHeader header{"1.11.2", "c", "u"};
+    Journal journal = journalWithTrades(3);
+    const std::vector<std::function<void(Journal&)>> changes{
+        [](Journal&) {},
+        [](Journal& j) {
+            j.trades.insert(j.trades.begin(), makeTrade(4, j.activeAccountId, "line\nbreak {[\"x\"]}"));
+        },
+        [](Journal& j) { j.trades[2] = makeTrade(2, j.activeAccountId, "edited"); },
+        [](Journal& j) { j.trades.push_back(j.trades.front()); }, // the same record twice
+        [](Journal& j) { std::swap(j.trades[0], j.trades[2]); },
+        [](Journal& j) { j.trades.erase(j.trades.begin() + 1); },
+        [](Journal& j) { j.trades.clear(); },
+        [](Journal& j) { j.trades.push_back(makeTrade(9, j.activeAccountId)); },
+    };
+    for (std::size_t i = 0; i < changes.size(); ++i) {
+        changes[i](journal);
+        const std::string text = writer.build(header, journal, {{"quellmark_onboarding_seen", "yes"}});
+        EXPECT_EQ(text, buildEnvelope(header, journal, {{"quellmark_onboarding_seen", "yes"}})) << i;
+    }
+}
+
 TEST(Envelope, UnwrapsEnvelopesAndTakesAnyOtherDocumentAsABareJournal)
 {
     struct Case {

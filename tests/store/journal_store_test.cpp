@@ -412,13 +412,13 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(JournalStoreTest, MirrorFailuresRefuseTheSaveWithTheirOwnAlert)
 {
-    h.localOptions.maxPageCount = 60;
+    h.localOptions.maxPageCount = 40;
     auto& store = h.start();
     const Journal journal = openStartupJournal(store);
     h.settle();
     LogCapture log;
     Journal huge = journal;
-    huge.trades.push_back(makeTrade(1, journal.activeAccountId, std::string(1 << 20, 'x')));
+    huge.trades.push_back(makeTrade(1, journal.activeAccountId, std::string(6 << 20, 'x')));
     EXPECT_FALSE(store.saveJournal(huge));
     ASSERT_EQ(h.alerts.size(), 1u);
     EXPECT_EQ(h.alerts[0].title, "Storage full");

@@ -99,7 +99,7 @@ TEST_F(LocalStoreTest, ReportsFullWhenTheQuotaIsReachedAndKeepsThePreviousMirror
     ASSERT_TRUE(store->writeMirror(small).ok);
 
     Journal big = small;
-    big.trades.insert(big.trades.begin(), makeTrade(3, big.activeAccountId, std::string(400000, 'x')));
+    big.trades.insert(big.trades.begin(), makeTrade(3, big.activeAccountId, std::string(6 << 20, 'x')));
     const LocalWrite refused = store->writeMirror(big);
     EXPECT_FALSE(refused.ok);
     EXPECT_TRUE(refused.full) << refused.error;

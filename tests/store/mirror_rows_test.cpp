@@ -35,11 +35,16 @@ struct Rows {
             ASSERT_EQ(byKey.erase(key), 1u) << "deleted a key that was not stored";
         }
         for (const auto j : plan.writes) {
-            byKey[plan.keys[j]] = trades[j].get();
+            byKey[plan.keyOf(j)] = trades[j].get();
         }
-        state.clear();
-        for (std::size_t j = 0; j < trades.size(); ++j) {
-            state.push_back({trades[j], plan.keys[j], 0, 0});
+        applyMirrorRowPlan(state, plan, trades, [](std::size_t) { return std::uint64_t{0}; });
+        // What is remembered matches what is stored, key for key.
+        ASSERT_EQ(state.size(), byKey.size());
+        auto row = state.begin();
+        for (const auto& [key, t] : byKey) {
+            EXPECT_EQ(row->key, key);
+            EXPECT_EQ(row->trade.get(), t);
+            ++row;
         }
     }
     std::vector<const Trade*> inOrder() const
@@ -194,9 +199,12 @@ TEST(MirrorRows, RecognisesRowsReadBackByTheirContent)
     const auto plan = planMirrorRows(stored, trades, [&](std::size_t j) { return std::string_view(now[j]); });
     ASSERT_FALSE(plan.rewriteAll);
     EXPECT_EQ(plan.writes, (std::vector<std::size_t>{0, 2}));
-    EXPECT_EQ(plan.kept, (std::vector<std::ptrdiff_t>{-1, 0, -1, 2}));
+    EXPECT_EQ(plan.prefix, 0u);
+    EXPECT_EQ(plan.suffix, 1u);
+    EXPECT_EQ(plan.kept, (std::vector<std::ptrdiff_t>{-1, 0, -1}));
     EXPECT_TRUE(plan.deletes.empty()); // b's row is reused for its new text
-    EXPECT_LT(plan.keys[0], plan.keys[1]);
+    EXPECT_LT(plan.keyOf(0), plan.keyOf(1));
+    EXPECT_LT(plan.keyOf(2), stored[2].key);
 }
 
 } // namespace

@@ -72,6 +72,7 @@ public:
         ring_ = new QFrame(this);
         ring_->setObjectName(QStringLiteral("dialogRing"));
         ring_->setMaximumWidth(420 + 12);
+        ring_->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
         ring_->setStyleSheet(QStringLiteral("QFrame#dialogRing { background: %1; border-radius: 30px; }")
                                  .arg(cssColour(themed(colours.ring))));
         auto* card = new QFrame(ring_);
@@ -111,7 +112,7 @@ public:
             buttons->addWidget(cancel_);
             connect(cancel_, &QPushButton::clicked, this, [this] { finish(false); });
         }
-        primary_ = new QPushButton(confirmLabel);
+        primary_ = new QPushButton(buttonText(confirmLabel));
         primary_->setObjectName(isConfirm_ ? QStringLiteral("dialogConfirm") : QStringLiteral("dialogButton"));
         primary_->setCursor(Qt::PointingHandCursor);
         primary_->setStyleSheet(
@@ -125,9 +126,16 @@ public:
         connect(primary_, &QPushButton::clicked, this, [this] { finish(true); });
         layout->addLayout(buttons);
 
+        // The card is 420 px wide when the window allows, narrower otherwise.
+        auto* row = new QHBoxLayout;
+        row->addStretch(1);
+        row->addWidget(ring_, 100);
+        row->addStretch(1);
         auto* outer = new QVBoxLayout(this);
         outer->setContentsMargins(24, 24, 24, 24);
-        outer->addWidget(ring_, 0, Qt::AlignCenter);
+        outer->addStretch(1);
+        outer->addLayout(row);
+        outer->addStretch(1);
     }
 
     void open()
@@ -200,15 +208,9 @@ private:
 
 Dialogs::Dialogs(QWidget* host) : QObject(host), host_(host) {}
 
-Dialogs::~Dialogs()
-{
-    // Anyone still waiting gets "no", so no local event loop outlives the window.
-    for (const auto& layer : open_) {
-        if (layer) {
-            layer->finish(false);
-        }
-    }
-}
+// Open dialogs go with the window; their answers are never given. A local event loop still
+// waiting in ask() is ended by the application's own exit, which ends every running loop.
+Dialogs::~Dialogs() = default;
 
 void Dialogs::alert(const AlertOptions& options, std::function<void()> done)
 {

@@ -24,7 +24,7 @@ public:
             QColor colour;
             bool isText;
         };
-        const Slot slots[] = {
+        const Slot entries[] = {
             {"{bg}", colour::zinc950, false},
             {"{surface}", QColor(0x0f, 0x0f, 0x12), false},
             {"{card}", colour::zinc900, false},
@@ -48,6 +48,7 @@ public:
             {"{amber}", colour::amber400, true},
             {"{amberSoft}", QColor(251, 191, 36, 22), false},
             {"{amberLine}", QColor(251, 191, 36, 80), false},
+            {"{amberStrong}", QColor(251, 191, 36, 140), false},
             {"{amberOn}", QColor(0x1c, 0x16, 0x08), true},
             {"{red}", colour::red400, true},
             {"{redSoft}", QColor(248, 113, 113, 24), false},
@@ -56,7 +57,7 @@ public:
             {"{yellow}", colour::yellow400, true},
             {"{overlay}", QColor(0, 0, 0, 191), false},
         };
-        for (const Slot& slot : slots) {
+        for (const Slot& slot : entries) {
             text.replace(QLatin1String(slot.name), cssColour(themed(slot.colour, mode_, slot.isText)));
         }
         return text;
@@ -282,11 +283,11 @@ QPushButton[variant="accountEntry"][active="true"] { color: {emerald}; backgroun
 QLabel#localModeDot { background: {emerald}; border-radius: 4px; min-width: 8px; max-width: 8px; min-height: 8px; max-height: 8px; }
 
 /* Behaviour guard banner and review prompt (amber) */
-QFrame#guardBanner QLabel#guardBannerTitle { color: {amber}; font-size: 14px; font-weight: 800; }
-QFrame#guardBanner QLabel[role="reason"] { color: {text}; font-size: 13px; }
+QLabel#guardBannerTitle { color: {amber}; font-size: 14px; font-weight: 800; }
+QLabel[role="reason"] { color: {text}; font-size: 13px; }
 QFrame#reviewPromptCard {
     background: {bg};
-    border: 1px solid {amberLine};
+    border: 1px solid {amberStrong};
     border-radius: 24px;
 }
 QLabel#reviewPromptHeading { color: {amber}; font-size: 11px; font-weight: 800; }

@@ -89,7 +89,9 @@ void Switch::paintEvent(QPaintEvent*)
 
 // ---- Buttons and inputs ------------------------------------------------------------------------
 
-PrimaryButton::PrimaryButton(const QString& text, QWidget* parent) : QPushButton(text, parent)
+QString buttonText(QString text) { return text.replace(QLatin1Char('&'), QStringLiteral("&&")); }
+
+PrimaryButton::PrimaryButton(const QString& text, QWidget* parent) : QPushButton(buttonText(text), parent)
 {
     setProperty("variant", QStringLiteral("primary"));
     setCursor(Qt::PointingHandCursor);
@@ -97,7 +99,7 @@ PrimaryButton::PrimaryButton(const QString& text, QWidget* parent) : QPushButton
 
 QPushButton* makeButton(const QString& text, const QString& variant, QWidget* parent)
 {
-    auto* button = new QPushButton(text, parent);
+    auto* button = new QPushButton(buttonText(text), parent);
     button->setProperty("variant", variant);
     button->setCursor(Qt::PointingHandCursor);
     return button;
@@ -116,7 +118,6 @@ LabelledField::LabelledField(const QString& label, QWidget* control, QWidget* pa
     layout->setSpacing(6);
     layout->addWidget(label_);
     layout->addWidget(control_);
-    label_->setBuddy(control_);
 }
 
 // ---- Page header -------------------------------------------------------------------------------
@@ -148,6 +149,7 @@ PageHeader::PageHeader(const QString& eyebrow, const QString& title, const QStri
     layout->addLayout(texts, 1);
     layout->addLayout(actions_);
     subtitle_->setVisible(!subtitle.isEmpty());
+    eyebrow_->setVisible(!eyebrow.isEmpty());
 }
 
 void PageHeader::setTitle(const QString& title) { title_->setText(title); }
@@ -176,6 +178,7 @@ StatTile::StatTile(const QString& label, QWidget* parent) : QFrame(parent)
     layout->addWidget(label_);
     layout->addWidget(value_);
     layout->addWidget(note_);
+    layout->addStretch(1);
 }
 
 void StatTile::setValue(const QString& value, Tone tone)

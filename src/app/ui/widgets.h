@@ -48,6 +48,9 @@ public:
     explicit PrimaryButton(const QString& text, QWidget* parent = nullptr);
 };
 
+// Button texts are shown as written: "&" is not a shortcut marker here ("Risk & Rules").
+QString buttonText(QString text);
+
 // A button in one of the other looks: "ghost", "secondary", "link", "choice", "icon", ...
 QPushButton* makeButton(const QString& text, const QString& variant, QWidget* parent = nullptr);
 

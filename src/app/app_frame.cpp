@@ -1,0 +1,269 @@
+#include "app/app_frame.h"
+
+#include "app/account_setup_overlay.h"
+#include "app/app_root.h"
+#include "app/disclaimer_overlay.h"
+#include "app/guard_banner.h"
+#include "app/review_prompt.h"
+#include "app/root_props.h"
+#include "app/settings_overlay.h"
+#include "app/sidebar.h"
+#include "app/ui/dialogs.h"
+#include "app/ui/palette.h"
+#include "app/ui/style_sheet.h"
+#include "app/ui/widgets.h"
+#include "screens/dashboard/dashboard_screen.h"
+#include "screens/dashboard/my_account_screen.h"
+#include "screens/entry/log_trade_screen.h"
+#include "screens/entry/trade_detail_dialog.h"
+#include "screens/entry/trading_plan_screen.h"
+#include "screens/review/review_screen.h"
+#include "screens/review/trade_log_screen.h"
+
+#include <QApplication>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QScrollArea>
+#include <QStackedWidget>
+#include <QVBoxLayout>
+
+namespace qm {
+
+namespace {
+
+std::size_t indexOf(Screen screen)
+{
+    for (std::size_t i = 0; i < kScreens.size(); ++i) {
+        if (kScreens[i] == screen) {
+            return i;
+        }
+    }
+    return 0;
+}
+
+} // namespace
+
+AppFrame::AppFrame(AppRoot& root, QWidget* host) : QWidget(host), root_(root), host_(host)
+{
+    setObjectName(QStringLiteral("appFrame"));
+    AppServices& services = root.services();
+
+    sidebar_ = new Sidebar(root, this);
+
+    dashboard_ = new DashboardScreen(dashboardActions(root), services);
+    tradeLog_ = new TradeLogScreen(tradeLogActions(root), services);
+    review_ = new ReviewScreen(reviewActions(root), services);
+    logTrade_ = new LogTradeScreen(logTradeActions(root), services);
+    plans_ = new TradingPlanScreen(journalActions(root), services);
+    account_ = new MyAccountScreen(journalActions(root), services);
+
+    dashboardBanner_ = new GuardBanner(GuardBanner::Place::Dashboard, [&root] { root.openReviewPrompt(); });
+    logTradeBanner_ = new GuardBanner(GuardBanner::Place::LogTrade, [&root] { root.openReviewPrompt(); });
+    auto* logTradeTop = new QWidget;
+    auto* logTradeTopLayout = new QVBoxLayout(logTradeTop);
+    logTradeTopLayout->setContentsMargins(0, 0, 0, 0);
+    logTradeTopLayout->setSpacing(12);
+    auto* badgeRow = new QHBoxLayout;
+    loggingTo_ = ui::makeLabel({}, QStringLiteral("badge"));
+    loggingTo_->setObjectName(QStringLiteral("loggingToBadge"));
+    badgeRow->addWidget(loggingTo_);
+    badgeRow->addStretch(1);
+    logTradeTopLayout->addLayout(badgeRow);
+    logTradeTopLayout->addWidget(logTradeBanner_);
+
+    stack_ = new QStackedWidget;
+    stack_->setObjectName(QStringLiteral("screens"));
+    stack_->addWidget(page(dashboard_, dashboardBanner_));
+    stack_->addWidget(page(tradeLog_));
+    stack_->addWidget(page(review_));
+    stack_->addWidget(page(logTrade_, logTradeTop));
+    stack_->addWidget(page(plans_));
+    stack_->addWidget(page(account_));
+
+    auto* main = new QWidget;
+    main->setObjectName(QStringLiteral("mainArea"));
+    main->setAttribute(Qt::WA_StyledBackground);
+    auto* mainLayout = new QVBoxLayout(main);
+    mainLayout->setContentsMargins(0, 0, 0, 0);
+    mainLayout->addWidget(stack_);
+
+    auto* layout = new QHBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(sidebar_);
+    layout->addWidget(main, 1);
+
+    tradeDetail_ = new TradeDetailDialog(host, tradeDetailActions(root), services);
+    settings_ = new SettingsOverlay(host, settingsActions(root));
+    reviewPrompt_ = new ReviewPrompt(host, reviewPromptActions(root), services.dialogs);
+    setup_ = new AccountSetupOverlay(host, accountSetupActions(root), services);
+    disclaimer_ = new DisclaimerOverlay(host, [&root] { root.acknowledgeDisclaimer(); });
+
+    stale_.fill(true);
+    connect(&root, &AppRoot::changed, this, &AppFrame::render);
+}
+
+QScrollArea* AppFrame::page(QWidget* content, QWidget* above)
+{
+    auto* scroll = new QScrollArea;
+    scroll->setObjectName(QStringLiteral("screenScroll"));
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    auto* body = new QWidget;
+    body->setObjectName(QStringLiteral("screenScrollBody"));
+    auto* layout = new QVBoxLayout(body);
+    layout->setContentsMargins(32, 28, 32, 32);
+    layout->setSpacing(18);
+    if (above) {
+        layout->addWidget(above);
+    }
+    layout->addWidget(content, 1);
+    scroll->setWidget(body);
+    return scroll;
+}
+
+QWidget* AppFrame::screenWidget(Screen screen) const
+{
+    switch (screen) {
+    case Screen::Trades:
+        return tradeLog_;
+    case Screen::Review:
+        return review_;
+    case Screen::New:
+        return logTrade_;
+    case Screen::Plans:
+        return plans_;
+    case Screen::Account:
+        return account_;
+    case Screen::Dashboard:
+        break;
+    }
+    return dashboard_;
+}
+
+void AppFrame::renderAll() { render(~0); }
+
+void AppFrame::render(int changes)
+{
+    const Journal& journal = *root_.journal();
+    const RootState& state = root_.state();
+    const DerivedState& derived = root_.derived();
+
+    if ((changes & AppRoot::JournalChanged) && journal.settings.themeMode != ui::currentTheme()) {
+        ui::applyTheme(host_, journal.settings.themeMode);
+    }
+    sidebar_->refresh();
+
+    if (changes & (AppRoot::JournalChanged | AppRoot::StatusChanged | AppRoot::ViewStateChanged)) {
+        stale_.fill(true);
+    }
+    if (changes & (AppRoot::JournalChanged | AppRoot::GuardChanged)) {
+        dashboardBanner_->setResult(derived.guard);
+        logTradeBanner_->setResult(derived.guard);
+        loggingTo_->setText(QStringLiteral("Logging to: ") + QString::fromStdString(derived.activeAccountName));
+    }
+    const std::size_t current = indexOf(state.screen);
+    if (stack_->currentIndex() != static_cast<int>(current)) {
+        stack_->setCurrentIndex(static_cast<int>(current));
+    }
+    if (stale_[current]) {
+        renderScreen(state.screen);
+        stale_[current] = false;
+    }
+    renderOverlays(changes);
+}
+
+void AppFrame::renderScreen(Screen screen)
+{
+    switch (screen) {
+    case Screen::Dashboard:
+        dashboard_->setProps(dashboardProps(root_));
+        break;
+    case Screen::Trades:
+        tradeLog_->setProps(tradeLogProps(root_));
+        break;
+    case Screen::Review:
+        review_->setProps(reviewProps(root_));
+        break;
+    case Screen::New:
+        logTrade_->setProps(logTradeProps(root_));
+        break;
+    case Screen::Plans:
+        plans_->setProps(journalProps(root_));
+        break;
+    case Screen::Account:
+        account_->setProps(journalProps(root_));
+        break;
+    }
+}
+
+void AppFrame::renderOverlays(int changes)
+{
+    const RootState& state = root_.state();
+    const DerivedState& derived = root_.derived();
+
+    const bool detail = static_cast<bool>(state.selectedTrade);
+    if (detail && (changes & (AppRoot::OverlaysChanged | AppRoot::JournalChanged))) {
+        tradeDetail_->setProps(tradeDetailProps(root_));
+    }
+    if (detail != !tradeDetail_->isHidden()) {
+        detail ? tradeDetail_->showLayer() : tradeDetail_->hide();
+    }
+
+    if (state.settingsOpen && (changes & AppRoot::JournalChanged || settings_->isHidden())) {
+        settings_->setProps(journalProps(root_));
+    }
+    if (state.settingsOpen && settings_->isHidden()) {
+        settings_->openPanel();
+    } else if (!state.settingsOpen && !settings_->isHidden()) {
+        settings_->hide();
+    }
+
+    if (state.reviewPromptOpen && reviewPrompt_->isHidden()) {
+        reviewPrompt_->reset();
+        reviewPrompt_->setProps(reviewPromptProps(root_));
+        reviewPrompt_->showLayer();
+    } else if (state.reviewPromptOpen && (changes & (AppRoot::JournalChanged | AppRoot::GuardChanged))) {
+        reviewPrompt_->setProps(reviewPromptProps(root_));
+    } else if (!state.reviewPromptOpen && !reviewPrompt_->isHidden()) {
+        reviewPrompt_->hide();
+    }
+
+    if (derived.needsAccountSetup && setup_->isHidden()) {
+        setup_->prefill(root_.journal());
+        setup_->showLayer();
+    } else if (derived.needsAccountSetup && (changes & AppRoot::JournalChanged)) {
+        // Keep what the trader typed; only the journal the setup completes moves on.
+        setup_->setJournal(root_.journal());
+    } else if (!derived.needsAccountSetup && !setup_->isHidden()) {
+        setup_->hide();
+    }
+
+    if (state.disclaimerShown && disclaimer_->isHidden()) {
+        disclaimer_->showLayer();
+    } else if (!state.disclaimerShown && !disclaimer_->isHidden()) {
+        disclaimer_->hide();
+    }
+    focusTopOverlay();
+}
+
+void AppFrame::focusTopOverlay()
+{
+    // The keyboard belongs to the overlay on top (unless a dialog is open over it), never to
+    // what lies underneath.
+    if (root_.services().dialogs.openCount() > 0) {
+        return;
+    }
+    for (QWidget* layer : std::initializer_list<QWidget*>{disclaimer_, setup_, reviewPrompt_, settings_, tradeDetail_}) {
+        if (layer->isHidden()) {
+            continue;
+        }
+        QWidget* focused = QApplication::focusWidget();
+        if (!focused || !layer->isAncestorOf(focused)) {
+            layer->setFocus(Qt::OtherFocusReason);
+        }
+        return;
+    }
+}
+
+} // namespace qm

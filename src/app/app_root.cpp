@@ -1,0 +1,648 @@
+#include "app/app_root.h"
+
+#include "app/formatting.h"
+#include "app/ui/dialogs.h"
+#include "app/ui/toasts.h"
+#include "engine/trade_builder.h"
+#include "engine/trading_time.h"
+#include "model/ids.h"
+#include "model/journal_ops.h"
+#include "model/number_text.h"
+#include "shell/desktop_services.h"
+#include "store/backup_export.h"
+#include "store/sample_data.h"
+#include "store/screenshot_store.h"
+#include "store/store_keys.h"
+
+#include <QTimer>
+
+#include <algorithm>
+#include <cmath>
+
+namespace qm {
+
+namespace {
+
+constexpr std::string_view kDisclaimerKey = "quellmark_disclaimer_ack_v1";
+constexpr auto kGuardTick = std::chrono::milliseconds(30'000);
+constexpr auto kRolloverGrace = std::chrono::milliseconds(1'500);
+constexpr auto kShortestRolloverWait = std::chrono::milliseconds(1'000);
+constexpr std::size_t kMaxTemplates = 20;
+
+bool sameTradeList(const std::vector<TradePtr>& a, const std::vector<TradePtr>& b)
+{
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin());
+}
+
+std::span<const InstrumentAssumption> assumptionsOf(const Journal& journal)
+{
+    if (!journal.instrumentAssumptions) {
+        return {};
+    }
+    return *journal.instrumentAssumptions;
+}
+
+std::string lowerAscii(std::string_view text)
+{
+    std::string out(text);
+    for (char& c : out) {
+        if (c >= 'A' && c <= 'Z') {
+            c = static_cast<char>(c - 'A' + 'a');
+        }
+    }
+    return out;
+}
+
+QString directionWord(Direction d) { return d == Direction::Short ? QStringLiteral("SHORT") : QStringLiteral("LONG"); }
+
+} // namespace
+
+AppRoot::AppRoot(AppServices services, Journal startJournal, QObject* parent)
+    : QObject(parent), services_(services), journal_(std::make_shared<const Journal>(std::move(startJournal)))
+{
+    state_.disclaimerShown = services_.preferences.get(kDisclaimerKey).value_or("") != "yes";
+    state_.tradingDayKey = tradingDayKey(now(), journal_->settings);
+    if (services_.screenshots) {
+        JournalStore& store = services_.store;
+        migration_ = std::make_unique<ScreenshotMigration>(
+            *services_.screenshots,
+            [&store](const Journal& journal, const std::string& label) { return store.safetyBackup(journal, label); },
+            store.appVersion());
+    }
+    ui::setFormatDefaults(*journal_);
+    recomputeAll();
+    scheduleRollover();
+    rearmGuardTick();
+}
+
+AppRoot::~AppRoot()
+{
+    if (rolloverTimer_) {
+        services_.scheduler.cancel(*rolloverTimer_);
+    }
+    if (guardTimer_) {
+        services_.scheduler.cancel(*guardTimer_);
+    }
+}
+
+// ---- The commit ---------------------------------------------------------------------------------
+
+bool AppRoot::commit(Journal next)
+{
+    Journal synced = syncActiveAccount(std::move(next), now());
+    if (!services_.store.saveJournal(synced)) {
+        // The store has shown "Storage full" or "Save failed"; the journal stays as it was.
+        return false;
+    }
+    ui::setFormatDefaults(synced);
+    setJournal(std::make_shared<const Journal>(std::move(synced)));
+    return true;
+}
+
+void AppRoot::setJournal(JournalPtr next)
+{
+    const JournalPtr previous = std::move(journal_);
+    journal_ = std::move(next);
+    if (previous->settings != journal_->settings) {
+        // A new reset schedule or zone: the pending wait belongs to the old one.
+        if (rolloverTimer_) {
+            services_.scheduler.cancel(*rolloverTimer_);
+            rolloverTimer_.reset();
+        }
+        state_.tradingDayKey = tradingDayKey(now(), journal_->settings);
+        scheduleRollover();
+    }
+    recomputeAll();
+    rearmGuardTick();
+    if (!sameTradeList(previous->trades, journal_->trades)) {
+        scheduleScreenshotMigration();
+    }
+    notify(JournalChanged | StatusChanged | GuardChanged);
+}
+
+// ---- Derived values -----------------------------------------------------------------------------
+
+void AppRoot::recomputeAll()
+{
+    const Journal& j = *journal_;
+    derived_.activeAccountId = activeAccountId(j);
+    derived_.activeAccountName = accountDisplayName(j, derived_.activeAccountId);
+    derived_.accountTrades = std::make_shared<const std::vector<TradePtr>>(tradesOfAccount(j, derived_.activeAccountId));
+    const Plan* plan = activePlan(j);
+    derived_.activePlan = plan ? std::optional<Plan>(*plan) : std::nullopt;
+    derived_.needsAccountSetup = needsAccountSetup(j.account);
+    derived_.multipleAccounts = hasMultipleAccounts(j);
+    recomputeGuard();
+    recomputeStatus();
+    recomputeSearch();
+}
+
+void AppRoot::recomputeStatus()
+{
+    const Journal& j = *journal_;
+    const Instant t = now();
+    derived_.status = computeAccountStatus(*derived_.accountTrades, j.account, j.settings, t);
+    recomputeScope();
+}
+
+void AppRoot::recomputeScope()
+{
+    const Journal& j = *journal_;
+    if (state_.scope == DashboardScope::All) {
+        derived_.scopeTrades = std::make_shared<const std::vector<TradePtr>>(j.trades);
+        derived_.dashboardFigures = allAccountsFigures(j, derived_.status, now());
+    } else {
+        derived_.scopeTrades = derived_.accountTrades;
+        derived_.dashboardFigures = derived_.status;
+    }
+    derived_.equitySeries = std::make_shared<const std::vector<EquitySeriesPoint>>(equitySeries(*derived_.scopeTrades));
+}
+
+void AppRoot::recomputeGuard()
+{
+    derived_.guard = evaluateBehaviorGuard(*journal_, derived_.activeAccountId, now());
+}
+
+void AppRoot::recomputeSearch()
+{
+    if (state_.searchText.empty()) {
+        derived_.searchedTrades = derived_.accountTrades;
+    } else {
+        derived_.searchedTrades =
+            std::make_shared<const std::vector<TradePtr>>(searchTrades(*derived_.accountTrades, state_.searchText));
+    }
+}
+
+void AppRoot::notify(int changes) { emit changed(changes); }
+
+// ---- Operations ---------------------------------------------------------------------------------
+
+bool AppRoot::switchAccount(const std::string& accountId)
+{
+    const Journal& j = *journal_;
+    if (accountId == activeAccountId(j)) {
+        return false;
+    }
+    Journal next = syncActiveAccount(j, now());
+    const auto it = std::find_if(next.accounts.begin(), next.accounts.end(),
+                                 [&](const Account& a) { return a.id && *a.id == accountId; });
+    if (it == next.accounts.end()) {
+        return false;
+    }
+    next.activeAccountId = accountId;
+    next.account = *it;
+    state_.accountSwitcherOpen = false;
+    const bool ok = commit(std::move(next));
+    notify(NavigationChanged);
+    return ok;
+}
+
+bool AppRoot::addTrade(const TradeInput& input, bool stay)
+{
+    const Journal& j = *journal_;
+    TradeInput in = input;
+    const std::optional<std::string> given = looseText(in.accountId);
+    if (!given || given->empty()) {
+        in.accountId = derived_.activeAccountId;
+    }
+    const Plan* plan = activePlan(j);
+    auto trade = std::make_shared<const Trade>(buildTrade(in, plan, *derived_.accountTrades, assumptionsOf(j), now()));
+    Journal next = j;
+    next.trades.insert(next.trades.begin(), trade);
+    if (!commit(std::move(next))) {
+        return false;
+    }
+    const RiskProtocol counted = countLoggedTrade(state_.recoveryMode, *trade);
+    if (!(counted == state_.recoveryMode)) {
+        state_.recoveryMode = counted;
+        notify(ViewStateChanged);
+    }
+    if (!stay) {
+        setScreen(Screen::Trades);
+    }
+    return true;
+}
+
+std::vector<TradePtr> AppRoot::importTrades(const std::vector<ImportRow>& rows)
+{
+    if (rows.empty()) {
+        return {};
+    }
+    const Journal& j = *journal_;
+    const Plan* plan = activePlan(j);
+    const Instant t = now();
+    Journal next = j;
+    std::vector<TradePtr> created;
+    created.reserve(rows.size());
+    // Each row is put first, so the newest-first list grows at the front; build it reversed and
+    // prepend it once.
+    std::vector<TradePtr> preceding = j.trades;
+    for (const ImportRow& row : rows) {
+        TradeInput in = row;
+        const std::optional<std::string> given = looseText(in.accountId);
+        if (!given || given->empty()) {
+            in.accountId = derived_.activeAccountId;
+        }
+        auto trade = std::make_shared<const Trade>(buildTrade(in, plan, preceding, assumptionsOf(j), t));
+        preceding.insert(preceding.begin(), trade);
+        created.push_back(trade);
+    }
+    next.trades = std::move(preceding);
+    if (!commit(std::move(next))) {
+        return {};
+    }
+    return created;
+}
+
+bool AppRoot::updateTrade(const Trade& trade)
+{
+    Journal next = *journal_;
+    auto it = std::find_if(next.trades.begin(), next.trades.end(), [&](const TradePtr& t) { return t->id == trade.id; });
+    if (it == next.trades.end()) {
+        return false;
+    }
+    auto updated = std::make_shared<const Trade>(trade);
+    *it = updated;
+    if (!commit(std::move(next))) {
+        return false;
+    }
+    state_.selectedTrade = updated;
+    notify(OverlaysChanged);
+    return true;
+}
+
+bool AppRoot::deleteTrade(const std::string& tradeId)
+{
+    ui::ConfirmOptions question;
+    question.title = QStringLiteral("Delete this trade?");
+    question.message =
+        QStringLiteral("This permanently removes the trade from your local journal. This cannot be undone.");
+    question.confirmLabel = QStringLiteral("Delete Trade");
+    question.cancelLabel = QStringLiteral("Cancel");
+    question.tone = ui::DialogTone::Destructive;
+    if (!services_.dialogs.ask(question)) {
+        return false;
+    }
+    Journal next = *journal_;
+    const auto before = next.trades.size();
+    std::erase_if(next.trades, [&](const TradePtr& t) { return t->id == tradeId; });
+    if (next.trades.size() == before) {
+        return false;
+    }
+    if (!commit(std::move(next))) {
+        return false;
+    }
+    if (state_.selectedTrade && state_.selectedTrade->id == tradeId) {
+        state_.selectedTrade.reset();
+        notify(OverlaysChanged);
+    }
+    return true;
+}
+
+bool AppRoot::quickClose(const std::string& tradeId, double exitPrice, std::optional<double> fees)
+{
+    if (!std::isfinite(exitPrice) || exitPrice <= 0) {
+        services_.dialogs.alert({QStringLiteral("Exit price required"),
+                                 QStringLiteral("Enter a valid exit price to close this trade."),
+                                 ui::DialogTone::Warning});
+        return false;
+    }
+    if (fees && (!std::isfinite(*fees) || *fees < 0)) {
+        services_.dialogs.alert({QStringLiteral("Invalid fees"),
+                                 QStringLiteral("Fees / commission must be a non-negative number."),
+                                 ui::DialogTone::Warning});
+        return false;
+    }
+    TradePtr original;
+    for (const TradePtr& t : journal_->trades) {
+        if (t->id == tradeId) {
+            original = t;
+            break;
+        }
+    }
+    if (!original) {
+        return false;
+    }
+    const QString symbol = QString::fromStdString(original->symbol);
+    ui::ConfirmOptions question;
+    question.title = QStringLiteral("Close %1?").arg(symbol);
+    question.message = QStringLiteral("Close this %1 trade at %2? Uses the same close logic as the trade detail view.")
+                           .arg(directionWord(original->direction), QString::fromStdString(jsNumber(exitPrice)));
+    question.confirmLabel = QStringLiteral("Close Trade");
+    question.cancelLabel = QStringLiteral("Cancel");
+    question.tone = ui::DialogTone::Warning;
+    if (!services_.dialogs.ask(question)) {
+        return false;
+    }
+    // The journal may have changed while the question was open.
+    const Journal& j = *journal_;
+    auto it = std::find_if(j.trades.begin(), j.trades.end(), [&](const TradePtr& t) { return t->id == tradeId; });
+    if (it == j.trades.end() || (*it)->exitPrice) {
+        return false;
+    }
+    const Instant t = now();
+    TradeInput input = tradeInputFrom(**it);
+    input.exitPrice = exitPrice;
+    input.closedAt = toIso(t);
+    if (fees && *fees > 0) {
+        input.fees = *fees;
+    }
+    auto closed = std::make_shared<const Trade>(buildTrade(input, activePlan(j), *derived_.accountTrades, assumptionsOf(j), t));
+    Journal next = j;
+    next.trades[static_cast<std::size_t>(it - j.trades.begin())] = closed;
+    if (!commit(std::move(next))) {
+        return false;
+    }
+    services_.toasts.success(QStringLiteral("%1 closed.").arg(QString::fromStdString(closed->symbol)));
+    return true;
+}
+
+bool AppRoot::saveTemplate(TradeTemplate tradeTemplate)
+{
+    Journal next = *journal_;
+    std::vector<TradeTemplate> templates = next.tradeTemplates.value_or(std::vector<TradeTemplate>{});
+    const std::string name = lowerAscii(tradeTemplate.name);
+    std::erase_if(templates, [&](const TradeTemplate& t) { return lowerAscii(t.name) == name; });
+    if (templates.size() >= kMaxTemplates) {
+        services_.dialogs.alert({QStringLiteral("Template limit"),
+                                 QStringLiteral("You can keep up to 20 templates. Delete one first."),
+                                 ui::DialogTone::Warning});
+        return false;
+    }
+    const QString shownName = QString::fromStdString(tradeTemplate.name);
+    templates.push_back(std::move(tradeTemplate));
+    next.tradeTemplates = std::move(templates);
+    if (!commit(std::move(next))) {
+        return false;
+    }
+    services_.toasts.success(QStringLiteral("Template \"%1\" saved.").arg(shownName));
+    return true;
+}
+
+bool AppRoot::deleteTemplate(const std::string& templateId)
+{
+    Journal next = *journal_;
+    if (!next.tradeTemplates) {
+        return false;
+    }
+    std::erase_if(*next.tradeTemplates, [&](const TradeTemplate& t) { return t.id == templateId; });
+    return commit(std::move(next));
+}
+
+bool AppRoot::saveReview(const ReviewAnswers& answers)
+{
+    Journal next = *journal_;
+    DisciplineReview review = makeDisciplineReview(answers, derived_.guard, derived_.activeAccountId, now());
+    if (!next.disciplineReviews) {
+        next.disciplineReviews.emplace();
+    }
+    next.disciplineReviews->push_back(std::move(review));
+    if (!commit(std::move(next))) {
+        return false;
+    }
+    services_.toasts.success(ui::qstr(kReviewSavedToast));
+    return true;
+}
+
+void AppRoot::activateRecoveryMode()
+{
+    state_.recoveryMode = activateRiskProtocol(now());
+    notify(ViewStateChanged);
+}
+
+void AppRoot::cancelRecoveryMode()
+{
+    state_.recoveryMode = cancelRiskProtocol();
+    notify(ViewStateChanged);
+}
+
+bool AppRoot::setInsightVisible(bool visible)
+{
+    Journal next = *journal_;
+    next.settings.showMainInsight = visible;
+    return commit(std::move(next));
+}
+
+bool AppRoot::setInsightFocus(MainInsightFocus focus)
+{
+    Journal next = *journal_;
+    next.settings.mainInsightFocus = focus;
+    return commit(std::move(next));
+}
+
+BehaviorGuardResult AppRoot::evaluateGuardForSession(std::string_view session) const
+{
+    return evaluateBehaviorGuard(*journal_, derived_.activeAccountId, now(), session);
+}
+
+bool AppRoot::loadSampleData() { return commit(withSampleData(*journal_, now())); }
+
+bool AppRoot::downloadBackup()
+{
+    BackupExportInput input;
+    input.appVersion = services_.store.appVersion();
+    input.now = now();
+    for (std::string_view key : kPreferenceKeys) {
+        if (auto value = services_.preferences.get(key)) {
+            input.localPrefs.emplace_back(std::string(key), std::move(*value));
+        }
+    }
+    const FullBackup backup = buildFullBackup(*journal_, input, services_.screenshots);
+    return services_.desktop.deliverFile(backup.fileName, backup.text, std::string(kBackupContentType)).ok();
+}
+
+// ---- Navigation and overlays --------------------------------------------------------------------
+
+void AppRoot::setScreen(Screen screen)
+{
+    if (state_.screen == screen) {
+        return;
+    }
+    state_.screen = screen;
+    notify(NavigationChanged);
+}
+
+void AppRoot::navigate(std::string_view key)
+{
+    if (key == kSettingsKey) {
+        state_.screen = Screen::Dashboard;
+        openSettings();
+        notify(NavigationChanged);
+        return;
+    }
+    if (auto screen = parseScreen(key)) {
+        setScreen(*screen);
+    }
+}
+
+void AppRoot::openSettings()
+{
+    if (state_.settingsOpen) {
+        return;
+    }
+    state_.settingsOpen = true;
+    notify(NavigationChanged);
+}
+
+void AppRoot::closeSettings()
+{
+    if (!state_.settingsOpen) {
+        return;
+    }
+    state_.settingsOpen = false;
+    notify(NavigationChanged);
+}
+
+void AppRoot::setAccountSwitcherOpen(bool open)
+{
+    if (state_.accountSwitcherOpen == open) {
+        return;
+    }
+    state_.accountSwitcherOpen = open;
+    notify(NavigationChanged);
+}
+
+void AppRoot::selectTrade(const TradePtr& trade)
+{
+    state_.selectedTrade = trade;
+    notify(OverlaysChanged);
+}
+
+void AppRoot::clearSelectedTrade()
+{
+    if (!state_.selectedTrade) {
+        return;
+    }
+    state_.selectedTrade.reset();
+    notify(OverlaysChanged);
+}
+
+void AppRoot::openReviewPrompt()
+{
+    state_.reviewPromptOpen = true;
+    notify(OverlaysChanged);
+}
+
+void AppRoot::closeReviewPrompt()
+{
+    if (!state_.reviewPromptOpen) {
+        return;
+    }
+    state_.reviewPromptOpen = false;
+    notify(OverlaysChanged);
+}
+
+void AppRoot::setSearchText(std::string text)
+{
+    if (state_.searchText == text) {
+        return;
+    }
+    state_.searchText = std::move(text);
+    recomputeSearch();
+    notify(ViewStateChanged);
+}
+
+void AppRoot::setScope(DashboardScope scope)
+{
+    if (state_.scope == scope) {
+        return;
+    }
+    state_.scope = scope;
+    recomputeScope();
+    notify(ViewStateChanged | StatusChanged);
+}
+
+void AppRoot::startImport()
+{
+    state_.screen = Screen::Trades;
+    ++state_.importRequest;
+    notify(NavigationChanged | ViewStateChanged);
+}
+
+void AppRoot::openAnalytics()
+{
+    state_.screen = Screen::Trades;
+    ++state_.chartsRequest;
+    notify(NavigationChanged | ViewStateChanged);
+}
+
+void AppRoot::acknowledgeDisclaimer()
+{
+    // A failed write only means the disclaimer is shown again at the next start.
+    (void)services_.preferences.set(kDisclaimerKey, "yes");
+    state_.disclaimerShown = false;
+    notify(OverlaysChanged);
+}
+
+// ---- Time ---------------------------------------------------------------------------------------
+
+void AppRoot::refreshTradingDay()
+{
+    const std::string key = tradingDayKey(now(), journal_->settings);
+    if (key == state_.tradingDayKey) {
+        return;
+    }
+    state_.tradingDayKey = key;
+    recomputeStatus();
+    notify(StatusChanged);
+}
+
+void AppRoot::scheduleRollover()
+{
+    const Instant t = now();
+    const auto untilReset = std::chrono::duration_cast<std::chrono::milliseconds>(nextReset(journal_->settings, t) - t);
+    const auto wait = std::max(kShortestRolloverWait, untilReset + kRolloverGrace);
+    rolloverTimer_ = services_.scheduler.schedule(wait, [this] {
+        rolloverTimer_.reset();
+        refreshTradingDay();
+        scheduleRollover();
+    });
+}
+
+void AppRoot::tickGuard()
+{
+    ++state_.guardTick;
+    const BehaviorGuardResult before = derived_.guard;
+    recomputeGuard();
+    rearmGuardTick();
+    if (!sameGuardResult(before, derived_.guard)) {
+        notify(GuardChanged);
+    }
+}
+
+void AppRoot::rearmGuardTick()
+{
+    if (guardTimer_) {
+        services_.scheduler.cancel(*guardTimer_);
+        guardTimer_.reset();
+    }
+    if (hasRunningCooldown(derived_.guard)) {
+        guardTimer_ = services_.scheduler.schedule(kGuardTick, [this] {
+            guardTimer_.reset();
+            tickGuard();
+        });
+    }
+}
+
+// ---- Screenshot migration -----------------------------------------------------------------------
+
+void AppRoot::startScreenshotMigration() { scheduleScreenshotMigration(); }
+
+void AppRoot::scheduleScreenshotMigration()
+{
+    if (!migration_ || migrationQueued_) {
+        return;
+    }
+    migrationQueued_ = true;
+    // Later on the interface thread, never inside the commit that changed the trade list.
+    QTimer::singleShot(0, this, [this] {
+        migrationQueued_ = false;
+        if (migration_->running()) {
+            return;
+        }
+        migration_->run(
+            *journal_, [this] { return *journal_; }, [this](Journal next) { return commit(std::move(next)); });
+    });
+}
+
+} // namespace qm

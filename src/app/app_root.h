@@ -1,0 +1,168 @@
+#pragma once
+// The application root: the one in-memory journal, the single commit through which every change
+// reaches the journal store, the navigation and overlay state, the values derived from them, and
+// the two timers that keep time-dependent views current (the trading-day rollover and the
+// 30-second behaviour-guard tick while a cooldown runs).
+//
+// It is not a widget: the window (AppWindow) draws what it holds and calls its operations, and so
+// do the screens, through the props and actions the window hands them.
+
+#include "app/app_services.h"
+#include "app/derived_state.h"
+#include "app/navigation.h"
+#include "engine/behavior_guard.h"
+#include "engine/discipline_review.h"
+#include "engine/risk_protocol.h"
+#include "engine/trade_input.h"
+#include "model/records.h"
+
+#include <QObject>
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace qm {
+
+class ScreenshotMigration;
+
+using JournalPtr = std::shared_ptr<const Journal>;
+
+// The root's own state (the journal aside).
+struct RootState {
+    Screen screen = Screen::Dashboard;
+    bool settingsOpen = false;
+    bool accountSwitcherOpen = false;
+    TradePtr selectedTrade; // shown in the trade detail dialog
+    bool reviewPromptOpen = false;
+    RiskProtocol recoveryMode;
+    std::string searchText;
+    DashboardScope scope = DashboardScope::Active;
+    int importRequest = 0;
+    int chartsRequest = 0;
+    int guardTick = 0;
+    std::string tradingDayKey;
+    bool disclaimerShown = true;
+};
+
+// A trade to import with the broker's P&L (when stated) in the input's `pnlOverride`.
+using ImportRow = TradeInput;
+
+class AppRoot : public QObject
+{
+    Q_OBJECT
+public:
+    // What changed, for the window to redraw only that.
+    enum Change {
+        JournalChanged = 1,  // the journal (and everything derived from it)
+        StatusChanged = 2,   // account status or dashboard figures (a new trading day)
+        GuardChanged = 4,    // the behaviour guard result
+        NavigationChanged = 8, // screen, Settings panel, account switcher
+        OverlaysChanged = 16,  // disclaimer, review prompt, selected trade
+        ViewStateChanged = 32, // search text, scope, request counters, recovery mode
+    };
+
+    // The journal is the start-up journal, already saved once (see startup.h).
+    AppRoot(AppServices services, Journal startJournal, QObject* parent = nullptr);
+    ~AppRoot() override;
+
+    // ---- State and derived values ----------------------------------------------------------
+    const JournalPtr& journal() const { return journal_; }
+    const RootState& state() const { return state_; }
+    const DerivedState& derived() const { return derived_; }
+    AppServices& services() { return services_; }
+
+    // ---- Operations handed to the screens ---------------------------------------------------
+    // Syncs the active account into the list, saves, and replaces the journal only on success.
+    bool commit(Journal next);
+    // Ignored (writes nothing) for an unknown or the already active account.
+    bool switchAccount(const std::string& accountId);
+    // Builds the trade for the active account (or the input's), puts it first and commits; counts
+    // it toward an active recovery mode; switches to Trades unless `stay`.
+    bool addTrade(const TradeInput& input, bool stay);
+    // Builds each row against the whole journal, puts each first and commits once; the created
+    // trades, none when the commit failed.
+    std::vector<TradePtr> importTrades(const std::vector<ImportRow>& rows);
+    // Replaces the trade with the same id, commits, and shows it in the trade detail dialog.
+    bool updateTrade(const Trade& trade);
+    // Asks first; closes the trade detail dialog when it showed that trade.
+    bool deleteTrade(const std::string& tradeId);
+    // The one-step close of an active trade (asks first).
+    bool quickClose(const std::string& tradeId, double exitPrice, std::optional<double> fees);
+    bool saveTemplate(TradeTemplate tradeTemplate);
+    bool deleteTemplate(const std::string& templateId);
+    // Appends a review for the active account and commits; toast on success.
+    bool saveReview(const ReviewAnswers& answers);
+    void activateRecoveryMode();
+    void cancelRecoveryMode();
+    bool setInsightVisible(bool visible);
+    bool setInsightFocus(MainInsightFocus focus);
+    BehaviorGuardResult evaluateGuardForSession(std::string_view session) const;
+    // Commits the journal with the demonstration trades, without asking and without a toast.
+    bool loadSampleData();
+    // Hands the trader a full backup of the journal (with its images), without a toast.
+    bool downloadBackup();
+
+    // ---- Navigation and overlays -------------------------------------------------------------
+    void setScreen(Screen screen);
+    // A screen key, or "settings" to open the Settings panel.
+    void navigate(std::string_view key);
+    void openSettings();
+    void closeSettings();
+    void setAccountSwitcherOpen(bool open);
+    void selectTrade(const TradePtr& trade);
+    void clearSelectedTrade();
+    void openReviewPrompt();
+    void closeReviewPrompt();
+    void setSearchText(std::string text);
+    void setScope(DashboardScope scope);
+    // The Trades screen with its CSV import wizard / its Charts tab.
+    void startImport();
+    void openAnalytics();
+    // Stores the acknowledgement and closes the disclaimer.
+    void acknowledgeDisclaimer();
+
+    // ---- Time --------------------------------------------------------------------------------
+    // Recomputes the trading-day key for now; the window calls it when it is focused or shown.
+    void refreshTradingDay();
+    // Re-evaluates the behaviour guard now (the 30-second tick does this while a cooldown runs).
+    void tickGuard();
+
+    // Starts the move of inline screenshots into files when file images are available; runs
+    // again by itself whenever the trade list changes.
+    void startScreenshotMigration();
+
+signals:
+    void changed(int changes);
+
+private:
+    void setJournal(JournalPtr next);
+    void recomputeAll();
+    void recomputeStatus();
+    void recomputeScope();
+    void recomputeGuard();
+    void recomputeSearch();
+    void restartRollover();
+    void scheduleRollover();
+    void rearmGuardTick();
+    void scheduleScreenshotMigration();
+    void notify(int changes);
+    Instant now() const { return services_.clock.now(); }
+
+    AppServices services_;
+    JournalPtr journal_;
+    RootState state_;
+    DerivedState derived_;
+
+    std::optional<Scheduler::TimerId> rolloverTimer_;
+    std::optional<Scheduler::TimerId> guardTimer_;
+    std::unique_ptr<ScreenshotMigration> migration_;
+    bool migrationQueued_ = false;
+};
+
+// The toast after a review was saved, and the texts of the delete confirmation.
+inline constexpr std::string_view kReviewSavedToast = "Review saved to your journal.";
+
+} // namespace qm

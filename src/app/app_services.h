@@ -1,0 +1,48 @@
+#pragma once
+// The services every part of the interface shares: the stores, the clock and timers, the dialogs
+// and toasts, the interface preferences and the desktop's own services. Owned by the program's
+// start (or a test) and handed down by reference.
+
+#include "store/journal_store.h"
+#include "store/local_store.h"
+#include "store/timing.h"
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace qm {
+
+class DesktopServices;
+class ScreenshotStore;
+namespace ui {
+class Dialogs;
+class Toasts;
+} // namespace ui
+
+// The interface preferences kept in the local key-value store (keys beginning "quellmark_").
+class UiPreferences
+{
+public:
+    explicit UiPreferences(LocalStore& local) : local_(local) {}
+    // Nothing when the key is missing or cannot be read.
+    std::optional<std::string> get(std::string_view key) const;
+    // False when the value could not be written.
+    bool set(std::string_view key, std::string_view value);
+
+private:
+    LocalStore& local_;
+};
+
+struct AppServices {
+    JournalStore& store;
+    UiPreferences& preferences;
+    const Clock& clock;
+    Scheduler& scheduler;
+    ui::Dialogs& dialogs;
+    ui::Toasts& toasts;
+    DesktopServices& desktop;
+    ScreenshotStore* screenshots = nullptr; // null runs without the image migration
+};
+
+} // namespace qm

@@ -1,0 +1,163 @@
+#pragma once
+// What the application root hands each screen and overlay: the values (props, replaced whenever
+// one of them changes) and the operations (actions, set once). A screen holds on to nothing
+// else and changes the journal only through these actions.
+
+#include "app/derived_state.h"
+#include "app/navigation.h"
+#include "engine/account_status.h"
+#include "engine/behavior_guard.h"
+#include "engine/discipline_review.h"
+#include "engine/risk_protocol.h"
+#include "engine/trade_input.h"
+#include "model/records.h"
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace qm {
+
+using JournalPtr = std::shared_ptr<const Journal>;
+using CommitFn = std::function<bool(Journal)>;
+using TradeInputList = std::vector<TradeInput>;
+
+// ---- Dashboard ------------------------------------------------------------------------------------
+struct DashboardProps {
+    AccountStatus figures;
+    Account account; // the journal's working account
+    TradeListPtr scopeTrades;
+    EquitySeriesPtr equitySeries;
+    DashboardScope scope = DashboardScope::Active;
+    bool multipleAccounts = false;
+    std::string activeAccountName;
+    int playbookCount = 0;
+    int templateCount = 0;
+    int assumptionCount = 0;
+    bool showMainInsight = true;
+    MainInsightFocus mainInsightFocus = MainInsightFocus::Auto;
+    std::optional<Plan> activePlan;
+    RiskProtocol recoveryMode;
+};
+struct DashboardActions {
+    std::function<void(DashboardScope)> setScope;
+    std::function<bool(bool)> setShowMainInsight;
+    std::function<bool(MainInsightFocus)> setMainInsightFocus;
+    std::function<void()> activateRecoveryMode;
+    std::function<void()> cancelRecoveryMode;
+    std::function<void()> logTrade;        // screen `new`
+    std::function<void()> openAnalytics;   // screen `trades` and the charts request
+    std::function<bool()> loadSampleData;  // commits at once, no question, no toast
+    std::function<void()> viewAllTrades;   // screen `trades`
+    std::function<void(const TradePtr&)> selectTrade; // trade detail and screen `trades`
+    std::function<void(std::string_view)> navigate;   // "settings" opens the Settings panel
+    std::function<void()> startImport;     // screen `trades` and the import request
+};
+
+// ---- Trade Log ------------------------------------------------------------------------------------
+struct TradeLogProps {
+    std::string searchText;
+    TradeListPtr searchedTrades;
+    TradeListPtr accountTrades;
+    RiskProtocol recoveryMode;
+    Settings settings;
+    int importRequest = 0;
+    int chartsRequest = 0;
+    std::string activeAccountName;
+    std::vector<Playbook> playbooks;
+    TradeListPtr allTrades;
+    bool multipleAccounts = false;
+    // For the status computation (Part of the engine: computeAccountStatus) over other lists.
+    Account account;
+};
+struct TradeLogActions {
+    std::function<void(std::string)> setSearchText;
+    std::function<bool(const std::string&)> deleteTrade;
+    std::function<void()> logTrade;
+    std::function<void(const TradePtr&)> selectTrade;
+    std::function<std::vector<TradePtr>(const TradeInputList&)> importTrades;
+    std::function<void()> downloadBackup;
+    std::function<bool(const std::string& tradeId, double exitPrice, std::optional<double> fees)> quickClose;
+};
+
+// ---- Log Trade --------------------------------------------------------------------------------------
+struct LogTradeProps {
+    std::optional<Plan> activePlan;
+    double currentBalance = 0;
+    std::string safeToTrade = "Safe";
+    Settings settings;
+    RiskProtocol recoveryMode;
+    std::vector<Playbook> playbooks;
+    TradePtr previousTrade; // the most recently added of the account trades; null when none
+    std::vector<TradeTemplate> templates;
+    std::vector<InstrumentAssumption> instrumentAssumptions;
+};
+struct LogTradeActions {
+    std::function<bool(const TradeInput&, bool stay)> addTrade;
+    std::function<BehaviorGuardResult(std::string_view session)> evaluateGuardForSession;
+    std::function<void()> openReviewPrompt;
+    std::function<bool(TradeTemplate)> saveTemplate;
+    std::function<bool(const std::string&)> deleteTemplate;
+    std::function<void()> manageAssumptions; // opens the Settings panel
+    std::function<void()> createPlaybook;    // opens the Settings panel
+};
+
+// ---- Trading Plan, My Account, initial account setup -------------------------------------------------
+struct JournalProps {
+    JournalPtr journal;
+};
+struct JournalActions {
+    CommitFn commit;
+};
+struct AccountSetupActions {
+    CommitFn commit;
+    std::function<void()> startImport;
+};
+
+// ---- Review ---------------------------------------------------------------------------------------------
+struct ReviewProps {
+    JournalPtr journal;
+    std::string activeAccountId;
+};
+struct ReviewActions {
+    std::function<void()> logTrade;
+    std::function<void()> startImport;
+};
+
+// ---- Settings panel -----------------------------------------------------------------------------------
+struct SettingsActions {
+    CommitFn commit;
+    std::function<void()> close;
+    std::function<void(std::string_view)> navigate;
+};
+
+// ---- Trade detail -------------------------------------------------------------------------------------
+struct TradeDetailProps {
+    TradePtr selectedTrade;
+    std::optional<Plan> activePlan;
+    TradeListPtr accountTrades;
+    Settings settings;
+    std::vector<InstrumentAssumption> instrumentAssumptions;
+};
+struct TradeDetailActions {
+    // The trade builder bound to the journal's instrument assumptions.
+    std::function<Trade(const TradeInput&, const Plan*, std::span<const TradePtr> preceding)> buildTrade;
+    std::function<bool(const Trade&)> updateTrade;
+    std::function<void()> close;
+    std::function<bool(const std::string&)> deleteTrade;
+};
+
+// ---- Review prompt --------------------------------------------------------------------------------------
+struct ReviewPromptProps {
+    std::string accountName;
+    std::string trigger; // the guard's review trigger, or "Review"
+};
+struct ReviewPromptActions {
+    std::function<bool(const ReviewAnswers&)> saveReview;
+    std::function<void()> close;
+};
+
+} // namespace qm

@@ -1,0 +1,381 @@
+// quellmark_screenshots OUTDIR [--measure]
+//
+// Renders every screen and overlay into PNG files for review by eye: once on a fresh journal (the
+// first start through the disclaimer and the account setup) and once on a generated journal of
+// 2,000 trades. Each scene runs in its own temporary home, so nothing touches the trader's data.
+//
+// With --measure it instead times the start with a generated journal of 10,000 trades (to the
+// dashboard's first paint) and a commit of one changed trade (the longest stall of the event
+// loop while it happens), and prints the figures.
+
+#include "app/app_frame.h"
+#include "app/app_root.h"
+#include "app/application.h"
+#include "app/main_window.h"
+#include "app/ui/dialogs.h"
+#include "app/ui/toasts.h"
+#include "journal_generator.h"
+#include "model/journal_ops.h"
+#include "shell/desktop_services.h"
+#include "store/data_folder.h"
+#include "store/envelope.h"
+#include "store/manual_timing.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTimer>
+
+#include <algorithm>
+#include <cstdio>
+#include <functional>
+#include <memory>
+
+namespace {
+
+using namespace qm;
+
+const Instant kNow = *parseIso("2026-12-15T12:00:00.000Z");
+
+class QuietDesktop final : public DesktopServices
+{
+public:
+    Expected<void> openFolder(const std::string&) override { return {}; }
+    Expected<void> openLink(const std::string&) override { return {}; }
+    Expected<void> copyText(const std::string&) override { return {}; }
+    std::optional<ChosenFile> chooseFile(const AcceptedTypes&) override { return std::nullopt; }
+    Expected<void> deliverFile(const std::string&, std::string_view, const std::string&) override { return {}; }
+};
+
+void settle(int rounds = 3)
+{
+    for (int i = 0; i < rounds; ++i) {
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::processEvents();
+    }
+}
+
+// One scene: a temporary home with the per-user folders pointed into it.
+class Home
+{
+public:
+    Home()
+    {
+        qputenv("HOME", dir_.path().toUtf8());
+        qputenv("XDG_DATA_HOME", (dir_.path() + QStringLiteral("/data")).toUtf8());
+    }
+    QString dataFolder() const { return dir_.path() + QStringLiteral("/data/Quellmark"); }
+
+    // journal.json as the program writes it, so the start adopts it.
+    void writeJournalFile(const Journal& journal) const
+    {
+        QDir().mkpath(dataFolder());
+        const std::string text = buildEnvelope({"1.11.2", toIso(kNow), toIso(kNow)}, journal, {});
+        QFile file(dataFolder() + QStringLiteral("/journal.json"));
+        file.open(QIODevice::WriteOnly);
+        file.write(text.data(), static_cast<qint64>(text.size()));
+    }
+
+    void acknowledgeDisclaimer() const
+    {
+        auto local = LocalStore::openDefault();
+        if (local) {
+            (void)(*local)->set("quellmark_disclaimer_ack_v1", "yes");
+        }
+    }
+
+private:
+    QTemporaryDir dir_;
+};
+
+struct Scene {
+    Home home;
+    ManualClock clock{kNow};
+    ManualScheduler scheduler{clock};
+    QuietDesktop desktop;
+    std::unique_ptr<Application> app;
+
+    void start()
+    {
+        ApplicationOptions options;
+        options.clock = &clock;
+        options.scheduler = &scheduler;
+        options.desktop = &desktop;
+        app = std::make_unique<Application>(options);
+        settle();
+    }
+    AppRoot& root() { return app->root(); }
+    QWidget* host() { return app->window().host(); }
+    template <class T> T* find(const char* name)
+    {
+        T* found = nullptr;
+        for (T* w : app->window().findChildren<T*>(QString::fromLatin1(name))) {
+            if (w->isVisible()) {
+                found = w;
+            }
+        }
+        return found;
+    }
+    void click(const char* name)
+    {
+        if (auto* button = find<QPushButton>(name)) {
+            button->click();
+        } else {
+            std::fprintf(stderr, "no button %s\n", name);
+        }
+        settle();
+    }
+};
+
+class Shooter
+{
+public:
+    explicit Shooter(QString folder) : folder_(std::move(folder)) { QDir().mkpath(folder_); }
+
+    void shoot(Scene& scene, const QString& name)
+    {
+        settle();
+        const QPixmap image = scene.app->window().grab();
+        const QString path = folder_ + QStringLiteral("/") + name + QStringLiteral(".png");
+        if (image.save(path)) {
+            std::printf("%s\n", qPrintable(path));
+        }
+    }
+
+private:
+    QString folder_;
+};
+
+// A journal of generated trades whose latest trade is a fresh loss that breaks the plan, with
+// behaviour rules that it trips, so the guard banner has something to say.
+Journal generatedJournal(std::size_t trades)
+{
+    Journal journal = bench::generateJournal({.trades = trades});
+    return journal;
+}
+
+Journal withGuardTripped(Journal journal)
+{
+    for (Account* account : {&journal.account}) {
+        BehaviorRules rules;
+        rules.cooldownAfterLoss = CooldownAfterLossRule{true, "block", 30.0, {}};
+        RequireReviewAfterLargeLossRule large;
+        large.enabled = true;
+        large.mode = "warn";
+        large.thresholdAmount = 1.0;
+        rules.requireReviewAfterLargeLoss = large;
+        account->behaviorRules = rules;
+    }
+    const std::string active = activeAccountId(journal);
+    for (const TradePtr& t : journal.trades) {
+        if (t->pnl && t->accountId.value_or(active) == active) {
+            Trade loss = *t;
+            loss.id = "trade_00000000-0000-4000-8000-00000000f00d";
+            loss.pnl = -(std::abs(*t->pnl) + 250);
+            loss.rMultiple = -2.4;
+            loss.openedAt = toIso(kNow - std::chrono::minutes(40));
+            loss.closedAt = toIso(kNow - std::chrono::minutes(8));
+            loss.json = {};
+            journal.trades.insert(journal.trades.begin(), std::make_shared<const Trade>(std::move(loss)));
+            break;
+        }
+    }
+    return syncActiveAccount(std::move(journal), kNow);
+}
+
+void freshScenes(Shooter& shooter)
+{
+    Scene scene;
+    scene.start();
+    shooter.shoot(scene, QStringLiteral("fresh-01-disclaimer"));
+    scene.click("acceptDisclaimer");
+    shooter.shoot(scene, QStringLiteral("fresh-02-account-setup"));
+    scene.click("setupStartEmpty");
+    shooter.shoot(scene, QStringLiteral("fresh-03-setup-capital-required"));
+    if (auto* ok = scene.find<QPushButton>("dialogButton")) {
+        ok->click();
+    }
+    if (auto* capital = scene.find<QLineEdit>("setupCapital")) {
+        capital->setText(QStringLiteral("50000"));
+    }
+    scene.click("setupDemo");
+    shooter.shoot(scene, QStringLiteral("fresh-04-demo-data-question"));
+    scene.click("dialogCancel");
+    shooter.shoot(scene, QStringLiteral("fresh-05-dashboard-empty"));
+}
+
+void generatedScenes(Shooter& shooter)
+{
+    Scene scene;
+    scene.home.writeJournalFile(withGuardTripped(generatedJournal(2000)));
+    scene.home.acknowledgeDisclaimer();
+    scene.start();
+    AppRoot& root = scene.root();
+    shooter.shoot(scene, QStringLiteral("gen-01-dashboard-guard-banner"));
+    for (Screen screen : {Screen::Trades, Screen::Review, Screen::New, Screen::Plans, Screen::Account}) {
+        root.setScreen(screen);
+        shooter.shoot(scene, QStringLiteral("gen-02-screen-") + QString::fromUtf8(screenKey(screen).data()));
+    }
+    root.setScreen(Screen::Dashboard);
+    root.setAccountSwitcherOpen(true);
+    shooter.shoot(scene, QStringLiteral("gen-03-account-switcher"));
+    root.setAccountSwitcherOpen(false);
+
+    root.openSettings();
+    shooter.shoot(scene, QStringLiteral("gen-04-settings-panel"));
+    root.closeSettings();
+
+    root.openReviewPrompt();
+    shooter.shoot(scene, QStringLiteral("gen-05-review-prompt"));
+    scene.click("reviewSave");
+    shooter.shoot(scene, QStringLiteral("gen-06-review-needs-detail"));
+    scene.click("dialogButton");
+    root.closeReviewPrompt();
+
+    ui::Dialogs& dialogs = scene.app->window().dialogs();
+    dialogs.confirm({QStringLiteral("Delete this trade?"),
+                     QStringLiteral("This permanently removes the trade from your local journal. This cannot be undone."),
+                     QStringLiteral("Delete Trade"), QStringLiteral("Cancel"), ui::DialogTone::Destructive},
+                    [](bool) {});
+    shooter.shoot(scene, QStringLiteral("gen-07-confirm-destructive"));
+    scene.click("dialogCancel");
+    dialogs.alert({QStringLiteral("Storage full"),
+                   QStringLiteral("Quellmark could not save because local storage is full. Remove large trade "
+                                  "screenshots or export a backup before adding more data."),
+                   ui::DialogTone::Destructive});
+    dialogs.alert({QStringLiteral("Template limit"), QStringLiteral("You can keep up to 20 templates. Delete one first."),
+                   ui::DialogTone::Warning});
+    shooter.shoot(scene, QStringLiteral("gen-08-stacked-alerts"));
+    scene.click("dialogButton");
+    scene.click("dialogButton");
+
+    scene.app->window().toasts().success(QStringLiteral("Review saved to your journal."));
+    shooter.shoot(scene, QStringLiteral("gen-09-toast-success"));
+    scene.app->window().toasts().error(QStringLiteral("Could not open the data folder."));
+    shooter.shoot(scene, QStringLiteral("gen-10-toast-error"));
+
+    if (!root.journal()->trades.empty()) {
+        root.selectTrade(root.journal()->trades.front());
+        shooter.shoot(scene, QStringLiteral("gen-11-trade-detail"));
+        root.clearSelectedTrade();
+    }
+
+    for (ThemeMode mode : {ThemeMode::Dim, ThemeMode::HighContrast}) {
+        Journal next = *root.journal();
+        next.settings.themeMode = mode;
+        root.commit(std::move(next));
+        shooter.shoot(scene, QStringLiteral("gen-12-theme-") + (mode == ThemeMode::Dim ? QStringLiteral("dim")
+                                                                                       : QStringLiteral("high-contrast")));
+    }
+    scene.app->window().resize(980, 720);
+    shooter.shoot(scene, QStringLiteral("gen-13-smallest-window"));
+}
+
+// ---- Measurements -------------------------------------------------------------------------------
+
+class PaintWatch : public QObject
+{
+public:
+    QElapsedTimer* clock = nullptr;
+    qint64 firstPaint = -1;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint && firstPaint < 0) {
+            firstPaint = clock->elapsed();
+        }
+        return QObject::eventFilter(watched, event);
+    }
+};
+
+int measure()
+{
+    const Journal big = bench::generateJournal({.trades = 10000});
+    Home home;
+    home.writeJournalFile(big);
+    home.acknowledgeDisclaimer();
+
+    for (const char* round : {"first start (journal.json adopted, mirror written)", "second start (mirror and file)"}) {
+        QElapsedTimer elapsed;
+        elapsed.start();
+        PaintWatch watch;
+        watch.clock = &elapsed;
+        ApplicationOptions options;
+        auto app = std::make_unique<Application>(options);
+        const qint64 built = elapsed.elapsed();
+        QWidget* dashboard = app->window().frame()->screenWidget(Screen::Dashboard);
+        dashboard->installEventFilter(&watch);
+        while (watch.firstPaint < 0 && elapsed.elapsed() < 20000) {
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        }
+        std::printf("%s: %zu trades; window and root ready %lld ms, dashboard first paint %lld ms\n", round,
+                    app->root().journal()->trades.size(), static_cast<long long>(built),
+                    static_cast<long long>(watch.firstPaint));
+        dashboard->removeEventFilter(&watch);
+
+        if (std::string(round).starts_with("second")) {
+            // The longest gap between 2 ms ticks while one changed trade is committed and the
+            // window redraws, and for two seconds after (the file write runs on its worker).
+            AppRoot& root = app->root();
+            qint64 longest = 0;
+            QElapsedTimer gap;
+            QTimer ticker;
+            ticker.setTimerType(Qt::PreciseTimer);
+            ticker.setInterval(2);
+            QObject::connect(&ticker, &QTimer::timeout, [&] {
+                longest = std::max(longest, gap.restart());
+            });
+            for (int i = 0; i < 200; ++i) {
+                QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+            }
+            gap.start();
+            ticker.start();
+            QElapsedTimer commitTime;
+            qint64 commitMs = 0;
+            QTimer::singleShot(50, [&] {
+                Trade changed = *root.derived().accountTrades->front();
+                changed.notes += " (reviewed)";
+                changed.json = {};
+                commitTime.start();
+                root.updateTrade(changed);
+                commitMs = commitTime.elapsed();
+                app->window().repaint();
+            });
+            QElapsedTimer run;
+            run.start();
+            while (run.elapsed() < 2500) {
+                QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+            }
+            ticker.stop();
+            std::printf("commit of one changed trade: %lld ms in the commit itself; longest event-loop stall "
+                        "%lld ms\n",
+                        static_cast<long long>(commitMs), static_cast<long long>(longest));
+        }
+        app.reset();
+    }
+    return 0;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("Quellmark"));
+    if (argc < 2) {
+        std::fprintf(stderr, "usage: quellmark_screenshots OUTDIR [--measure]\n");
+        return 2;
+    }
+    if (argc > 2 && std::string(argv[2]) == "--measure") {
+        return measure();
+    }
+    Shooter shooter(QString::fromLocal8Bit(argv[1]));
+    freshScenes(shooter);
+    generatedScenes(shooter);
+    return 0;
+}
