@@ -86,9 +86,10 @@ std::string brokerCsv(std::size_t rows)
         const double pnl = (exit - entry) * qty;
         const std::string pnlText =
             pnl < 0 ? "(" + money(-pnl, false) + ")" : (pick(2) ? money(pnl, true) : money(pnl, false));
-        const std::string qtyText = qty >= 1000 && pick(2) ? "\"" + std::to_string(qty / 1000) + "," +
-                                                                 std::to_string(1000 + qty % 1000).substr(1) + "\""
-                                                           : std::to_string(qty);
+        const std::string qtyText =
+            qty >= 1000 && pick(2)
+                ? "\"" + std::to_string(qty / 1000) + "," + std::to_string(1000 + qty % 1000).substr(1) + "\""
+                : std::to_string(qty);
         std::string notes;
         switch (pick(4)) {
         case 0:
@@ -101,8 +102,8 @@ std::string brokerCsv(std::size_t rows)
             break;
         }
         csv += "T-" + std::to_string(100000 + i) + "," + kSymbols[pick(8)] + "," + kSides[pick(6)] + "," +
-               qtyText + "," + money(entry, entry >= 1000) + "," + money(exit, exit >= 1000) + "," + open + "," +
-               close + "," + pnlText + "," + money(pick(500) / 100.0, false) + "," +
+               qtyText + "," + money(entry, entry >= 1000) + "," + money(exit, exit >= 1000) + "," + open +
+               "," + close + "," + pnlText + "," + money(pick(500) / 100.0, false) + "," +
                (pick(4) ? money(entry - 5, false) : "N/A") + "," + (pick(3) ? money(entry + 10, false) : "") +
                "," + kSetups[pick(5)] + "," + kSessions[pick(5)] + "," + notes + "," +
                (pick(2) ? "Main" : "") + ",\r\n";
@@ -122,8 +123,7 @@ void writeForOtherReaders(const std::string& csv, std::size_t rows)
     std::ofstream(std::string(dir) + "/import-" + std::to_string(rows) + ".csv", std::ios::binary) << csv;
 }
 
-template <bool Copy>
-void importPipeline(benchmark::State& state)
+template <bool Copy> void importPipeline(benchmark::State& state)
 {
     const auto rows = static_cast<std::size_t>(state.range(0));
     const std::string csv = brokerCsv(rows);
@@ -133,8 +133,9 @@ void importPipeline(benchmark::State& state)
     for (auto _ : state) {
         qm::ImportTable table = qm::readImportTable(csv);
         const qm::ColumnMapping mapping = qm::autoMapColumns(table.headers);
-        const std::vector<qm::ImportRow> checked = Copy ? qm::checkImportRows(table.rows, mapping, zone)
-                                                        : qm::checkImportRows(std::move(table.rows), mapping, zone);
+        const std::vector<qm::ImportRow> checked =
+            Copy ? qm::checkImportRows(table.rows, mapping, zone)
+                 : qm::checkImportRows(std::move(table.rows), mapping, zone);
         valid = 0;
         for (const qm::ImportRow& row : checked) {
             valid += row.errors.empty() ? 1 : 0;
@@ -147,11 +148,17 @@ void importPipeline(benchmark::State& state)
 }
 
 // One pass: the parsed cells move into the rows' `raw`.
-void BM_ImportParseMapCheck(benchmark::State& state) { importPipeline<false>(state); }
+void BM_ImportParseMapCheck(benchmark::State& state)
+{
+    importPipeline<false>(state);
+}
 BENCHMARK(BM_ImportParseMapCheck)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 
 // The wizard's re-check: the parsed table stays and the rows copy their cells.
-void BM_ImportParseMapCheckKeepTable(benchmark::State& state) { importPipeline<true>(state); }
+void BM_ImportParseMapCheckKeepTable(benchmark::State& state)
+{
+    importPipeline<true>(state);
+}
 BENCHMARK(BM_ImportParseMapCheckKeepTable)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 
 void BM_ImportParseOnly(benchmark::State& state)

@@ -27,7 +27,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (std::size_t i = 0; i < qm::kImportFieldCount; ++i) {
         everyField.columns[i] = (i * 7 + size) % (width + 1); // one past the end now and then
     }
-    for (const qm::ColumnMapping* mapping : {&automatic, static_cast<const qm::ColumnMapping*>(&everyField)}) {
+    for (const qm::ColumnMapping* mapping :
+         {&automatic, static_cast<const qm::ColumnMapping*>(&everyField)}) {
         const std::vector<qm::ImportRow> rows = qm::checkImportRows(table.rows, *mapping, zone);
         for (const qm::ImportRow& row : rows) {
             if (row.fingerprint != qm::importRowFingerprint(row) || (row.pnlEstimated && !row.pnl)) {

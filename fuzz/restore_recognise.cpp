@@ -16,7 +16,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         const qm::Recognised recognised =
             qm::recogniseRestoreText(text, qm::RestoreContext{"1.11.2", fromBackups}, now, fromBackups);
         if (!recognised.plan) {
-            const bool known = recognised.error == qm::kRestoreNotJson || recognised.error == qm::kRestoreNotABackup ||
+            const bool known = recognised.error == qm::kRestoreNotJson ||
+                               recognised.error == qm::kRestoreNotABackup ||
                                recognised.error == qm::kRestoreBackupNotJson;
             if (!known) {
                 std::abort();

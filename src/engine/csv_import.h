@@ -167,7 +167,8 @@ ImportRow checkImportRow(std::span<const std::string> cells, int rowNumber, cons
                          std::string_view zone);
 
 // The same, taking the cells over as the row's `raw` instead of copying them.
-ImportRow checkImportRow(CsvRecord&& cells, int rowNumber, const ColumnMapping& mapping, std::string_view zone);
+ImportRow checkImportRow(CsvRecord&& cells, int rowNumber, const ColumnMapping& mapping,
+                         std::string_view zone);
 
 // Every data row, numbered from 1.
 std::vector<ImportRow> checkImportRows(std::span<const CsvRecord> rows, const ColumnMapping& mapping,

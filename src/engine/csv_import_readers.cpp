@@ -29,8 +29,7 @@ bool equalsIgnoringCase(std::string_view a, std::string_view b)
     return true;
 }
 
-template <std::size_t N>
-bool isOneOf(std::string_view text, const std::array<std::string_view, N>& words)
+template <std::size_t N> bool isOneOf(std::string_view text, const std::array<std::string_view, N>& words)
 {
     for (const std::string_view word : words) {
         if (text == word) {
@@ -85,8 +84,8 @@ std::optional<double> readImportNumber(std::string_view cell)
         }
     } else if (lastComma != std::string::npos) {
         const std::size_t firstComma = kept.find(',');
-        const bool decimalComma = firstComma == lastComma && kept.size() - lastComma - 1 >= 1 &&
-                                  kept.size() - lastComma - 1 <= 2;
+        const bool decimalComma =
+            firstComma == lastComma && kept.size() - lastComma - 1 >= 1 && kept.size() - lastComma - 1 <= 2;
         if (decimalComma) {
             kept[lastComma] = '.';
         } else {
@@ -125,15 +124,15 @@ InstrumentProfile readImportInstrument(std::string_view cell)
         InstrumentProfile profile;
     };
     static constexpr std::array<Entry, 20> kWords{{
-        {"STOCK", InstrumentProfile::Stock},       {"STOCKS", InstrumentProfile::Stock},
-        {"EQUITY", InstrumentProfile::Stock},      {"EQUITIES", InstrumentProfile::Stock},
-        {"SHARE", InstrumentProfile::Stock},       {"SHARES", InstrumentProfile::Stock},
-        {"OPTION", InstrumentProfile::Option},     {"OPTIONS", InstrumentProfile::Option},
-        {"FUTURE", InstrumentProfile::Futures},    {"FUTURES", InstrumentProfile::Futures},
-        {"FOREX", InstrumentProfile::Forex},       {"FX", InstrumentProfile::Forex},
-        {"CURRENCY", InstrumentProfile::Forex},    {"METAL", InstrumentProfile::Metal},
-        {"METALS", InstrumentProfile::Metal},      {"GOLD", InstrumentProfile::Metal},
-        {"SILVER", InstrumentProfile::Metal},      {"CRYPTO", InstrumentProfile::Crypto},
+        {"STOCK", InstrumentProfile::Stock},           {"STOCKS", InstrumentProfile::Stock},
+        {"EQUITY", InstrumentProfile::Stock},          {"EQUITIES", InstrumentProfile::Stock},
+        {"SHARE", InstrumentProfile::Stock},           {"SHARES", InstrumentProfile::Stock},
+        {"OPTION", InstrumentProfile::Option},         {"OPTIONS", InstrumentProfile::Option},
+        {"FUTURE", InstrumentProfile::Futures},        {"FUTURES", InstrumentProfile::Futures},
+        {"FOREX", InstrumentProfile::Forex},           {"FX", InstrumentProfile::Forex},
+        {"CURRENCY", InstrumentProfile::Forex},        {"METAL", InstrumentProfile::Metal},
+        {"METALS", InstrumentProfile::Metal},          {"GOLD", InstrumentProfile::Metal},
+        {"SILVER", InstrumentProfile::Metal},          {"CRYPTO", InstrumentProfile::Crypto},
         {"CRYPTOCURRENCY", InstrumentProfile::Crypto}, {"CFD", InstrumentProfile::Cfd},
     }};
     const std::string text = upperCopy(trimCell(cell));
@@ -473,8 +472,8 @@ std::optional<WallClockBuffer> carriedWallClockText(const CalendarFields& f)
     const long long totalMonths = static_cast<long long>(f.year) * 12 + (f.month - 1);
     const long long carriedYear = totalMonths >= 0 ? totalMonths / 12 : (totalMonths - 11) / 12;
     const int carriedMonth = static_cast<int>(totalMonths - carriedYear * 12) + 1;
-    const sys_days firstOfMonth{year{static_cast<int>(carriedYear)} / month{static_cast<unsigned>(carriedMonth)} /
-                                day{1}};
+    const sys_days firstOfMonth{year{static_cast<int>(carriedYear)} /
+                                month{static_cast<unsigned>(carriedMonth)} / day{1}};
     const sys_time<minutes> wall = firstOfMonth + days{f.day - 1} + hours{f.hour} + minutes{f.minute};
     const sys_days date = floor<days>(wall);
     const year_month_day ymd{date};

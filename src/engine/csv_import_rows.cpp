@@ -105,9 +105,10 @@ void appendNumber(std::string& out, const std::optional<double>& value)
     }
 }
 
-std::string fingerprintOf(std::string_view symbol, std::optional<Direction> direction, std::string_view openIso,
-                          std::string_view closeIso, const std::optional<double>& entry,
-                          const std::optional<double>& exit, const std::optional<double>& quantity)
+std::string fingerprintOf(std::string_view symbol, std::optional<Direction> direction,
+                          std::string_view openIso, std::string_view closeIso,
+                          const std::optional<double>& entry, const std::optional<double>& exit,
+                          const std::optional<double>& quantity)
 {
     std::string key;
     key.reserve(96);
@@ -137,7 +138,8 @@ ImportRow checkImportRow(std::span<const std::string> cells, int rowNumber, cons
     return checkImportRow(CsvRecord(cells.begin(), cells.end()), rowNumber, mapping, zone);
 }
 
-ImportRow checkImportRow(CsvRecord&& cells, int rowNumber, const ColumnMapping& mapping, std::string_view zone)
+ImportRow checkImportRow(CsvRecord&& cells, int rowNumber, const ColumnMapping& mapping,
+                         std::string_view zone)
 {
     ImportRow row;
     row.rowNumber = rowNumber;
@@ -161,9 +163,11 @@ ImportRow checkImportRow(CsvRecord&& cells, int rowNumber, const ColumnMapping& 
         }
     }
 
-    row.entry = readPositive(cell(ImportField::Entry), "Missing entry price.", "Invalid entry price ", errors);
+    row.entry =
+        readPositive(cell(ImportField::Entry), "Missing entry price.", "Invalid entry price ", errors);
     row.exit = readPositive(cell(ImportField::Exit), "Missing exit price.", "Invalid exit price ", errors);
-    row.quantity = readPositive(cell(ImportField::Quantity), "Missing quantity.", "Invalid quantity ", errors);
+    row.quantity =
+        readPositive(cell(ImportField::Quantity), "Missing quantity.", "Invalid quantity ", errors);
 
     bool openTimeMissing = false;
     bool closeTimeMissing = false;
@@ -178,7 +182,8 @@ ImportRow checkImportRow(CsvRecord&& cells, int rowNumber, const ColumnMapping& 
     }
     if (!row.pnl && row.direction && row.entry && *row.entry > 0 && row.exit && row.quantity &&
         *row.quantity > 0) {
-        const double move = *row.direction == Direction::Long ? *row.exit - *row.entry : *row.entry - *row.exit;
+        const double move =
+            *row.direction == Direction::Long ? *row.exit - *row.entry : *row.entry - *row.exit;
         double estimate = move * *row.quantity;
         if (const std::optional<double> fees = readImportNumber(cell(ImportField::Fees))) {
             estimate -= std::abs(*fees);
@@ -200,9 +205,9 @@ ImportRow checkImportRow(CsvRecord&& cells, int rowNumber, const ColumnMapping& 
     const bool setupMissing = setupCell.empty() && strategyCell.empty();
     const bool notesMissing = cell(ImportField::Notes).empty();
     auto& warnings = row.warnings;
-    warnings.reserve(static_cast<std::size_t>(openTimeMissing + closeTimeMissing + !row.stopLoss + !row.takeProfit +
-                                              (row.pnlEstimated || !row.pnl) + setupMissing + sessionCell.empty() +
-                                              notesMissing));
+    warnings.reserve(static_cast<std::size_t>(openTimeMissing + closeTimeMissing + !row.stopLoss +
+                                              !row.takeProfit + (row.pnlEstimated || !row.pnl) +
+                                              setupMissing + sessionCell.empty() + notesMissing));
     if (openTimeMissing) {
         warnings.push_back("Open time not specified \xE2\x80\x94 defaulted to 00:00.");
     }
@@ -216,8 +221,8 @@ ImportRow checkImportRow(CsvRecord&& cells, int rowNumber, const ColumnMapping& 
         warnings.push_back("Missing take profit \xE2\x80\x94 planned R:R may need review.");
     }
     if (row.pnlEstimated) {
-        warnings.push_back(
-            "P&L was not provided \xE2\x80\x94 estimated from entry, exit, and quantity. Review before relying on it.");
+        warnings.push_back("P&L was not provided \xE2\x80\x94 estimated from entry, exit, and quantity. "
+                           "Review before relying on it.");
     } else if (!row.pnl) {
         warnings.push_back("P&L missing and could not be estimated.");
     }
@@ -262,9 +267,11 @@ std::vector<ImportRow> checkImportRows(std::vector<CsvRecord>&& rows, const Colu
 
 std::string importRowFingerprint(const ImportRow& row)
 {
-    const auto text = [](const std::optional<std::string>& iso) { return iso ? std::string_view(*iso) : std::string_view(); };
-    return fingerprintOf(row.symbol, row.direction, text(row.openIso), text(row.closeIso), row.entry, row.exit,
-                         row.quantity);
+    const auto text = [](const std::optional<std::string>& iso) {
+        return iso ? std::string_view(*iso) : std::string_view();
+    };
+    return fingerprintOf(row.symbol, row.direction, text(row.openIso), text(row.closeIso), row.entry,
+                         row.exit, row.quantity);
 }
 
 std::string tradeFingerprint(const Trade& trade)

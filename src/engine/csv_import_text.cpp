@@ -21,8 +21,8 @@ std::size_t leadingSpaceLength(std::string_view s)
     if (b0 < 0x80) {
         return isAsciiSpace(s[0]) ? 1 : 0;
     }
-    if (s.size() >= 2 && b0 == 0xC2 && (static_cast<unsigned char>(s[1]) == 0xA0 ||
-                                        static_cast<unsigned char>(s[1]) == 0x85)) {
+    if (s.size() >= 2 && b0 == 0xC2 &&
+        (static_cast<unsigned char>(s[1]) == 0xA0 || static_cast<unsigned char>(s[1]) == 0x85)) {
         return 2;
     }
     if (s.size() >= 3) {
@@ -34,7 +34,8 @@ std::size_t leadingSpaceLength(std::string_view s)
         if (b0 == 0xE1 && b1 == 0x9A && b2 == 0x80) {
             return 3; // ogham space mark
         }
-        if (b0 == 0xE2 && b1 == 0x80 && ((b2 >= 0x80 && b2 <= 0x8A) || b2 == 0xA8 || b2 == 0xA9 || b2 == 0xAF)) {
+        if (b0 == 0xE2 && b1 == 0x80 &&
+            ((b2 >= 0x80 && b2 <= 0x8A) || b2 == 0xA8 || b2 == 0xA9 || b2 == 0xAF)) {
             return 3; // en/em spaces, line and paragraph separators, narrow no-break space
         }
         if (b0 == 0xE2 && b1 == 0x81 && b2 == 0x9F) {
@@ -145,8 +146,8 @@ const std::vector<AliasEntry>& aliasTable()
         {ImportField::Quantity,
          {"qty", "quantity", "size", "contracts", "shares", "units", "position size", "amount", "volume"}},
         {ImportField::OpenTime,
-         {"open time", "opened", "entry time", "date open", "open date", "entry date", "time in",
-          "opened at", "entry datetime"}},
+         {"open time", "opened", "entry time", "date open", "open date", "entry date", "time in", "opened at",
+          "entry datetime"}},
         {ImportField::CloseTime,
          {"close time", "closed", "exit time", "date close", "close date", "exit date", "time out",
           "closed at", "exit datetime"}},
@@ -226,9 +227,15 @@ struct StopTable {
 
 } // namespace
 
-const std::array<ImportFieldInfo, kImportFieldCount>& importFields() { return kFields; }
+const std::array<ImportFieldInfo, kImportFieldCount>& importFields()
+{
+    return kFields;
+}
 
-const ImportFieldInfo& importFieldInfo(ImportField field) { return kFields[static_cast<std::size_t>(field)]; }
+const ImportFieldInfo& importFieldInfo(ImportField field)
+{
+    return kFields[static_cast<std::size_t>(field)];
+}
 
 std::vector<ImportField> unmappedRequiredFields(const ColumnMapping& mapping)
 {
@@ -324,7 +331,8 @@ char detectDelimiter(std::string_view text)
         if (widest <= 1) {
             continue;
         }
-        const bool even = std::all_of(counts.begin(), counts.end(), [&](std::size_t n) { return n == widest; });
+        const bool even =
+            std::all_of(counts.begin(), counts.end(), [&](std::size_t n) { return n == widest; });
         const std::size_t score = widest + (even ? 1000 : 0);
         if (!found || score > bestScore) {
             best = candidate;

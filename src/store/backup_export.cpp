@@ -21,7 +21,8 @@ void writeJournalValue(JsonWriter& writer, const Journal& journal)
 
 } // namespace
 
-FullBackup buildFullBackup(const Journal& journal, const BackupExportInput& input, ScreenshotStore* screenshots)
+FullBackup buildFullBackup(const Journal& journal, const BackupExportInput& input,
+                           ScreenshotStore* screenshots)
 {
     FullBackup backup;
     backup.fileName = "quellmark-backup-" + fileStamp(input.now) + ".json";

@@ -32,6 +32,7 @@ struct FullBackup {
 
 // Images are embedded only when `screenshots` is given and file images are available; an image
 // that cannot be read is left out.
-FullBackup buildFullBackup(const Journal& journal, const BackupExportInput& input, ScreenshotStore* screenshots);
+FullBackup buildFullBackup(const Journal& journal, const BackupExportInput& input,
+                           ScreenshotStore* screenshots);
 
 } // namespace qm

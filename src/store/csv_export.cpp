@@ -12,7 +12,8 @@ namespace {
 
 constexpr std::string_view kHeader =
     "openedAt,closedAt,symbol,direction,entryPrice,exitPrice,stopLoss,takeProfit,positionInput,leverage,pnl,"
-    "rMultiple,plannedRR,disciplineScore,setup,session,timeframe,followedPlan,notes,fees,id,instrumentProfile,"
+    "rMultiple,plannedRR,disciplineScore,setup,session,timeframe,followedPlan,notes,fees,id,"
+    "instrumentProfile,"
     "positionMode,strategy,emotionalState,confidenceScore,mistakeTags,plannedRiskPct,plannedRisk,"
     "plannedReward,accountSize,isNewsTrade,manualViolation,failedRules,hasScreenshot,createdAt,updatedAt,"
     "setupFitStatus,setupFitWarnings,accountId,accountName,optionType,optionStrike,optionExpiry,"
@@ -25,7 +26,8 @@ bool countsAsViolation(const RuleCheck& check)
 }
 
 // Writes one line's values: each quoted with its quotes doubled, joined by commas.
-class CsvLine {
+class CsvLine
+{
 public:
     explicit CsvLine(std::string& out) : out_(out) {}
 
@@ -225,6 +227,9 @@ std::string tradesCsv(std::span<const TradePtr> trades, std::span<const Account>
     return out;
 }
 
-std::string tradesCsvFileName(Instant now) { return "quellmark-trades-" + fileStamp(now) + ".csv"; }
+std::string tradesCsvFileName(Instant now)
+{
+    return "quellmark-trades-" + fileStamp(now) + ".csv";
+}
 
 } // namespace qm

@@ -129,7 +129,9 @@ std::string countText(std::size_t count, std::string_view word)
 
 std::string_view trimmed(std::string_view s)
 {
-    const auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v'; };
+    const auto blank = [](char c) {
+        return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v';
+    };
     while (!s.empty() && blank(s.front())) {
         s.remove_prefix(1);
     }
@@ -189,7 +191,8 @@ void describe(RestorePlan& plan, const RestoreContext& context)
     } else {
         const Account& account = journal.accounts.empty() ? journal.account : journal.accounts.front();
         const std::string_view name = trimmed(account.name);
-        parts.push_back("account \"" + (name.empty() ? std::string("Unnamed account") : std::string(name)) + "\"");
+        parts.push_back("account \"" + (name.empty() ? std::string("Unnamed account") : std::string(name)) +
+                        "\"");
     }
     if (plan.screenshotEntries > 0) {
         parts.push_back(countText(plan.screenshotEntries, "screenshot"));
@@ -219,17 +222,19 @@ void describe(RestorePlan& plan, const RestoreContext& context)
     const std::optional<long long> backupRank = plan.version ? versionRank(*plan.version) : std::nullopt;
     const std::optional<long long> appRank = versionRank(context.appVersion);
     if (backupRank && appRank && *backupRank < *appRank) {
-        plan.notes.emplace_back("This backup came from an older app version; it will be upgraded on restore.");
+        plan.notes.emplace_back(
+            "This backup came from an older app version; it will be upgraded on restore.");
     } else if (backupRank && appRank && *backupRank > *appRank) {
         plan.notes.emplace_back(
             "This backup came from a newer app version; some newer details may not display in this version.");
     }
-    const bool referencesFiles = std::any_of(journal.trades.begin(), journal.trades.end(), [](const TradePtr& t) {
-        return t && t->screenshotFile && !t->screenshotFile->empty();
-    });
+    const bool referencesFiles =
+        std::any_of(journal.trades.begin(), journal.trades.end(),
+                    [](const TradePtr& t) { return t && t->screenshotFile && !t->screenshotFile->empty(); });
     if (referencesFiles && plan.screenshotEntries == 0) {
-        plan.notes.emplace_back("No screenshots are embedded in this file; trades will look for images in the local "
-                                "screenshots folder.");
+        plan.notes.emplace_back(
+            "No screenshots are embedded in this file; trades will look for images in the local "
+            "screenshots folder.");
     }
     if (journal.trades.empty()) {
         plan.notes.emplace_back("This backup contains no trades.");
@@ -244,8 +249,9 @@ void describe(RestorePlan& plan, const RestoreContext& context)
             message += note;
         }
     }
-    message += context.storeActive ? " A backup of your current data will be saved to the backups folder first."
-                                   : " Download a backup first if you want to keep your current data.";
+    message += context.storeActive
+                   ? " A backup of your current data will be saved to the backups folder first."
+                   : " Download a backup first if you want to keep your current data.";
     plan.confirm = ConfirmRequest{"Restore this backup?", std::move(message), "Restore Backup", "Cancel",
                                   AlertTone::Warning};
 }
@@ -299,9 +305,12 @@ std::optional<JournalCounts> countJournal(std::string_view journalText)
 std::string_view restoreKindText(RestoreKind kind)
 {
     switch (kind) {
-    case RestoreKind::FullBackupWithScreenshots: return "full backup with embedded screenshots";
-    case RestoreKind::Envelope: return "Quellmark backup";
-    case RestoreKind::LegacyJournal: return "legacy journal file";
+    case RestoreKind::FullBackupWithScreenshots:
+        return "full backup with embedded screenshots";
+    case RestoreKind::Envelope:
+        return "Quellmark backup";
+    case RestoreKind::LegacyJournal:
+        return "legacy journal file";
     }
     return "legacy journal file";
 }
@@ -313,8 +322,8 @@ bool isRestorableImageName(std::string_view name)
         return false;
     }
     for (const char c : name.substr(0, dot)) {
-        const bool plain = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' ||
-                           c == '-';
+        const bool plain = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
+                           c == '_' || c == '-';
         if (!plain) {
             return false;
         }
@@ -334,11 +343,13 @@ std::string restoreLocalDateTime(Instant t)
     const WallClock w = localWallClock(t);
     const int hour12 = w.hour % 12 == 0 ? 12 : w.hour % 12;
     char clock[32];
-    std::snprintf(clock, sizeof clock, "%d:%02d:%02d %s", hour12, w.minute, w.second, w.hour < 12 ? "AM" : "PM");
+    std::snprintf(clock, sizeof clock, "%d:%02d:%02d %s", hour12, w.minute, w.second,
+                  w.hour < 12 ? "AM" : "PM");
     return restoreLocalDate(t) + ", " + clock;
 }
 
-Recognised recogniseRestoreText(std::string text, const RestoreContext& context, Instant now, bool fromBackupsFolder)
+Recognised recogniseRestoreText(std::string text, const RestoreContext& context, Instant now,
+                                bool fromBackupsFolder)
 {
     Recognised result;
     Expected<UnwrappedFile> unwrapped = unwrapJournalFile(std::move(text));
@@ -424,7 +435,8 @@ std::vector<AutomaticBackup> listAutomaticBackups(JournalStore& store)
 }
 
 RestoreOutcome restoreFromAutomaticBackup(std::string_view name, const Journal& current, JournalStore& store,
-                                          ScreenshotStore* screenshots, const ConfirmFunction& confirm, Instant now)
+                                          ScreenshotStore* screenshots, const ConfirmFunction& confirm,
+                                          Instant now)
 {
     std::optional<std::string> text = store.readBackup(name);
     if (!text) {

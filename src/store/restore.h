@@ -19,11 +19,13 @@ namespace qm {
 
 class ScreenshotStore;
 
-inline constexpr std::string_view kRestoreNotJson = "That file isn't valid JSON. Select a Quellmark backup (.json).";
+inline constexpr std::string_view kRestoreNotJson =
+    "That file isn't valid JSON. Select a Quellmark backup (.json).";
 inline constexpr std::string_view kRestoreUnreadableFile = "Could not read that file. Try again.";
 inline constexpr std::string_view kRestoreNotABackup = "That file isn't a valid Quellmark backup.";
 inline constexpr std::string_view kRestoreBackupNotJson = "That backup file isn't valid JSON.";
-inline constexpr std::string_view kRestoreUnreadableBackup = "Could not read that backup file. Check the backups folder.";
+inline constexpr std::string_view kRestoreUnreadableBackup =
+    "Could not read that backup file. Check the backups folder.";
 inline constexpr std::string_view kRestoreDone = "Backup restored.";
 
 enum class RestoreKind { FullBackupWithScreenshots, Envelope, LegacyJournal };
@@ -50,7 +52,7 @@ struct RestorePlan {
     // The `screenshots` entries that may be written: a plain file name with an image extension
     // and a text value. Every other entry is left out here.
     std::vector<std::pair<std::string, std::string>> screenshots;
-    std::string contents;           // "3 trades · account \"Main\" · ..."
+    std::string contents; // "3 trades · account \"Main\" · ..."
     std::vector<std::string> notes;
     ConfirmRequest confirm;
 };

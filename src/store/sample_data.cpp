@@ -28,16 +28,18 @@ struct SampleValues {
     std::string_view notes;
 };
 
-constexpr SampleValues kWinner{"EURUSD", "FOREX", "LOTS", "LONG", 1.1, 1.105, 1.095, 1.11, 500, 1, 500, 1000,
-                               92, true, "Trend Pullback", kWinnerNote};
-constexpr SampleValues kLoser{"MNQ", "FUTURES", "CONTRACTS", "SHORT", 19500, 19520, 19510, 19460, -40, -2, 20, 80,
-                              58, false, "Failed Breakout", kLoserNote};
+constexpr SampleValues kWinner{
+    "EURUSD", "FOREX", "LOTS", "LONG",           1.1,        1.105, 1.095, 1.11, 500, 1, 500,
+    1000,     92,      true,   "Trend Pullback", kWinnerNote};
+constexpr SampleValues kLoser{
+    "MNQ", "FUTURES", "CONTRACTS", "SHORT",           19500,     19520, 19510, 19460, -40, -2, 20,
+    80,    58,        false,       "Failed Breakout", kLoserNote};
 
 // The sample is written as the document would hold it and read back through the journal's own
 // reader, so that the fields no other record carries (`market`, `actualRiskReward`) and the
 // stored position-mode words travel exactly like fields read from a file.
-TradePtr buildSample(const SampleValues& v, const std::optional<std::string>& planId, const std::string& accountId,
-                     const std::string& nowIso)
+TradePtr buildSample(const SampleValues& v, const std::optional<std::string>& planId,
+                     const std::string& accountId, const std::string& nowIso)
 {
     std::string json;
     JsonWriter w(json, JsonStyle::Compact);
@@ -92,7 +94,8 @@ TradePtr buildSample(const SampleValues& v, const std::optional<std::string>& pl
 
 bool isSampleTrade(const Trade& trade)
 {
-    return trade.notes.find(kWinnerNote) != std::string::npos || trade.notes.find(kLoserNote) != std::string::npos;
+    return trade.notes.find(kWinnerNote) != std::string::npos ||
+           trade.notes.find(kLoserNote) != std::string::npos;
 }
 
 bool hasSampleTrades(const Journal& journal)

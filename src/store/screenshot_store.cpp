@@ -13,7 +13,8 @@
 namespace qm {
 namespace {
 
-constexpr std::string_view kBase64Alphabet = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+constexpr std::string_view kBase64Alphabet =
+    "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
 
 std::string lowerAscii(std::string_view text)
 {
@@ -63,7 +64,8 @@ std::string base64Encode(const Bytes& bytes)
     out.reserve((bytes.size() + 2) / 3 * 4);
     std::size_t i = 0;
     for (; i + 3 <= bytes.size(); i += 3) {
-        const std::uint32_t n = (std::uint32_t{bytes[i]} << 16) | (std::uint32_t{bytes[i + 1]} << 8) | bytes[i + 2];
+        const std::uint32_t n =
+            (std::uint32_t{bytes[i]} << 16) | (std::uint32_t{bytes[i + 1]} << 8) | bytes[i + 2];
         out += kBase64Alphabet[(n >> 18) & 63];
         out += kBase64Alphabet[(n >> 12) & 63];
         out += kBase64Alphabet[(n >> 6) & 63];
@@ -154,8 +156,8 @@ std::string imageFileName(std::string_view tradeId, std::string_view imageType)
 {
     std::string base;
     for (const char c : tradeId) {
-        const bool kept = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' ||
-                          c == '-';
+        const bool kept = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
+                          c == '_' || c == '-';
         if (kept) {
             base.push_back(c);
         }
@@ -166,9 +168,11 @@ std::string imageFileName(std::string_view tradeId, std::string_view imageType)
     if (base.empty()) {
         base = "trade";
     }
-    static const std::unordered_map<std::string_view, std::string_view> kExtensions{
-        {"image/png", "png"}, {"image/jpeg", "jpg"}, {"image/webp", "webp"},
-        {"image/gif", "gif"}, {"image/bmp", "bmp"}};
+    static const std::unordered_map<std::string_view, std::string_view> kExtensions{{"image/png", "png"},
+                                                                                    {"image/jpeg", "jpg"},
+                                                                                    {"image/webp", "webp"},
+                                                                                    {"image/gif", "gif"},
+                                                                                    {"image/bmp", "bmp"}};
     const auto found = kExtensions.find(lowerAscii(imageType));
     base += '.';
     base += found == kExtensions.end() ? std::string_view("png") : found->second;
@@ -177,14 +181,15 @@ std::string imageFileName(std::string_view tradeId, std::string_view imageType)
 
 bool isSafeImageName(std::string_view name)
 {
-    return !name.empty() && name.find('/') == std::string_view::npos && name.find('\\') == std::string_view::npos &&
-           name.find("..") == std::string_view::npos;
+    return !name.empty() && name.find('/') == std::string_view::npos &&
+           name.find('\\') == std::string_view::npos && name.find("..") == std::string_view::npos;
 }
 
 std::string_view imageTypeForName(std::string_view fileName)
 {
     const std::size_t dot = fileName.rfind('.');
-    const std::string extension = dot == std::string_view::npos ? std::string() : lowerAscii(fileName.substr(dot + 1));
+    const std::string extension =
+        dot == std::string_view::npos ? std::string() : lowerAscii(fileName.substr(dot + 1));
     if (extension == "jpg" || extension == "jpeg") {
         return "image/jpeg";
     }
@@ -217,7 +222,10 @@ ScreenshotStore::ScreenshotStore(std::shared_ptr<FileAccess> files, StatusSource
 {
 }
 
-std::shared_ptr<FileAccess> ScreenshotStore::anyFiles() const { return files_ ? files_() : nullptr; }
+std::shared_ptr<FileAccess> ScreenshotStore::anyFiles() const
+{
+    return files_ ? files_() : nullptr;
+}
 
 std::shared_ptr<FileAccess> ScreenshotStore::activeFiles() const
 {
@@ -225,7 +233,10 @@ std::shared_ptr<FileAccess> ScreenshotStore::activeFiles() const
     return files && status_ && status_() == StorageStatus::Active ? files : nullptr;
 }
 
-bool ScreenshotStore::fileImagesAvailable() const { return activeFiles() != nullptr; }
+bool ScreenshotStore::fileImagesAvailable() const
+{
+    return activeFiles() != nullptr;
+}
 
 bool ScreenshotStore::writeImage(std::string_view fileName, std::string_view dataUrl)
 {
@@ -317,7 +328,8 @@ std::optional<std::string> ScreenshotStore::imageLocation(std::string_view fileN
     if (!files || !isSafeImageName(fileName)) {
         return std::nullopt;
     }
-    Expected<std::string> location = files->imageLocation(joinDataPath(files->folderPath(), inScreenshots(fileName)));
+    Expected<std::string> location =
+        files->imageLocation(joinDataPath(files->folderPath(), inScreenshots(fileName)));
     if (!location) {
         return std::nullopt;
     }
@@ -394,7 +406,8 @@ int ScreenshotMigration::run(const Journal& journal, const CurrentJournal& curre
     return commit(withScreenshotFiles(current(), written)) ? static_cast<int>(written.size()) : 0;
 }
 
-Journal withScreenshotFiles(const Journal& journal, const std::vector<std::pair<std::string, std::string>>& files)
+Journal withScreenshotFiles(const Journal& journal,
+                            const std::vector<std::pair<std::string, std::string>>& files)
 {
     std::unordered_map<std::string_view, std::string_view> byId;
     for (const auto& [id, name] : files) {
@@ -526,7 +539,8 @@ std::string unusedScreenshotsSummary(const UnusedScreenshots& scan)
     if (scan.names.empty()) {
         return "No unused screenshots found. Every file in the screenshots folder is referenced by a trade.";
     }
-    return plural(scan.names.size(), "unused screenshot") + " found (about " + screenshotSizeText(scan.bytes) +
+    return plural(scan.names.size(), "unused screenshot") + " found (about " +
+           screenshotSizeText(scan.bytes) +
            "). Moving only affects files that are not referenced by any trade.";
 }
 

@@ -116,7 +116,8 @@ private:
 
 // The trades of `journal` named in `files` (trade id -> file name) with that `screenshotFile`
 // and an empty `screenshotUrl`; every other trade is shared unchanged.
-Journal withScreenshotFiles(const Journal& journal, const std::vector<std::pair<std::string, std::string>>& files);
+Journal withScreenshotFiles(const Journal& journal,
+                            const std::vector<std::pair<std::string, std::string>>& files);
 
 // ---- Health check and unused files ---------------------------------------------------------
 

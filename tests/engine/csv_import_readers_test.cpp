@@ -51,10 +51,10 @@ TEST(ImportNumber, ReadsBrokerNumberForms)
 TEST(ImportDirection, WordsForEachSide)
 {
     const std::vector<std::pair<std::string, std::optional<Direction>>> cases{
-        {"BOT", Direction::Long},     {" Buy ", Direction::Long},   {"b", Direction::Long},
-        {"LONG", Direction::Long},    {"bought", Direction::Long},  {"SLD", Direction::Short},
-        {"Sell", Direction::Short},   {"s", Direction::Short},      {"sold", Direction::Short},
-        {"Buy to Open", std::nullopt}, {"", std::nullopt},           {"sell short", std::nullopt},
+        {"BOT", Direction::Long},      {" Buy ", Direction::Long},  {"b", Direction::Long},
+        {"LONG", Direction::Long},     {"bought", Direction::Long}, {"SLD", Direction::Short},
+        {"Sell", Direction::Short},    {"s", Direction::Short},     {"sold", Direction::Short},
+        {"Buy to Open", std::nullopt}, {"", std::nullopt},          {"sell short", std::nullopt},
     };
     for (const auto& [cell, expected] : cases) {
         EXPECT_EQ(readImportDirection(cell), expected) << cell;
@@ -64,7 +64,7 @@ TEST(ImportDirection, WordsForEachSide)
 TEST(ImportInstrument, WordsForEachProfile)
 {
     const std::vector<std::pair<std::string, InstrumentProfile>> cases{
-        {"equities", InstrumentProfile::Stock}, {"Options", InstrumentProfile::Option},
+        {"equities", InstrumentProfile::Stock},   {"Options", InstrumentProfile::Option},
         {" future ", InstrumentProfile::Futures}, {"FX", InstrumentProfile::Forex},
         {"gold", InstrumentProfile::Metal},       {"CryptoCurrency", InstrumentProfile::Crypto},
         {"cfd", InstrumentProfile::Cfd},          {"bond", InstrumentProfile::Stock},
@@ -78,11 +78,20 @@ TEST(ImportInstrument, WordsForEachProfile)
 TEST(ImportSession, CodesAndTheirShortForms)
 {
     const std::vector<std::pair<std::string, std::string>> cases{
-        {"NY", "NEW_YORK_AM"},      {"ny am", ""},           {"new york", "NEW_YORK_AM"},
-        {"New  York  PM", "NEW_YORK_PM"}, {"us", "NEW_YORK_AM"}, {"pre-market", ""},
-        {"pre market", "PREMARKET"}, {"PRE", "PREMARKET"},   {"ah", "AFTER_HOURS"},
-        {"post market", "AFTER_HOURS"}, {" london ", "LONDON"}, {"Asia", "ASIA"},
-        {"Tokyo", ""},              {"", ""},
+        {"NY", "NEW_YORK_AM"},
+        {"ny am", ""},
+        {"new york", "NEW_YORK_AM"},
+        {"New  York  PM", "NEW_YORK_PM"},
+        {"us", "NEW_YORK_AM"},
+        {"pre-market", ""},
+        {"pre market", "PREMARKET"},
+        {"PRE", "PREMARKET"},
+        {"ah", "AFTER_HOURS"},
+        {"post market", "AFTER_HOURS"},
+        {" london ", "LONDON"},
+        {"Asia", "ASIA"},
+        {"Tokyo", ""},
+        {"", ""},
     };
     for (const auto& [cell, expected] : cases) {
         EXPECT_EQ(readImportSession(cell), expected) << cell;
@@ -96,7 +105,9 @@ struct DateCase {
     bool timeMissing;
 };
 
-class ImportDateTest : public ::testing::TestWithParam<DateCase> {};
+class ImportDateTest : public ::testing::TestWithParam<DateCase>
+{
+};
 
 TEST_P(ImportDateTest, ReadsInTheTradingZone)
 {
@@ -141,12 +152,9 @@ INSTANTIATE_TEST_SUITE_P(
         DateCase{"2026-13-01 10:00", kNy, "2027-01-01T15:00:00.000Z", false},
         DateCase{"2/30/2026 25:00", kNy, "2026-03-03T06:00:00.000Z", false},
         // nothing
-        DateCase{"", kNy, std::nullopt, false},
-        DateCase{"N/A", kNy, std::nullopt, false},
-        DateCase{"none", kNy, std::nullopt, false},
-        DateCase{"-", kNy, std::nullopt, false},
-        DateCase{"yesterday", kNy, std::nullopt, false},
-        DateCase{"09.07.2026", kNy, std::nullopt, false}));
+        DateCase{"", kNy, std::nullopt, false}, DateCase{"N/A", kNy, std::nullopt, false},
+        DateCase{"none", kNy, std::nullopt, false}, DateCase{"-", kNy, std::nullopt, false},
+        DateCase{"yesterday", kNy, std::nullopt, false}, DateCase{"09.07.2026", kNy, std::nullopt, false}));
 
 } // namespace
 } // namespace qm

@@ -12,9 +12,9 @@ using Strings = std::vector<std::string>;
 
 const std::string kZone = "America/New_York";
 
-const Strings kHeaders{"Symbol", "Side",    "Entry",   "Exit",  "Qty",      "Open Time", "Close Time",
-                       "P&L",    "Stop",    "Target",  "Fees",  "Setup",    "Session",   "Notes",
-                       "Trade ID", "Account", "Tags",  "Strategy", "Type of asset"};
+const Strings kHeaders{"Symbol",   "Side",    "Entry",  "Exit",     "Qty",          "Open Time", "Close Time",
+                       "P&L",      "Stop",    "Target", "Fees",     "Setup",        "Session",   "Notes",
+                       "Trade ID", "Account", "Tags",   "Strategy", "Type of asset"};
 
 ColumnMapping fullMapping()
 {
@@ -31,7 +31,9 @@ struct RowCase {
     Strings warnings;
 };
 
-class ImportRowCheck : public ::testing::TestWithParam<RowCase> {};
+class ImportRowCheck : public ::testing::TestWithParam<RowCase>
+{
+};
 
 TEST_P(ImportRowCheck, ErrorsAndWarningsInTheirOrder)
 {
@@ -56,8 +58,8 @@ INSTANTIATE_TEST_SUITE_P(
     Rows, ImportRowCheck,
     ::testing::Values(
         RowCase{"complete",
-                {"es", "Long", "5000", "5010", "2", "2026-07-09 09:30", "2026-07-09 10:15", "500", "4990", "5020",
-                 "4.5", "Breakout", "NY", "clean", "", "", "", "", "futures"},
+                {"es", "Long", "5000", "5010", "2", "2026-07-09 09:30", "2026-07-09 10:15", "500", "4990",
+                 "5020", "4.5", "Breakout", "NY", "clean", "", "", "", "", "futures"},
                 {},
                 {}},
         RowCase{"empty",
@@ -69,7 +71,8 @@ INSTANTIATE_TEST_SUITE_P(
                 {" NQ ", "Buy to Open", "abc", "0", "-1", "tomorrow", "2026-07-09", " ", "n/a", "--", "", "",
                  "Tokyo", "", "", "", "", "Fade"},
                 {"Unrecognized direction \"Buy to Open\".", "Invalid entry price \"abc\".",
-                 "Invalid exit price \"0\".", "Invalid quantity \"-1\".", "Could not parse open date \"tomorrow\"."},
+                 "Invalid exit price \"0\".", "Invalid quantity \"-1\".",
+                 "Could not parse open date \"tomorrow\"."},
                 {"Close time not specified \xE2\x80\x94 defaulted to 00:00.",
                  "Missing stop loss \xE2\x80\x94 risk/R multiple may need review.",
                  "Missing take profit \xE2\x80\x94 planned R:R may need review.",
@@ -86,9 +89,10 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(ImportRowValues, ReadsEveryMappedCell)
 {
-    const Strings cells{" es ", "BOT", "$5,000.25", "5010", "2", "2026-07-09 09:30", "2026-07-09 10:15",
-                        "(120.50)", "4990", "5020", "4.5", "", "new york", "Held it", "T-77", "", "fomo|late",
-                        "Opening Drive", "Futures"};
+    const Strings cells{
+        " es ",     "BOT",  "$5,000.25", "5010",          "2",      "2026-07-09 09:30", "2026-07-09 10:15",
+        "(120.50)", "4990", "5020",      "4.5",           "",       "new york",         "Held it",
+        "T-77",     "",     "fomo|late", "Opening Drive", "Futures"};
     const ImportRow row = checkImportRow(cells, 1, fullMapping(), kZone);
     EXPECT_EQ(row.symbol, "ES");
     EXPECT_EQ(row.direction, Direction::Long);
@@ -110,37 +114,39 @@ TEST(ImportRowValues, ReadsEveryMappedCell)
 
 TEST(ImportRowValues, EstimatedPnlSubtractsTheFeesWhateverTheirSign)
 {
-    const Strings headers{"symbol", "direction", "entry", "exit", "quantity", "open_time", "close_time", "fees",
-                          "account"};
+    const Strings headers{"symbol",    "direction",  "entry", "exit",   "quantity",
+                          "open_time", "close_time", "fees",  "account"};
     const ColumnMapping mapping = autoMapColumns(headers);
     ASSERT_FALSE(mapping[ImportField::Pnl]);
     const ImportRow longRow = checkImportRow(
-        Strings{"XAUUSD", "LONG", "100", "110", "2", "2026-07-09 09:30", "2026-07-09 10:15", "-1.5", "Main"}, 1,
-        mapping, kZone);
+        Strings{"XAUUSD", "LONG", "100", "110", "2", "2026-07-09 09:30", "2026-07-09 10:15", "-1.5", "Main"},
+        1, mapping, kZone);
     EXPECT_EQ(longRow.pnl, 18.5);
     EXPECT_TRUE(longRow.pnlEstimated);
     EXPECT_EQ(longRow.notes, "[Imported \xE2\x80\x94 Account: Main]");
 
     const ImportRow shortRow = checkImportRow(
-        Strings{"XAUUSD", "SHORT", "110", "100", "2", "2026-07-09 09:30", "2026-07-09 10:15", "abc"}, 2, mapping,
-        kZone);
+        Strings{"XAUUSD", "SHORT", "110", "100", "2", "2026-07-09 09:30", "2026-07-09 10:15", "abc"}, 2,
+        mapping, kZone);
     EXPECT_EQ(shortRow.pnl, 20);
 
     // Without a positive quantity nothing is estimated.
-    const ImportRow noSize = checkImportRow(
-        Strings{"XAUUSD", "SHORT", "110", "100", "0", "2026-07-09 09:30", "2026-07-09 10:15"}, 3, mapping, kZone);
+    const ImportRow noSize =
+        checkImportRow(Strings{"XAUUSD", "SHORT", "110", "100", "0", "2026-07-09 09:30", "2026-07-09 10:15"},
+                       3, mapping, kZone);
     EXPECT_FALSE(noSize.pnl);
     EXPECT_FALSE(noSize.pnlEstimated);
 }
 
 TEST(ImportFingerprint, ARowAndTheTradeImportedFromItMatch)
 {
-    const Strings headers{"symbol", "direction", "entry", "exit", "quantity", "open_time", "close_time", "pnl"};
-    const ImportRow row =
-        checkImportRow(Strings{"xauusd", "LONG", "4100.00", "4400", "0.020", "2026-07-09 09:30",
-                               "2026-07-09 10:15", "600"},
-                       1, autoMapColumns(headers), kZone);
-    EXPECT_EQ(row.fingerprint, "XAUUSD|LONG|2026-07-09T13:30:00.000Z|2026-07-09T14:15:00.000Z|4100|4400|0.02");
+    const Strings headers{"symbol",   "direction", "entry",      "exit",
+                          "quantity", "open_time", "close_time", "pnl"};
+    const ImportRow row = checkImportRow(
+        Strings{"xauusd", "LONG", "4100.00", "4400", "0.020", "2026-07-09 09:30", "2026-07-09 10:15", "600"},
+        1, autoMapColumns(headers), kZone);
+    EXPECT_EQ(row.fingerprint,
+              "XAUUSD|LONG|2026-07-09T13:30:00.000Z|2026-07-09T14:15:00.000Z|4100|4400|0.02");
 
     Trade trade;
     trade.symbol = " XAUUSD";

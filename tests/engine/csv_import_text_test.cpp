@@ -19,9 +19,11 @@ TEST(ImportHeaders, NormaliseAsTheAliasesAreWritten)
         {"P&L", "p&l"},
         {"Buy/Sell", "buy/sell"},
         {"Realized  P/L (USD)", "realized p/l usd"},
-        {"\xEF\xBB\xBFSymbol", "symbol"},   // a byte-order mark that stuck to the first header
-        {"Qty\xC2\xA0", "qty"},             // a trailing no-break space
-        {"Prix d'entr\xC3\xA9" "e", "prix dentre"}, // letters outside a-z are dropped
+        {"\xEF\xBB\xBFSymbol", "symbol"}, // a byte-order mark that stuck to the first header
+        {"Qty\xC2\xA0", "qty"},           // a trailing no-break space
+        {"Prix d'entr\xC3\xA9"
+         "e",
+         "prix dentre"}, // letters outside a-z are dropped
         {"", ""},
     };
     for (const auto& [header, expected] : cases) {
@@ -40,13 +42,10 @@ TEST(ImportDelimiter, ScoresEvenLinesAboveWideOnes)
                                        "NQ\tlate, chased, sized up\t2\n"
                                        "CL\tno, no, no, no\t3\n";
     const std::vector<std::pair<std::string, char>> cases{
-        {nineCommaFields, ','},
-        {tabsWithCommas, '\t'},
-        {"a;b;c\r\n1;2;3\r\n", ';'},
-        {"a|b\n\n\n1|2\n", '|'},
+        {nineCommaFields, ','},          {tabsWithCommas, '\t'},
+        {"a;b;c\r\n1;2;3\r\n", ';'},     {"a|b\n\n\n1|2\n", '|'},
         {"\"x,y\";z\n\"1,2\";3\n", ';'}, // commas inside quotes do not count
-        {"single column\nvalue\n", ','},
-        {"", ','},
+        {"single column\nvalue\n", ','}, {"", ','},
     };
     for (const auto& [text, expected] : cases) {
         EXPECT_EQ(detectDelimiter(text), expected) << text;
@@ -77,13 +76,13 @@ TEST(ImportParser, SplitsRecordsWithTheQuoteRules)
         {"n,\"two\nlines\"\n1,2\n", ',', {{"n", "two\nlines"}, {"1", "2"}}},
         {"\"say \"\"hi\"\"\",x\n", ',', {{"say \"hi\"", "x"}}},
         {"\"a,b\";c\n", ';', {{"a,b", "c"}}},
-        {"a,b,\n1,2,\n", ',', {{"a", "b", ""}, {"1", "2", ""}}},          // trailing delimiters
-        {"a,b\n\n   \n1,2\n\n", ',', {{"a", "b"}, {"1", "2"}}},            // blank lines
-        {"a,b\r1,2\r", ',', {{"a", "b1", "2"}}},                           // carriage returns alone
-        {"x,y\n,\n", ',', {{"x", "y"}, {"", ""}}},                         // a row of empty cells stays
-        {"ab\"c\"d,e\n", ',', {{"abcd", "e"}}},                            // quotes inside a field
-        {"\"open", ',', {{"open"}}},                                       // unclosed quote
-        {" a , b \n", ',', {{" a ", " b "}}},                              // cells are not trimmed
+        {"a,b,\n1,2,\n", ',', {{"a", "b", ""}, {"1", "2", ""}}}, // trailing delimiters
+        {"a,b\n\n   \n1,2\n\n", ',', {{"a", "b"}, {"1", "2"}}},  // blank lines
+        {"a,b\r1,2\r", ',', {{"a", "b1", "2"}}},                 // carriage returns alone
+        {"x,y\n,\n", ',', {{"x", "y"}, {"", ""}}},               // a row of empty cells stays
+        {"ab\"c\"d,e\n", ',', {{"abcd", "e"}}},                  // quotes inside a field
+        {"\"open", ',', {{"open"}}},                             // unclosed quote
+        {" a , b \n", ',', {{" a ", " b "}}},                    // cells are not trimmed
         {"\"\"\n", ',', {}},
     };
     for (const Case& c : cases) {
@@ -111,8 +110,9 @@ TEST(ImportTableText, HeaderRowAndDataRows)
 
 TEST(ImportMapping, AliasesInFieldOrderLeftmostFirst)
 {
-    const std::vector<std::string> headers{"Side", "Qty", "Open Time", "Close Time", "P/L", "Open",
-                                           "Open Price", "Instrument", "Strategy", "Notes", "ID"};
+    const std::vector<std::string> headers{"Side",     "Qty",   "Open Time",  "Close Time",
+                                           "P/L",      "Open",  "Open Price", "Instrument",
+                                           "Strategy", "Notes", "ID"};
     const ColumnMapping mapping = autoMapColumns(headers);
     EXPECT_EQ(mapping[ImportField::Direction], 0u);
     EXPECT_EQ(mapping[ImportField::Quantity], 1u);

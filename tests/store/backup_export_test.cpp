@@ -50,9 +50,8 @@ TEST(FullBackup, EnvelopeImagesAndExportNoteInOrder)
     EXPECT_EQ(backup.embedded, 1); // the missing image is left out
 
     // Up to its preferences the file is exactly the store's envelope of the same journal.
-    const std::string envelope =
-        buildEnvelope(EnvelopeHeader{"1.11.2", "2026-01-01T00:00:00.000Z", "2026-03-02T14:00:00.000Z"}, journal,
-                      prefs);
+    const std::string envelope = buildEnvelope(
+        EnvelopeHeader{"1.11.2", "2026-01-01T00:00:00.000Z", "2026-03-02T14:00:00.000Z"}, journal, prefs);
     const std::string head = envelope.substr(0, envelope.size() - 2); // without "\n}"
     EXPECT_EQ(backup.text.substr(0, head.size()), head);
     EXPECT_EQ(backup.text.substr(head.size()),
@@ -72,8 +71,8 @@ TEST(FullBackup, EnvelopeImagesAndExportNoteInOrder)
               "  }\n"
               "}");
     EXPECT_EQ(keysAtDepth(backup.text, 2),
-              (std::vector<std::string>{"app", "schemaVersion", "appVersion", "createdAt", "updatedAt", "journal",
-                                        "localPrefs", "screenshots", "exportMeta"}));
+              (std::vector<std::string>{"app", "schemaVersion", "appVersion", "createdAt", "updatedAt",
+                                        "journal", "localPrefs", "screenshots", "exportMeta"}));
 
     // The journal inside reads back as the journal that was exported.
     const Expected<UnwrappedFile> unwrapped = unwrapJournalFile(backup.text);
@@ -88,8 +87,8 @@ TEST(FullBackup, WithoutImagesOrStoredCreationTime)
     Journal journal = test::journalWithTrades(1);
     journal.trades[0] = withFile(journal.trades[0], "a.png");
     journal.accounts.clear();
-    const FullBackup backup = buildFullBackup(journal, BackupExportInput{"1.11.2", std::nullopt, {}, test::kStart},
-                                              nullptr);
+    const FullBackup backup =
+        buildFullBackup(journal, BackupExportInput{"1.11.2", std::nullopt, {}, test::kStart}, nullptr);
     EXPECT_EQ(backup.embedded, 0);
     EXPECT_EQ(backup.referenced, 1);
     EXPECT_EQ(backup.text.find("\"screenshots\""), std::string::npos);

@@ -70,8 +70,9 @@ TEST(TradesCsv, HeaderThenOneQuotedLinePerTrade)
     EXPECT_EQ(std::count(header.begin(), header.end(), ','), 50);
     EXPECT_NE(csv.find("\"He said \"\"go\"\", then\nleft\""), std::string::npos);
     EXPECT_NE(csv.find("\"FOMO|Late \"\"entry\"\"\""), std::string::npos);
-    EXPECT_TRUE(csv.starts_with(header + "\n\"2026-07-09T13:30:00.000Z\",\"2026-07-09T14:15:00.000Z\",\"ES\","
-                                         "\"SHORT\",\"5000.25\",\"4990.5\",\"5010\",\"\",\"2\",\"1\",\"975\""));
+    EXPECT_TRUE(csv.starts_with(header +
+                                "\n\"2026-07-09T13:30:00.000Z\",\"2026-07-09T14:15:00.000Z\",\"ES\","
+                                "\"SHORT\",\"5000.25\",\"4990.5\",\"5010\",\"\",\"2\",\"1\",\"975\""));
     EXPECT_EQ(csv.back(), '"'); // no line feed after the last line
 }
 
@@ -103,7 +104,8 @@ TEST(TradesCsv, ValueRulesOfTheColumns)
     stray.closedAt.reset();
     stray.screenshotUrl = "data:image/png;base64,AAAA";
 
-    const std::vector<TradePtr> trades{std::make_shared<const Trade>(plain), std::make_shared<const Trade>(rich),
+    const std::vector<TradePtr> trades{std::make_shared<const Trade>(plain),
+                                       std::make_shared<const Trade>(rich),
                                        std::make_shared<const Trade>(stray)};
     const std::vector<Account> accounts{account("acct_a", "Alpha"), account("acct_b", "Beta")};
     const auto lines = readBack(tradesCsv(trades, accounts));
@@ -142,8 +144,8 @@ TEST(TradesCsv, ValueRulesOfTheColumns)
 TEST(TradesCsv, ReimportedClosedTradesAreAllDuplicates)
 {
     std::vector<TradePtr> trades;
-    const std::vector<std::pair<double, double>> prices{{4100, 4400}, {0.000123, 0.0002}, {1.1, 1.105},
-                                                        {19500, 19520}, {123456789.5, 123456790}};
+    const std::vector<std::pair<double, double>> prices{
+        {4100, 4400}, {0.000123, 0.0002}, {1.1, 1.105}, {19500, 19520}, {123456789.5, 123456790}};
     for (std::size_t i = 0; i < prices.size(); ++i) {
         Trade t = closedTrade("trade_" + std::to_string(i));
         t.symbol = i % 2 ? " mnq" : "XAUUSD";

@@ -27,7 +27,8 @@ TradePtr edited(const TradePtr& trade, const std::function<void(Trade&)>& change
     return std::make_shared<const Trade>(std::move(t));
 }
 
-class RestoreTest : public ::testing::Test {
+class RestoreTest : public ::testing::Test
+{
 protected:
     Recognised recognise(std::string text, bool active = true)
     {
@@ -64,28 +65,38 @@ TEST_F(RestoreTest, DescribesEachKindOfDocument)
 
     const std::vector<DescribeCase> cases{
         {"legacy", [&] { return encodeJournal(two, JsonStyle::Compact); },
-         "This legacy journal file contains: 2 trades \xC2\xB7 account \"Main Trading Account\" \xC2\xB7 last "
+         "This legacy journal file contains: 2 trades \xC2\xB7 account \"Main Trading Account\" \xC2\xB7 "
+         "last "
          "trade 3/2/2026. Restoring will replace your current local Quellmark data." +
              kActiveTail},
         {"pre-adopt", [&] { return envelopeOf(two, "pre-adopt"); },
-         "This Quellmark backup contains: 2 trades \xC2\xB7 account \"Main Trading Account\" \xC2\xB7 last trade "
-         "3/2/2026 \xC2\xB7 saved 3/2/2026, 9:00:00 AM. Restoring will replace your current local Quellmark data." +
+         "This Quellmark backup contains: 2 trades \xC2\xB7 account \"Main Trading Account\" \xC2\xB7 last "
+         "trade "
+         "3/2/2026 \xC2\xB7 saved 3/2/2026, 9:00:00 AM. Restoring will replace your current local Quellmark "
+         "data." +
              kActiveTail},
         {"older", [&] { return envelopeOf(none, "1.9.4"); },
-         "This Quellmark backup contains: 0 trades \xC2\xB7 account \"Main Trading Account\" \xC2\xB7 no trades "
+         "This Quellmark backup contains: 0 trades \xC2\xB7 account \"Main Trading Account\" \xC2\xB7 no "
+         "trades "
          "\xC2\xB7 saved 3/2/2026, 9:00:00 AM \xC2\xB7 app 1.9.4. Restoring will replace your current local "
-         "Quellmark data. Note: This backup came from an older app version; it will be upgraded on restore. This "
+         "Quellmark data. Note: This backup came from an older app version; it will be upgraded on restore. "
+         "This "
          "backup contains no trades." +
              kActiveTail},
         {"newer", [&] { return envelopeOf(accounts, "1.12.0-beta"); },
-         "This Quellmark backup contains: 1 trade \xC2\xB7 2 accounts \xC2\xB7 last trade 3/2/2026 \xC2\xB7 saved "
-         "3/2/2026, 9:00:00 AM \xC2\xB7 app 1.12.0-beta. Restoring will replace your current local Quellmark data. "
-         "Note: This backup came from a newer app version; some newer details may not display in this version." +
+         "This Quellmark backup contains: 1 trade \xC2\xB7 2 accounts \xC2\xB7 last trade 3/2/2026 \xC2\xB7 "
+         "saved "
+         "3/2/2026, 9:00:00 AM \xC2\xB7 app 1.12.0-beta. Restoring will replace your current local Quellmark "
+         "data. "
+         "Note: This backup came from a newer app version; some newer details may not display in this "
+         "version." +
              kActiveTail},
         {"unnamed", [&] { return envelopeOf(blankName, "1.11.9"); },
          "This Quellmark backup contains: 1 trade \xC2\xB7 account \"Unnamed account\" \xC2\xB7 last trade "
-         "3/4/2026 \xC2\xB7 saved 3/2/2026, 9:00:00 AM \xC2\xB7 app 1.11.9. Restoring will replace your current "
-         "local Quellmark data. Note: No screenshots are embedded in this file; trades will look for images in the "
+         "3/4/2026 \xC2\xB7 saved 3/2/2026, 9:00:00 AM \xC2\xB7 app 1.11.9. Restoring will replace your "
+         "current "
+         "local Quellmark data. Note: No screenshots are embedded in this file; trades will look for images "
+         "in the "
          "local screenshots folder." +
              kActiveTail},
     };
@@ -116,7 +127,8 @@ TEST_F(RestoreTest, DocumentsThatAreNotJournalsNeverReachTheQuestion)
         {"[]", kRestoreNotABackup},
         {"42", kRestoreNotABackup},
         {"{\"journal\": {\"version\": 2, \"trades\": [], \"plans\": [{}]}}", kRestoreNotABackup},
-        {"{\"app\": \"Quellmark\", \"journal\": [], \"screenshots\": {\"a.png\": \"data:image/png;base64,AA==\"}}",
+        {"{\"app\": \"Quellmark\", \"journal\": [], \"screenshots\": {\"a.png\": "
+         "\"data:image/png;base64,AA==\"}}",
          kRestoreNotABackup},
     };
     for (const auto& [text, error] : cases) {
@@ -140,20 +152,20 @@ TEST_F(RestoreTest, FullBackupRoundTripWritesOnlySafeImages)
     test::writeWholeFile(harness.dataFolder() / "screenshots" / "trade_1.png", "PNG1");
     Journal journal = test::journalWithTrades(1);
     journal.trades[0] = edited(journal.trades[0], [](Trade& t) { t.screenshotFile = "trade_1.png"; });
-    std::string text = buildFullBackup(journal, BackupExportInput{"1.11.2", kSaved, {}, test::kStart}, &shots).text;
+    std::string text =
+        buildFullBackup(journal, BackupExportInput{"1.11.2", kSaved, {}, test::kStart}, &shots).text;
     std::filesystem::remove(harness.dataFolder() / "screenshots" / "trade_1.png");
 
     // Add entries that must not be written: a path, a parent reference, a bad extension, a
     // non-text value; and one more good one.
-    const std::string extra =
-        "\"../evil.png\": \"data:image/png;base64,RVZJTA==\",\n"
-        "    \"sub/x.png\": \"data:image/png;base64,RVZJTA==\",\n"
-        "    \"..\\\\y.png\": \"data:image/png;base64,RVZJTA==\",\n"
-        "    \"run.exe\": \"data:image/png;base64,RVZJTA==\",\n"
-        "    \"numbers.png\": 5,\n"
-        "    \"chart-2.JPG\": \"data:image/jpeg;base64,RVZJTA==\",\n"
-        "    \"chart_3.jpeg\": \"data:image/jpeg;base64,R09PRA==\",\n"
-        "    ";
+    const std::string extra = "\"../evil.png\": \"data:image/png;base64,RVZJTA==\",\n"
+                              "    \"sub/x.png\": \"data:image/png;base64,RVZJTA==\",\n"
+                              "    \"..\\\\y.png\": \"data:image/png;base64,RVZJTA==\",\n"
+                              "    \"run.exe\": \"data:image/png;base64,RVZJTA==\",\n"
+                              "    \"numbers.png\": 5,\n"
+                              "    \"chart-2.JPG\": \"data:image/jpeg;base64,RVZJTA==\",\n"
+                              "    \"chart_3.jpeg\": \"data:image/jpeg;base64,R09PRA==\",\n"
+                              "    ";
     text.insert(text.find("\"trade_1.png\": \"data:"), extra);
 
     const Journal current = test::journalWithTrades(4);
@@ -166,8 +178,9 @@ TEST_F(RestoreTest, FullBackupRoundTripWritesOnlySafeImages)
         },
         test::kStart + minutes(1));
     ASSERT_TRUE(outcome.applied) << outcome.error;
-    EXPECT_TRUE(asked.message.starts_with("This full backup with embedded screenshots contains: 1 trade \xC2\xB7 "
-                                          "account \"Main Trading Account\" \xC2\xB7 8 screenshots \xC2\xB7 "));
+    EXPECT_TRUE(
+        asked.message.starts_with("This full backup with embedded screenshots contains: 1 trade \xC2\xB7 "
+                                  "account \"Main Trading Account\" \xC2\xB7 8 screenshots \xC2\xB7 "));
     EXPECT_EQ(outcome.applied->journal, journal);
     EXPECT_EQ(outcome.applied->imagesWritten, 2);
     EXPECT_EQ(harness.fileText("screenshots/trade_1.png"), "PNG1");
@@ -201,7 +214,8 @@ TEST_F(RestoreTest, AutomaticBackupsAreCountedAndRestored)
     ASSERT_TRUE(store.createBackup(journal, "1.11.2"));
     harness.clock.advance(seconds(2));
     ASSERT_TRUE(store.createBackup(test::journalWithTrades(0), "pre-adopt"));
-    test::writeWholeFile(harness.dataFolder() / "backups" / "journal-backup-2026-03-02-120000.json", "{broken");
+    test::writeWholeFile(harness.dataFolder() / "backups" / "journal-backup-2026-03-02-120000.json",
+                         "{broken");
     test::writeWholeFile(harness.dataFolder() / "backups" / "journal-backup-2026-03-02-120001.json",
                          "{\"account\": {}, \"trades\": [1, 2]}");
 
@@ -220,14 +234,16 @@ TEST_F(RestoreTest, AutomaticBackupsAreCountedAndRestored)
         ADD_FAILURE() << "asked";
         return false;
     };
-    EXPECT_EQ(restoreFromAutomaticBackup(list[1].name, journal, store, &shots, noQuestion, test::kStart).error,
-              kRestoreBackupNotJson);
+    EXPECT_EQ(
+        restoreFromAutomaticBackup(list[1].name, journal, store, &shots, noQuestion, test::kStart).error,
+        kRestoreBackupNotJson);
     EXPECT_EQ(restoreFromAutomaticBackup("journal-backup-missing.json", journal, store, &shots, noQuestion,
                                          test::kStart)
                   .error,
               kRestoreUnreadableBackup);
-    EXPECT_EQ(restoreFromAutomaticBackup("../journal.json", journal, store, &shots, noQuestion, test::kStart).error,
-              kRestoreUnreadableBackup);
+    EXPECT_EQ(
+        restoreFromAutomaticBackup("../journal.json", journal, store, &shots, noQuestion, test::kStart).error,
+        kRestoreUnreadableBackup);
 
     std::string message;
     const RestoreOutcome outcome = restoreFromAutomaticBackup(
@@ -248,8 +264,8 @@ TEST(RestoreNames, OnlyPlainImageNames)
     for (const char* name : {"trade_1.png", "a-b.jpg", "X.jpeg", "x.webp", "x.gif", "x.bmp"}) {
         EXPECT_TRUE(isRestorableImageName(name)) << name;
     }
-    for (const char* name : {"", ".png", "a.b.png", "a/b.png", "a\\b.png", "..png", "a.PNG", "a.png ", "a.svg",
-                             "caf\xC3\xA9.png"}) {
+    for (const char* name : {"", ".png", "a.b.png", "a/b.png", "a\\b.png", "..png", "a.PNG", "a.png ",
+                             "a.svg", "caf\xC3\xA9.png"}) {
         EXPECT_FALSE(isRestorableImageName(name)) << name;
     }
 }

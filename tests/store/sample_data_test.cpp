@@ -45,8 +45,8 @@ TEST(SampleData, LoadingTwiceLeavesTwoSamplesBeforeTheRealTrades)
 {
     const Journal once = withSampleData(journalWithRealTrades(), kNow);
     const Journal twice = withSampleData(once, kNow + minutes{5});
-    const std::vector<std::string> expected{"Sample disciplined winner.", "Sample broken-plan loser.", "real one",
-                                            "real two"};
+    const std::vector<std::string> expected{"Sample disciplined winner.", "Sample broken-plan loser.",
+                                            "real one", "real two"};
     EXPECT_EQ(notesOf(once), expected);
     EXPECT_EQ(notesOf(twice), expected);
     EXPECT_NE(once.trades[0]->id, twice.trades[0]->id); // fresh samples each time

@@ -29,7 +29,8 @@ TEST(ScreenshotNames, FileNameFromTradeIdAndType)
         {"../../etc/passwd", "image/png", "etcpasswd.png"},
         {"", "image/png", "trade.png"},
         {"\xC3\xA9/.", "image/png", "trade.png"},
-        {std::string(30, 'a') + std::string(30, 'b'), "image/png", std::string(18, 'a') + std::string(30, 'b') + ".png"},
+        {std::string(30, 'a') + std::string(30, 'b'), "image/png",
+         std::string(18, 'a') + std::string(30, 'b') + ".png"},
     };
     for (const auto& [tradeId, type, expected] : cases) {
         EXPECT_EQ(imageFileName(tradeId, type), expected) << tradeId;
@@ -65,9 +66,9 @@ TEST(ScreenshotNames, InlineImagesDecodeOnlyFromBase64DataUrls)
     EXPECT_EQ(std::string(loose->bytes.begin(), loose->bytes.end()), "GIF89a");
     EXPECT_TRUE(decodeInlineImage("data:image/png;base64,QQ"));
 
-    for (const char* text : {"data:image/png;base64,Q", "data:image/png;base64,QQ=a", "data:image/png,AAAA",
-                             "data:;base64,AAAA", "image/png;base64,AAAA", "data:image/png;x=y;base64,AAAA",
-                             "shot.png"}) {
+    for (const char* text :
+         {"data:image/png;base64,Q", "data:image/png;base64,QQ=a", "data:image/png,AAAA", "data:;base64,AAAA",
+          "image/png;base64,AAAA", "data:image/png;x=y;base64,AAAA", "shot.png"}) {
         EXPECT_FALSE(decodeInlineImage(text)) << text;
     }
 }
@@ -86,7 +87,8 @@ TEST(ScreenshotNames, Base64RoundTrip)
     EXPECT_EQ(base64Encode(Bytes{'M', 'a'}), "TWE=");
 }
 
-class ScreenshotStoreTest : public ::testing::Test {
+class ScreenshotStoreTest : public ::testing::Test
+{
 protected:
     void putFile(const std::string& relative, const std::string& content)
     {
@@ -131,7 +133,8 @@ TEST_F(ScreenshotStoreTest, MovingToUnusedNeverOverwrites)
     putFile("screenshots_unused/a.png", "older");
     const Instant now = harness.clock.now();
     ASSERT_TRUE(shots.moveImageToUnused("a.png", now));
-    const std::string prefixed = "screenshots_unused/" + std::to_string(now.time_since_epoch().count()) + "-a.png";
+    const std::string prefixed =
+        "screenshots_unused/" + std::to_string(now.time_since_epoch().count()) + "-a.png";
     EXPECT_EQ(harness.fileText(prefixed), "first");
     EXPECT_EQ(harness.fileText("screenshots_unused/a.png"), "older");
     EXPECT_FALSE(harness.fileExists("screenshots/a.png"));
@@ -181,7 +184,8 @@ TEST_F(ScreenshotStoreTest, MigrationMovesInlineImagesAfterOneSafetyBackup)
     const std::string jpegId = "trade_0b0c2f8e-5d1a-4d7e-9a51-3f3b8c1d2e4f";
     journal.trades = {tradeWithImage(jpegId, dataUrl("image/jpeg", kPngBytes)),
                       tradeWithImage("trade_broken", "data:image/png;base64,!!"),
-                      tradeWithImage("trade_ref", "chart.png"), tradeWithImage("trade_done", "", "trade_done.png")};
+                      tradeWithImage("trade_ref", "chart.png"),
+                      tradeWithImage("trade_done", "", "trade_done.png")};
 
     std::vector<std::string> labels;
     ScreenshotMigration migration(
@@ -216,7 +220,9 @@ TEST_F(ScreenshotStoreTest, MigrationMovesInlineImagesAfterOneSafetyBackup)
 
     // A later image moves without a second backup.
     current.trades.push_back(tradeWithImage("trade_later", dataUrl("image/png", kPngBytes)));
-    EXPECT_EQ(migration.run(current, [&] { return current; }, commit), 1);
+    EXPECT_EQ(migration.run(
+                  current, [&] { return current; }, commit),
+              1);
     EXPECT_EQ(labels.size(), 1u);
     EXPECT_FALSE(migration.running());
 }
@@ -235,8 +241,12 @@ TEST_F(ScreenshotStoreTest, MigrationStopsWithoutItsSafetyBackup)
         "1.11.2");
     bool committed = false;
     const auto commit = [&](Journal) { return committed = true; };
-    EXPECT_EQ(migration.run(journal, [&] { return journal; }, commit), 0);
-    EXPECT_EQ(migration.run(journal, [&] { return journal; }, commit), 0);
+    EXPECT_EQ(migration.run(
+                  journal, [&] { return journal; }, commit),
+              0);
+    EXPECT_EQ(migration.run(
+                  journal, [&] { return journal; }, commit),
+              0);
     EXPECT_EQ(backups, 2); // tried again on the next run
     EXPECT_FALSE(committed);
     EXPECT_FALSE(harness.fileExists("screenshots"));
@@ -249,7 +259,8 @@ TEST_F(ScreenshotStoreTest, HealthCheckAndUnusedFiles)
     putFile("screenshots/old..png", "not listed");
     Journal journal = test::journalWithTrades(0);
     journal.trades = {tradeWithImage("t1", "", "shared.png"), tradeWithImage("t2", "", "shared.png"),
-                      tradeWithImage("t3", "", "lost.png"), tradeWithImage("t4", "data:image/png;base64,AAAA")};
+                      tradeWithImage("t3", "", "lost.png"),
+                      tradeWithImage("t4", "data:image/png;base64,AAAA")};
 
     const ScreenshotHealth health = checkScreenshotHealth(journal, shots, 3584);
     EXPECT_EQ(health.referencedTrades, 3);
@@ -257,8 +268,9 @@ TEST_F(ScreenshotStoreTest, HealthCheckAndUnusedFiles)
     EXPECT_EQ(health.found, std::vector<std::string>{"shared.png"});
     EXPECT_EQ(health.missing, std::vector<std::string>{"lost.png"});
     EXPECT_EQ(health.unused, std::vector<std::string>{"orphan.png"});
-    EXPECT_EQ(screenshotHealthLine(health), "3 trades reference screenshots \xC2\xB7 1 found \xC2\xB7 1 not found "
-                                            "\xC2\xB7 1 unused file \xC2\xB7 4 KB");
+    EXPECT_EQ(screenshotHealthLine(health),
+              "3 trades reference screenshots \xC2\xB7 1 found \xC2\xB7 1 not found "
+              "\xC2\xB7 1 unused file \xC2\xB7 4 KB");
     EXPECT_EQ(screenshotHealthReport(health, "7/9/2026, 3:05:00 PM", "1.11.2"),
               "Quellmark Screenshot Health Report\n"
               "Generated: 7/9/2026, 3:05:00 PM \xC2\xB7 App 1.11.2\n"
@@ -276,20 +288,22 @@ TEST_F(ScreenshotStoreTest, HealthCheckAndUnusedFiles)
     const UnusedScreenshots scan = scanUnusedScreenshots(journal, shots);
     EXPECT_EQ(scan.names, std::vector<std::string>{"orphan.png"});
     EXPECT_EQ(scan.bytes, 1536u);
-    EXPECT_EQ(unusedScreenshotsSummary(scan), "1 unused screenshot found (about 2 KB). Moving only affects files "
-                                              "that are not referenced by any trade.");
+    EXPECT_EQ(unusedScreenshotsSummary(scan),
+              "1 unused screenshot found (about 2 KB). Moving only affects files "
+              "that are not referenced by any trade.");
     EXPECT_EQ(moveUnusedScreenshots(scan, shots, harness.clock.now()), 1);
     EXPECT_TRUE(harness.fileExists("screenshots_unused/orphan.png"));
     EXPECT_TRUE(scanUnusedScreenshots(journal, shots).names.empty());
-    EXPECT_EQ(unusedScreenshotsSummary({}), "No unused screenshots found. Every file in the screenshots folder is "
-                                            "referenced by a trade.");
+    EXPECT_EQ(unusedScreenshotsSummary({}),
+              "No unused screenshots found. Every file in the screenshots folder is "
+              "referenced by a trade.");
 }
 
 TEST(ScreenshotSizes, SizeText)
 {
     const std::vector<std::pair<std::optional<std::uint64_t>, std::string>> cases{
-        {std::nullopt, "Unknown"}, {0, "1 KB"},          {511, "1 KB"},        {1535, "1 KB"},
-        {1536, "2 KB"},            {1048575, "1024 KB"}, {1048576, "1.0 MB"}, {1572864, "1.5 MB"}};
+        {std::nullopt, "Unknown"}, {0, "1 KB"},         {511, "1 KB"},      {1535, "1 KB"}, {1536, "2 KB"},
+        {1048575, "1024 KB"},      {1048576, "1.0 MB"}, {1572864, "1.5 MB"}};
     for (const auto& [bytes, text] : cases) {
         EXPECT_EQ(screenshotSizeText(bytes), text);
     }
