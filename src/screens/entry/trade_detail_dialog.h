@@ -1,13 +1,20 @@
 #pragma once
-// The trade detail dialog over the current screen. For now: the trade's symbol and a way out.
+// The trade detail dialog over the current screen: one trade in full (figures, rule checks,
+// notes, screenshot, history), with Edit Trade, Close Active Trade and Delete. Every change goes
+// through the trade builder and the root's update; the dialog shows whatever the root hands it.
 
 #include "app/app_services.h"
 #include "app/screen_props.h"
 #include "app/ui/card_layer.h"
 
 class QLabel;
+class QPushButton;
+class QVBoxLayout;
 
 namespace qm {
+
+class TradeCloseForm;
+class TradeEditForm;
 
 class TradeDetailDialog : public ui::CardLayer
 {
@@ -16,11 +23,45 @@ public:
     TradeDetailDialog(QWidget* host, TradeDetailActions actions, AppServices& services);
     void setProps(const TradeDetailProps& props);
 
+    bool editing() const { return editing_; }
+    void setEditing(bool editing);
+    void saveEdit();
+    void saveClose();
+
 private:
+    void render();
+    void renderHeader(const Trade& t);
+    QWidget* buildBody(const Trade& t);
+    QWidget* figureTiles(const Trade& t);
+    QWidget* setupPanel(const Trade& t);
+    QWidget* contextPanel(const Trade& t);
+    QWidget* checksPanel(const Trade& t);
+    QWidget* notesSection(const Trade& t);
+    QWidget* screenshotSection(const Trade& t);
+    QWidget* historySection(const Trade& t);
+    bool hand(const TradeInput& input);
+    std::string zone() const;
+
     TradeDetailActions actions_;
     AppServices& services_;
     TradeDetailProps props_;
+    bool editing_ = false;
+
     QLabel* title_;
+    QLabel* pill_;
+    QLabel* setupLine_;
+    QLabel* datesLine_;
+    QLabel* planBadge_;
+    QLabel* violationsBadge_;
+    QPushButton* editButton_;
+    QPushButton* closeTradeButton_;
+    QLabel* activeNote_;
+    QWidget* editSection_;
+    TradeEditForm* editForm_;
+    QWidget* closeSection_;
+    TradeCloseForm* closeForm_;
+    QVBoxLayout* bodyHolder_;
+    QWidget* body_ = nullptr;
 };
 
 } // namespace qm
