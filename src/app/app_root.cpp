@@ -1,6 +1,7 @@
 #include "app/app_root.h"
 
 #include "app/formatting.h"
+#include "app/trade_search_index.h"
 #include "app/ui/dialogs.h"
 #include "app/ui/toasts.h"
 #include "engine/trade_builder.h"
@@ -175,8 +176,11 @@ void AppRoot::recomputeSearch()
     if (state_.searchText.empty()) {
         derived_.searchedTrades = derived_.accountTrades;
     } else {
-        derived_.searchedTrades = std::make_shared<const std::vector<TradePtr>>(
-            searchTrades(*derived_.accountTrades, state_.searchText));
+        if (searchIndexOf_ != derived_.accountTrades) {
+            searchIndex_ = std::make_shared<const TradeSearchIndex>(*derived_.accountTrades);
+            searchIndexOf_ = derived_.accountTrades;
+        }
+        derived_.searchedTrades = std::make_shared<const std::vector<TradePtr>>(searchIndex_->search(state_.searchText));
     }
 }
 

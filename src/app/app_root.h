@@ -27,6 +27,7 @@
 namespace qm {
 
 class ScreenshotMigration;
+class TradeSearchIndex;
 
 using JournalPtr = std::shared_ptr<const Journal>;
 
@@ -159,6 +160,9 @@ private:
     std::optional<Scheduler::TimerId> rolloverTimer_;
     std::optional<Scheduler::TimerId> guardTimer_;
     std::unique_ptr<ScreenshotMigration> migration_;
+    // The search text of the account trades, built at the first search after they change.
+    std::shared_ptr<const TradeSearchIndex> searchIndex_;
+    TradeListPtr searchIndexOf_;
     bool migrationQueued_ = false;
 };
 

@@ -4,6 +4,7 @@
 #include "app/app_root.h"
 #include "engine/trade_builder.h"
 #include "screens/review/closed_trades_tab.h"
+#include "screens/review/row_actions_delegate.h"
 #include "screens/review/trade_log_filters.h"
 #include "screens/review/trade_table_model.h"
 #include "ui/support/test_app.h"
@@ -238,7 +239,11 @@ private slots:
         settle();
         QWidget* host = t.host();
         QCOMPARE(labelText(host, QStringLiteral("activeTradesBadge")), QStringLiteral("1"));
-        click(visibleButton(host, QStringLiteral("quickCloseOpen")));
+        auto* active = visibleChild<QTableView>(host, QStringLiteral("activeTradesTable"));
+        const QRect actions = active->visualRect(active->model()->index(0, TradeTableModel::AActions));
+        QTest::mouseClick(active->viewport(), Qt::LeftButton, {},
+                          RowActionsDelegate::buttonRect(actions, RowActionsDelegate::QuickClose).center());
+        settle();
         QCOMPARE(labelText(host, QStringLiteral("quickCloseTitle")), QStringLiteral("Quick Close · ZZ"));
 
         // An empty exit passes 0, which the root refuses; the row stays open.

@@ -5,6 +5,7 @@
 #include "engine/rule_checks.h"
 #include "engine/text.h"
 #include "model/enums.h"
+#include "screens/review/row_actions_delegate.h"
 #include "screens/review/trade_table_model.h"
 #include "screens/review/trade_table_view.h"
 
@@ -97,9 +98,19 @@ ActiveTradesTab::ActiveTradesTab(Actions actions, QWidget* parent) : QWidget(par
     model_ = new TradeTableModel(TradeTableModel::Kind::Active, this);
     view_ = makeTradeTable(model_);
     view_->setObjectName(QStringLiteral("activeTradesTable"));
-    view_->horizontalHeader()->resizeSection(TradeTableModel::AOpened, 170);
+    view_->horizontalHeader()->resizeSection(TradeTableModel::AOpened, 200);
     view_->horizontalHeader()->resizeSection(TradeTableModel::ANotes, 130);
     view_->horizontalHeader()->resizeSection(TradeTableModel::AActions, 190);
+    auto* actionsDelegate = new RowActionsDelegate(view_);
+    view_->setItemDelegateForColumn(TradeTableModel::AActions, actionsDelegate);
+    connect(actionsDelegate, &RowActionsDelegate::triggered, this, [this](int row, RowActionsDelegate::Action action) {
+        const TradePtr trade = model_->tradeAt(row);
+        if (action == RowActionsDelegate::Manage) {
+            actions_.manage(trade);
+        } else {
+            openQuickClose(trade->id);
+        }
+    });
     connect(view_, &QTableView::clicked, this, [this](const QModelIndex& index) {
         if (index.isValid() && index.column() != TradeTableModel::AActions) {
             selectedId_ = model_->tradeAt(index.row())->id;
@@ -191,13 +202,14 @@ void ActiveTradesTab::reset()
 
 void ActiveTradesTab::setTrades(const std::vector<TradePtr>& openTrades, bool recoveryActive)
 {
+    if (openTrades == given_ && recoveryActive == recoveryActive_) {
+        return; // a search or a filter elsewhere on the page; nothing here changed
+    }
+    given_ = openTrades;
     std::vector<TradePtr> sorted = openTrades;
     // Newest opened first; equal times keep their stored order.
     std::stable_sort(sorted.begin(), sorted.end(),
                      [](const TradePtr& a, const TradePtr& b) { return a->openedAt > b->openedAt; });
-    if (sorted == open_ && recoveryActive == recoveryActive_) {
-        return; // a search or a filter elsewhere on the page; nothing here changed
-    }
     open_ = std::move(sorted);
     recoveryActive_ = recoveryActive;
     if (!quickCloseId_.empty() &&
@@ -229,7 +241,6 @@ void ActiveTradesTab::render()
                                            "when the trade is finished.")
                                 .arg(n));
     fitTableHeight(view_, n, 10);
-    placeActionButtons();
 
     const auto quick = std::find_if(open_.begin(), open_.end(), [&](const TradePtr& t) { return t->id == quickCloseId_; });
     quickRow_->setVisible(quick != open_.end());
@@ -238,27 +249,6 @@ void ActiveTradesTab::render()
     }
     closeButton_->setEnabled(!busy_);
     renderPanels();
-}
-
-void ActiveTradesTab::placeActionButtons()
-{
-    for (int row = 0; row < model_->rowCount(); ++row) {
-        const TradePtr trade = model_->tradeAt(row);
-        auto* cell = new QWidget;
-        auto* layout = new QHBoxLayout(cell);
-        layout->setContentsMargins(6, 2, 6, 2);
-        layout->setSpacing(6);
-        auto* manage = ui::makeButton(QStringLiteral("Manage"), QStringLiteral("secondary"));
-        manage->setObjectName(QStringLiteral("manageTrade"));
-        connect(manage, &QPushButton::clicked, this, [this, trade] { actions_.manage(trade); });
-        auto* quick = ui::makeButton(QStringLiteral("Quick Close"), QStringLiteral("ghost"));
-        quick->setObjectName(QStringLiteral("quickCloseOpen"));
-        const std::string id = trade->id;
-        connect(quick, &QPushButton::clicked, this, [this, id] { openQuickClose(id); });
-        layout->addWidget(manage);
-        layout->addWidget(quick);
-        view_->setIndexWidget(model_->index(row, TradeTableModel::AActions), cell);
-    }
 }
 
 void ActiveTradesTab::renderPanels()

@@ -50,10 +50,10 @@ private:
     void renderPanels();
     void runQuickClose();
     void closeQuickClose();
-    void placeActionButtons();
 
     Actions actions_;
-    std::vector<TradePtr> open_; // newest opened first
+    std::vector<TradePtr> given_; // as handed in
+    std::vector<TradePtr> open_;  // newest opened first
     bool recoveryActive_ = false;
     std::string selectedId_;
     std::string quickCloseId_;

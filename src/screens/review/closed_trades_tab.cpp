@@ -97,6 +97,14 @@ ClosedTradesTab::ClosedTradesTab(Actions actions, AppServices& services, QWidget
     count_->setObjectName(QStringLiteral("closedTradesCount"));
     top->addWidget(count_);
     top->addStretch(1);
+    toggle_ = ui::makeButton({}, QStringLiteral("choice"));
+    toggle_->setObjectName(QStringLiteral("filterPanelToggle"));
+    connect(toggle_, &QPushButton::clicked, this, [this] { setPanelOpen(!panelOpen_); });
+    clearAll_ = ui::makeButton(QStringLiteral("Clear all filters"), QStringLiteral("link"));
+    clearAll_->setObjectName(QStringLiteral("clearAllFilters"));
+    connect(clearAll_, &QPushButton::clicked, this, &ClosedTradesTab::clearAll);
+    top->addWidget(clearAll_);
+    top->addWidget(toggle_);
     cardLayout->addLayout(top);
     search_ = new ui::TextInput(QStringLiteral("Search symbol, setup, strategy, notes, tags, emotional state..."));
     search_->setObjectName(QStringLiteral("tradeSearch"));
@@ -123,19 +131,14 @@ ClosedTradesTab::ClosedTradesTab(Actions actions, AppServices& services, QWidget
                 [this, which] { applyFresh(quickFilter(which, services_.clock.now())); });
         buttons->addWidget(button);
     }
-    chips_ = new QHBoxLayout;
-    chips_->setSpacing(6);
-    buttons->addLayout(chips_);
     buttons->addStretch(1);
-    toggle_ = ui::makeButton({}, QStringLiteral("choice"));
-    toggle_->setObjectName(QStringLiteral("filterPanelToggle"));
-    connect(toggle_, &QPushButton::clicked, this, [this] { setPanelOpen(!panelOpen_); });
-    buttons->addWidget(toggle_);
-    clearAll_ = ui::makeButton(QStringLiteral("Clear all filters"), QStringLiteral("link"));
-    clearAll_->setObjectName(QStringLiteral("clearAllFilters"));
-    connect(clearAll_, &QPushButton::clicked, this, &ClosedTradesTab::clearAll);
-    buttons->addWidget(clearAll_);
     cardLayout->addLayout(buttons);
+    // Up to twelve chips, four to a row, so the card never grows wider than the page.
+    chips_ = new QGridLayout;
+    chips_->setHorizontalSpacing(8);
+    chips_->setVerticalSpacing(6);
+    chips_->setAlignment(Qt::AlignLeft);
+    cardLayout->addLayout(chips_);
 
     // ---- The filter panel
     panel_ = ui::makeSurface(QStringLiteral("panel"));
@@ -232,8 +235,8 @@ ClosedTradesTab::ClosedTradesTab(Actions actions, AppServices& services, QWidget
     model_ = new TradeTableModel(TradeTableModel::Kind::Closed, this);
     view_ = makeTradeTable(model_);
     view_->setObjectName(QStringLiteral("closedTradesTable"));
-    view_->horizontalHeader()->resizeSection(TradeTableModel::COpened, 170);
-    view_->horizontalHeader()->resizeSection(TradeTableModel::CClosed, 170);
+    view_->horizontalHeader()->resizeSection(TradeTableModel::COpened, 200);
+    view_->horizontalHeader()->resizeSection(TradeTableModel::CClosed, 200);
     for (int column : {TradeTableModel::CStatus, TradeTableModel::CR, TradeTableModel::CRR, TradeTableModel::CLev,
                        TradeTableModel::CFlags, TradeTableModel::CDelete}) {
         view_->horizontalHeader()->resizeSection(column, 74);
@@ -406,9 +409,12 @@ void ClosedTradesTab::persist()
 
 void ClosedTradesTab::narrow()
 {
-    static const std::vector<TradePtr> none;
-    const std::vector<TradePtr>& searched = searched_ ? *searched_ : none;
-    model_->setTrades(narrowTrades(searched, dayFilter_, filters_), rowsShown_);
+    if (dayFilter_.empty() && !isFilterActive(filters_)) {
+        model_->setTrades(searched_, rowsShown_); // the root's list itself: nothing to narrow
+    } else {
+        static const std::vector<TradePtr> none;
+        model_->setTrades(narrowTrades(searched_ ? *searched_ : none, dayFilter_, filters_), rowsShown_);
+    }
     render();
 }
 
@@ -505,7 +511,8 @@ void ClosedTradesTab::renderChips()
         connect(remove, &QPushButton::clicked, this, [this, id] { deleteSaved(id); });
         row->addWidget(apply);
         row->addWidget(remove);
-        chips_->addWidget(chip);
+        const int at = chips_->count();
+        chips_->addWidget(chip, at / 4, at % 4);
     }
 }
 

@@ -15,7 +15,7 @@
 
 class QComboBox;
 class QDateEdit;
-class QHBoxLayout;
+class QGridLayout;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -85,7 +85,7 @@ private:
 
     QLabel* count_;
     QLineEdit* search_;
-    QHBoxLayout* chips_;
+    QGridLayout* chips_;
     QPushButton* toggle_;
     QPushButton* clearAll_;
     QWidget* panel_;

@@ -168,15 +168,20 @@ TradeLogScreen::TradeLogScreen(TradeLogActions actions, AppServices& services, Q
 void TradeLogScreen::setProps(const TradeLogProps& props)
 {
     props_ = props;
-    std::vector<TradePtr> open;
-    if (props_.accountTrades) {
-        for (const TradePtr& t : *props_.accountTrades) {
-            if (t->isOpen()) {
-                open.push_back(t);
+    // A search keystroke hands the same account trades again; walking 100,000 of them for the
+    // open ones is only worth it when they changed.
+    if (props_.accountTrades != openFrom_) {
+        openFrom_ = props_.accountTrades;
+        openTrades_.clear();
+        if (props_.accountTrades) {
+            for (const TradePtr& t : *props_.accountTrades) {
+                if (t->isOpen()) {
+                    openTrades_.push_back(t);
+                }
             }
         }
     }
-    active_->setTrades(open, props_.recoveryMode.active);
+    active_->setTrades(openTrades_, props_.recoveryMode.active);
     closed_->setTrades(props_.searchedTrades, props_.accountTrades, props_.searchText);
     render();
 }
@@ -205,9 +210,7 @@ void TradeLogScreen::takeRequests()
 
 bool TradeLogScreen::hasOpenTrade() const
 {
-    return props_.accountTrades &&
-           std::any_of(props_.accountTrades->begin(), props_.accountTrades->end(),
-                       [](const TradePtr& t) { return t->isOpen(); });
+    return !openTrades_.empty();
 }
 
 void TradeLogScreen::setTab(Tab tab)
@@ -239,10 +242,7 @@ void TradeLogScreen::render()
         return;
     }
     renderTiles();
-    int openCount = 0;
-    for (const TradePtr& t : *props_.accountTrades) {
-        openCount += t->isOpen() ? 1 : 0;
-    }
+    const auto openCount = static_cast<int>(openTrades_.size());
     activeBadge_->setVisible(openCount > 0);
     activeBadge_->setText(QString::number(openCount));
     for (std::size_t i = 0; i < tabButtons_.size(); ++i) {

@@ -55,6 +55,8 @@ private:
     AppServices& services_;
     TradeLogProps props_;
     TradeListPtr tilesFrom_;
+    TradeListPtr openFrom_;
+    std::vector<TradePtr> openTrades_; // the account trades without an exit, in stored order
 
     Tab tab_ = Tab::Calendar;
     bool importOpen_ = false;

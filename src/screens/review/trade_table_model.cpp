@@ -40,12 +40,17 @@ int screenshotIndicator(const Trade& t)
 
 TradeTableModel::TradeTableModel(Kind kind, QObject* parent) : QAbstractTableModel(parent), kind_(kind) {}
 
-void TradeTableModel::setTrades(std::vector<TradePtr> trades, int shown)
+void TradeTableModel::setTrades(TradeListPtr trades, int shown)
 {
     beginResetModel();
-    trades_ = std::move(trades);
+    trades_ = trades ? std::move(trades) : std::make_shared<const std::vector<TradePtr>>();
     shown_ = shown;
     endResetModel();
+}
+
+void TradeTableModel::setTrades(std::vector<TradePtr> trades, int shown)
+{
+    setTrades(std::make_shared<const std::vector<TradePtr>>(std::move(trades)), shown);
 }
 
 void TradeTableModel::setShown(int shown)

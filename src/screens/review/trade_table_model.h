@@ -3,6 +3,7 @@
 // formats a cell only when the view asks for it, so a list of 100,000 trades costs no more than
 // the rows on screen.
 
+#include "app/derived_state.h"
 #include "model/records.h"
 
 #include <QAbstractTableModel>
@@ -25,12 +26,13 @@ public:
 
     explicit TradeTableModel(Kind kind, QObject* parent = nullptr);
 
-    // The whole list; only the first `shown` rows are listed.
+    // The whole list, shared rather than copied; only the first `shown` rows are listed.
+    void setTrades(TradeListPtr trades, int shown);
     void setTrades(std::vector<TradePtr> trades, int shown);
     void setShown(int shown);
-    int total() const { return static_cast<int>(trades_.size()); }
+    int total() const { return static_cast<int>(trades_->size()); }
     int shown() const { return rowCount(); }
-    const TradePtr& tradeAt(int row) const { return trades_[static_cast<std::size_t>(row)]; }
+    const TradePtr& tradeAt(int row) const { return (*trades_)[static_cast<std::size_t>(row)]; }
     // The row of the trade among the listed rows, -1 when not listed.
     int rowOf(const std::string& tradeId) const;
     // Marks a row as selected (drawn highlighted) without a selection model.
@@ -47,7 +49,7 @@ private:
     QVariant foreground(const Trade& t, int column) const;
 
     Kind kind_;
-    std::vector<TradePtr> trades_;
+    TradeListPtr trades_ = std::make_shared<const std::vector<TradePtr>>();
     int shown_ = kRowsPerStep;
     std::string highlighted_;
 };
