@@ -5,6 +5,7 @@
 #include "app/ui/widgets.h"
 #include "engine/rule_checks.h"
 #include "engine/trade_builder.h"
+#include "screens/entry/trade_detail_view.h"
 #include "ui/support/test_app.h"
 
 #include <QLabel>
@@ -264,10 +265,10 @@ private slots:
         settle();
         QWidget* host = t.host();
         QCOMPARE(text(host, QStringLiteral("screenshotMissing")), QStringLiteral("Screenshot file missing"));
-        auto* dte = visibleChild<ui::LabelValueRow>(host, QStringLiteral("row_DTE at Entry"));
+        auto* dte = visibleChild<DetailLine>(host, QStringLiteral("row_DTE at Entry"));
         QVERIFY(dte);
         QCOMPARE(dte->value(), QStringLiteral("10 days"));
-        QCOMPARE(visibleChild<ui::LabelValueRow>(host, QStringLiteral("row_Strike"))->value(), QStringLiteral("Not set"));
+        QCOMPARE(visibleChild<DetailLine>(host, QStringLiteral("row_Strike"))->value(), QStringLiteral("Not set"));
     }
 
     void deleteFromTheDialogAsksAndClosesIt()
@@ -282,7 +283,7 @@ private slots:
         QString asked;
         QTimer::singleShot(0, [&] {
             asked = dialogTitle(topDialog(host));
-            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+            visibleButton(topDialog(host), QStringLiteral("dialogConfirm"))->click();
         });
         click(visibleButton(host, QStringLiteral("tradeDetailDelete")));
         QCOMPARE(asked, QStringLiteral("Delete this trade?"));

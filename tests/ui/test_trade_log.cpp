@@ -63,7 +63,7 @@ void answerNextQuestion(QWidget* host, QString* title, bool yes)
         if (title) {
             *title = dialogTitle(topDialog(host));
         }
-        QTest::keyClick(QApplication::focusWidget(), yes ? Qt::Key_Return : Qt::Key_Escape);
+        visibleButton(topDialog(host), yes ? QStringLiteral("dialogConfirm") : QStringLiteral("dialogCancel"))->click();
     });
 }
 

@@ -10,7 +10,7 @@
 #include "engine/trade_builder.h"
 #include "model/number_text.h"
 #include "screens/entry/trade_detail_form.h"
-#include "screens/entry/trade_image.h"
+#include "screens/entry/trade_detail_view.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -24,11 +24,6 @@ namespace qm {
 namespace {
 
 using ui::qstr;
-
-QString twoDecimals(std::optional<double> value)
-{
-    return qstr(ratio(value, 2));
-}
 
 QLabel* statusBadge(const QString& text, const char* status)
 {
@@ -66,38 +61,8 @@ QLabel* wrapped(const QString& text, const QString& role, const QString& name = 
     return label;
 }
 
-// "A + B" for several setups, else the setup, else the strategy; none when all are empty.
-std::string setupsText(const Trade& t)
-{
-    if (t.setups && t.setups->size() > 1) {
-        std::string joined;
-        for (const std::string& s : *t.setups) {
-            joined += (joined.empty() ? "" : " + ") + s;
-        }
-        return joined;
-    }
-    return !t.setup.empty() ? t.setup : t.strategy;
-}
 
-bool hasImage(const Trade& t)
-{
-    return (t.screenshotFile && !t.screenshotFile->empty()) || t.screenshotUrl.starts_with("data:image/");
-}
 
-QString multiplierSource(const std::optional<std::string>& source)
-{
-    const std::string s = source.value_or("");
-    if (s == "user") {
-        return QStringLiteral("user-entered");
-    }
-    if (s == "fallback") {
-        return QStringLiteral("fallback x1");
-    }
-    if (s == "built_in") {
-        return QStringLiteral("built-in");
-    }
-    return QStringLiteral("fixed");
-}
 
 } // namespace
 
@@ -219,9 +184,8 @@ TradeDetailDialog::TradeDetailDialog(QWidget* host, TradeDetailActions actions, 
     closing->addLayout(closeRow);
     card->addWidget(closeSection_);
 
-    bodyHolder_ = new QVBoxLayout;
-    bodyHolder_->setContentsMargins(0, 0, 0, 0);
-    card->addLayout(bodyHolder_);
+    body_ = new TradeDetailView;
+    card->addWidget(body_);
 }
 
 std::string TradeDetailDialog::zone() const
@@ -246,7 +210,7 @@ void TradeDetailDialog::setProps(const TradeDetailProps& props)
     } else if (changed) {
         closeForm_->follow(t);
     }
-    if (changed || !body_) {
+    if (changed) {
         render();
     }
 }
@@ -273,12 +237,7 @@ void TradeDetailDialog::render()
     activeNote_->setVisible(t.isOpen());
     closeSection_->setVisible(t.isOpen());
     setEditing(editing_);
-    if (body_) {
-        body_->hide();
-        body_->deleteLater();
-    }
-    body_ = buildBody(t);
-    bodyHolder_->addWidget(body_);
+    body_->show(t, services_.screenshots);
 }
 
 void TradeDetailDialog::renderHeader(const Trade& t)
@@ -287,7 +246,7 @@ void TradeDetailDialog::renderHeader(const Trade& t)
                         .arg(qstr(t.symbol), qstr(toString(t.direction)), qstr(toString(t.instrumentProfile))));
     pill_->setText(t.isOpen() ? QStringLiteral("● Active") : QStringLiteral("Closed"));
     ui::setStyleRole(pill_, "status", t.isOpen() ? QStringLiteral("pass") : QStringLiteral("none"));
-    const std::string setups = setupsText(t);
+    const std::string setups = tradeSetupsText(t);
     const QString session = !t.session.empty() ? qstr(sessionLabel(t.session))
                             : t.isOpen()       ? QStringLiteral("Open position")
                                                : QStringLiteral("Review record");
@@ -300,248 +259,6 @@ void TradeDetailDialog::renderHeader(const Trade& t)
     setBadge(planBadge_, t.followedPlan ? QStringLiteral("Yes") : QStringLiteral("No"), t.followedPlan);
     const int broken = violationCount(t);
     setBadge(violationsBadge_, QString::number(broken), broken == 0);
-}
-
-QWidget* TradeDetailDialog::buildBody(const Trade& t)
-{
-    auto* body = new QWidget;
-    body->setObjectName(QStringLiteral("tradeDetailBody"));
-    auto* layout = new QVBoxLayout(body);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(14);
-    layout->addWidget(figureTiles(t));
-    auto* panels = new QHBoxLayout;
-    panels->setSpacing(12);
-    panels->addWidget(setupPanel(t), 1, Qt::AlignTop);
-    panels->addWidget(contextPanel(t), 1, Qt::AlignTop);
-    panels->addWidget(checksPanel(t), 1, Qt::AlignTop);
-    layout->addLayout(panels);
-    layout->addWidget(notesSection(t));
-    layout->addWidget(screenshotSection(t));
-    layout->addWidget(historySection(t));
-    return body;
-}
-
-QWidget* TradeDetailDialog::figureTiles(const Trade& t)
-{
-    auto* tiles = new QWidget;
-    tiles->setObjectName(QStringLiteral("tradeDetailFigures"));
-    auto* grid = new QGridLayout(tiles);
-    grid->setContentsMargins(0, 0, 0, 0);
-    grid->setSpacing(10);
-    int at = 0;
-    const auto tile = [&](const QString& label, const QString& value, ui::Tone tone = ui::Tone::Neutral) {
-        auto* w = new ui::StatTile(label);
-        w->setObjectName(QStringLiteral("figure_") + label);
-        w->setValue(value, tone);
-        grid->addWidget(w, at / 5, at % 5);
-        ++at;
-    };
-    const bool open = t.isOpen();
-    const ui::Tone resultTone =
-        open ? ui::Tone::Neutral : (t.pnl.value_or(0) >= 0 ? ui::Tone::Positive : ui::Tone::Negative);
-    tile(QStringLiteral("Entry"), twoDecimals(t.entryPrice));
-    tile(QStringLiteral("Stop Loss"), twoDecimals(t.stopLoss));
-    tile(QStringLiteral("Take Profit"), twoDecimals(t.takeProfit));
-    tile(QStringLiteral("Planned R:R"), twoDecimals(t.plannedRR));
-    tile(QStringLiteral("Risk $"), ui::money(t.plannedRisk));
-    tile(QStringLiteral("Risk %"), qstr(percent(t.plannedRiskPct, 1)));
-    tile(QStringLiteral("Position Size"), twoDecimals(t.positionInput));
-    tile(QStringLiteral("Effective Leverage"), twoDecimals(t.effectiveLeverage) + QStringLiteral("x"));
-    tile(QStringLiteral("Exit"), open ? QStringLiteral("Open") : twoDecimals(t.exitPrice));
-    tile(QStringLiteral("P&L"), open ? QStringLiteral("Open") : ui::money(t.pnl), resultTone);
-    tile(QStringLiteral("R-Multiple"),
-         open ? QStringLiteral("Pending close") : twoDecimals(t.rMultiple) + (t.rMultiple ? QStringLiteral("R") : QString()),
-         resultTone);
-    if (t.fees && *t.fees > 0) {
-        tile(QStringLiteral("Fees"), ui::money(t.fees));
-        if (const auto net = netAfterFees(t)) {
-            tile(QStringLiteral("Net After Fees"), ui::money(net), *net >= 0 ? ui::Tone::Positive : ui::Tone::Negative);
-        }
-    }
-    tile(QStringLiteral("Reward $"), ui::money(t.plannedReward));
-    return tiles;
-}
-
-QWidget* TradeDetailDialog::setupPanel(const Trade& t)
-{
-    QVBoxLayout* body = nullptr;
-    QFrame* panel = section(QStringLiteral("tradeSetupPanel"), QStringLiteral("Trade Setup"), body);
-    const auto row = [&](const QString& label, const QString& value) {
-        auto* r = new ui::LabelValueRow(label, value);
-        r->setObjectName(QStringLiteral("row_") + label);
-        body->addWidget(r);
-    };
-    const auto orNa = [](const std::string& s) { return s.empty() ? QStringLiteral("N/A") : qstr(s); };
-    row(QStringLiteral("Symbol"), qstr(t.symbol));
-    row(QStringLiteral("Instrument"), qstr(toString(t.instrumentProfile)));
-    row(QStringLiteral("Position Mode"), qstr(toString(t.positionMode)));
-    row(QStringLiteral("Direction"), qstr(toString(t.direction)));
-    row(QStringLiteral("Timeframe"), orNa(t.timeframe));
-    row(QStringLiteral("Session"), t.session.empty() ? QStringLiteral("N/A") : qstr(sessionLabel(t.session)));
-    const std::string setups = setupsText(t);
-    row(QStringLiteral("Setup / Strategy"), setups.empty() ? QStringLiteral("No setup recorded") : qstr(setups));
-    if (t.contractMultiplierUsed) {
-        row(QStringLiteral("Contract Multiplier"), qstr(jsNumber(*t.contractMultiplierUsed)) + QStringLiteral(" · ") +
-                                                       multiplierSource(t.contractMultiplierSource));
-    }
-    if (t.instrumentProfile == InstrumentProfile::Option) {
-        const auto orNotSet = [](const QString& s) { return s.isEmpty() ? QStringLiteral("Not set") : s; };
-        const auto num = [](const std::optional<double>& v) { return v ? qstr(jsNumber(*v)) : QString(); };
-        row(QStringLiteral("Call / Put"), orNotSet(qstr(t.optionType.value_or(""))));
-        row(QStringLiteral("Strike"), orNotSet(num(t.optionStrike)));
-        row(QStringLiteral("Expiry"), orNotSet(qstr(t.optionExpiry.value_or(""))));
-        const auto dte = dteAtEntry(t.optionExpiry.value_or(""), t.openedAt);
-        row(QStringLiteral("DTE at Entry"),
-            !dte ? QStringLiteral("N/A") : QStringLiteral("%1 %2").arg(*dte).arg(*dte == 1 ? "day" : "days"));
-        row(QStringLiteral("Premium"), t.optionPremium ? ui::money(t.optionPremium) : QStringLiteral("Not set"));
-        row(QStringLiteral("Contracts"), orNotSet(num(t.optionContracts)));
-        if (t.optionNotes && !t.optionNotes->empty()) {
-            row(QStringLiteral("Assignment / Exercise"), qstr(*t.optionNotes));
-        }
-        body->addWidget(wrapped(QStringLiteral("Logged trade details only. Quellmark does not price options - DTE "
-                                               "is display-only, derived from your entered expiry."),
-                                QStringLiteral("faint")));
-    }
-    if (t.contractMultiplierUsed && t.contractAssumptionLabel && !t.contractAssumptionLabel->empty()) {
-        body->addWidget(wrapped(QStringLiteral("%1. Assumption snapshot from logging time - historical trades are "
-                                               "not recalculated when assumptions change.")
-                                    .arg(qstr(*t.contractAssumptionLabel)),
-                                QStringLiteral("faint")));
-    }
-    return panel;
-}
-
-QWidget* TradeDetailDialog::contextPanel(const Trade& t)
-{
-    QVBoxLayout* body = nullptr;
-    QFrame* panel = section(QStringLiteral("executionContextPanel"), QStringLiteral("Execution Context"), body);
-    const auto row = [&](const QString& label, const QString& value) {
-        auto* r = new ui::LabelValueRow(label, value);
-        r->setObjectName(QStringLiteral("row_") + label);
-        body->addWidget(r);
-    };
-    row(QStringLiteral("Emotional State"),
-        t.emotionalState.empty() ? QStringLiteral("Not recorded") : qstr(t.emotionalState));
-    row(QStringLiteral("Confidence"),
-        t.confidenceScore ? QStringLiteral("%1/10").arg(qstr(jsNumber(*t.confidenceScore))) : QStringLiteral("N/A"));
-    row(QStringLiteral("Plan Followed"), t.followedPlan ? QStringLiteral("Yes") : QStringLiteral("No"));
-    row(QStringLiteral("Notes"), trimmed(t.notes).empty() ? QStringLiteral("None") : QStringLiteral("Added"));
-    row(QStringLiteral("Screenshot"), hasImage(t)               ? QStringLiteral("Attached")
-                                      : !t.screenshotUrl.empty() ? QStringLiteral("Reference only")
-                                                                 : QStringLiteral("None"));
-    QStringList tags;
-    for (const std::string& tag : t.mistakeTags) {
-        tags << qstr(tag);
-    }
-    row(QStringLiteral("Mistake Tags"), tags.isEmpty() ? QStringLiteral("No mistake tags") : tags.join(QStringLiteral(", ")));
-    if (t.checklist) {
-        const PreTradeChecklist& c = *t.checklist;
-        const bool flags[] = {c.entryTriggerConfirmed, c.stopLossPlacedBeforeEntry, c.positionSizeMatchesRisk,
-                              c.rrMeetsMinimum,        c.matchesPlaybook,           c.notRevengeTrade,
-                              c.willingToAcceptLoss};
-        int ticked = 0;
-        for (bool f : flags) {
-            ticked += f ? 1 : 0;
-        }
-        row(QStringLiteral("Pre-Trade Checklist"), QStringLiteral("%1/%2 confirmed").arg(ticked).arg(std::size(flags)));
-    }
-    return panel;
-}
-
-QWidget* TradeDetailDialog::checksPanel(const Trade& t)
-{
-    QVBoxLayout* body = nullptr;
-    QFrame* panel = section(QStringLiteral("ruleChecksPanel"), QStringLiteral("Risk Guard / Rule Checks"), body);
-    const std::vector<const RuleCheck*> checks = countedChecks(t);
-    int counts[3] = {0, 0, 0};
-    for (const RuleCheck* c : checks) {
-        ++counts[static_cast<int>(checkStatus(*c))];
-    }
-    auto* countRow = new QHBoxLayout;
-    const std::pair<const char*, const char*> names[] = {{"Pass", "pass"}, {"Warn", "warn"}, {"Fail", "fail"}};
-    for (int i = 0; i < 3; ++i) {
-        if (counts[i] > 0) {
-            auto* badge = statusBadge(QStringLiteral("%1 %2").arg(counts[i]).arg(names[i].first), names[i].second);
-            badge->setObjectName(QStringLiteral("checkCount"));
-            countRow->addWidget(badge);
-        }
-    }
-    countRow->addStretch(1);
-    body->addLayout(countRow);
-    if (checks.empty()) {
-        body->addWidget(wrapped(QStringLiteral("No rule checks recorded for this trade."), QStringLiteral("muted")));
-    }
-    for (const RuleCheck* c : checks) {
-        auto* row = new ui::RuleCheckRow;
-        row->setObjectName(QStringLiteral("tradeRuleCheck"));
-        row->setCheck(*c);
-        body->addWidget(row);
-    }
-    return panel;
-}
-
-QWidget* TradeDetailDialog::notesSection(const Trade& t)
-{
-    QVBoxLayout* body = nullptr;
-    QFrame* panel = section(QStringLiteral("userNotesSection"), QStringLiteral("User Notes"), body);
-    if (!t.isOpen() && violationCount(t) > 0) {
-        auto* nudge = wrapped(QStringLiteral("This trade broke a rule. Consider adding what happened and what "
-                                             "you'll do differently."),
-                              QStringLiteral("muted"), QStringLiteral("ruleBreakNudge"));
-        nudge->setProperty("tone", QStringLiteral("warning"));
-        body->addWidget(nudge);
-    }
-    auto* notes = wrapped(t.notes.empty() ? QStringLiteral("No notes added.") : qstr(t.notes), QStringLiteral("soft"),
-                          QStringLiteral("tradeDetailNotes"));
-    notes->setTextFormat(Qt::PlainText);
-    notes->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    body->addWidget(notes);
-    return panel;
-}
-
-QWidget* TradeDetailDialog::screenshotSection(const Trade& t)
-{
-    QVBoxLayout* body = nullptr;
-    QFrame* panel = section(QStringLiteral("screenshotSection"), QStringLiteral("Screenshot / Chart Image"), body);
-    if (hasImage(t)) {
-        const QImage image = loadTradeImage(t, services_.screenshots);
-        if (image.isNull()) {
-            auto* missing = ui::makeLabel(QStringLiteral("Screenshot file missing"), QStringLiteral("value"));
-            missing->setObjectName(QStringLiteral("screenshotMissing"));
-            missing->setProperty("tone", QStringLiteral("warning"));
-            body->addWidget(missing);
-            body->addWidget(wrapped(QStringLiteral("The image could not be loaded from the screenshots folder."),
-                                    QStringLiteral("muted")));
-        } else {
-            auto* picture = new QLabel;
-            picture->setObjectName(QStringLiteral("screenshotImage"));
-            picture->setAccessibleName(QStringLiteral("%1 trade screenshot").arg(qstr(t.symbol)));
-            picture->setPixmap(QPixmap::fromImage(
-                image.width() > 960 ? image.scaledToWidth(960, Qt::SmoothTransformation) : image));
-            body->addWidget(picture);
-        }
-    } else if (!t.screenshotUrl.empty()) {
-        body->addWidget(wrapped(qstr(t.screenshotUrl), QStringLiteral("soft"), QStringLiteral("screenshotReference")));
-        body->addWidget(wrapped(QStringLiteral("Attached, no inline preview available."), QStringLiteral("muted")));
-    } else {
-        body->addWidget(wrapped(QStringLiteral("No screenshot attached."), QStringLiteral("muted"),
-                                QStringLiteral("noScreenshot")));
-    }
-    return panel;
-}
-
-QWidget* TradeDetailDialog::historySection(const Trade& t)
-{
-    QVBoxLayout* body = nullptr;
-    QFrame* panel = section(QStringLiteral("tradeHistorySection"), QStringLiteral("Trade History"), body);
-    body->addWidget(new ui::LabelValueRow(QStringLiteral("Logged At"), qstr(dateTime(t.createdAt))));
-    body->addWidget(new ui::LabelValueRow(QStringLiteral("Last Updated"), qstr(dateTime(t.updatedAt))));
-    body->addWidget(new ui::LabelValueRow(
-        QStringLiteral("Closed At"),
-        t.closedAt && !t.closedAt->empty() ? qstr(dateTime(*t.closedAt)) : QStringLiteral("N/A")));
-    body->addWidget(new ui::LabelValueRow(QStringLiteral("Trade ID"), qstr(t.id)));
-    return panel;
 }
 
 bool TradeDetailDialog::hand(const TradeInput& input)

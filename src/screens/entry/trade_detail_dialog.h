@@ -14,6 +14,7 @@ class QVBoxLayout;
 namespace qm {
 
 class TradeCloseForm;
+class TradeDetailView;
 class TradeEditForm;
 
 class TradeDetailDialog : public ui::CardLayer
@@ -31,14 +32,6 @@ public:
 private:
     void render();
     void renderHeader(const Trade& t);
-    QWidget* buildBody(const Trade& t);
-    QWidget* figureTiles(const Trade& t);
-    QWidget* setupPanel(const Trade& t);
-    QWidget* contextPanel(const Trade& t);
-    QWidget* checksPanel(const Trade& t);
-    QWidget* notesSection(const Trade& t);
-    QWidget* screenshotSection(const Trade& t);
-    QWidget* historySection(const Trade& t);
     bool hand(const TradeInput& input);
     std::string zone() const;
 
@@ -60,8 +53,7 @@ private:
     TradeEditForm* editForm_;
     QWidget* closeSection_;
     TradeCloseForm* closeForm_;
-    QVBoxLayout* bodyHolder_;
-    QWidget* body_ = nullptr;
+    TradeDetailView* body_;
 };
 
 } // namespace qm
