@@ -73,7 +73,8 @@ int main(int argc, char** argv)
     const Journal journal = bench::generateJournal({.trades = trades, .seed = 7, .accounts = 1});
     {
         auto local = LocalStore::openDefault();
-        if (!local || !(*local)->writeMirror(journal).ok || !(*local)->set("quellmark_disclaimer_ack_v1", "yes").ok) {
+        if (!local || !(*local)->writeMirror(journal).ok ||
+            !(*local)->set("quellmark_disclaimer_ack_v1", "yes").ok) {
             std::fprintf(stderr, "could not prepare the local store\n");
             return 1;
         }
@@ -131,6 +132,9 @@ int main(int argc, char** argv)
             keystrokes.push_back(timed(window, [&] { search->setText(word.left(i)); }));
         }
     }
+    std::printf("%-58s %7.2f ms\n", "first keystroke after a journal change (builds the index)",
+                keystrokes.front());
+    keystrokes.erase(keystrokes.begin());
     report("search keystroke (typing and erasing \"breakout retest\")", keystrokes);
     std::vector<double> rootOnly;
     for (int i = 1; i <= 8; ++i) {
@@ -145,8 +149,8 @@ int main(int argc, char** argv)
 
     std::vector<double> filters;
     const std::pair<const char*, int> changes[] = {
-        {"filterResult", 2}, {"filterViolations", 1}, {"filterResult", 0}, {"filterViolations", 2},
-        {"filterInstrument", 3}, {"filterSetup", 1}, {"filterInstrument", 0}, {"filterSetup", 0},
+        {"filterResult", 2},     {"filterViolations", 1}, {"filterResult", 0},     {"filterViolations", 2},
+        {"filterInstrument", 3}, {"filterSetup", 1},      {"filterInstrument", 0}, {"filterSetup", 0},
         {"filterViolations", 0}, {"filterResult", 1},
     };
     page->closedTab()->setPanelOpen(true);

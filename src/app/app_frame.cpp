@@ -171,12 +171,12 @@ void AppFrame::render(int changes)
     if (entering) {
         stack_->setCurrentIndex(static_cast<int>(current));
     }
-    if (stale_[current]) {
+    if (entering && state.screen == Screen::Trades) {
+        tradeLog_->startVisit(tradeLogProps(root_)); // the Trade Log starts afresh at every visit
+        stale_[current] = false;
+    } else if (stale_[current]) {
         renderScreen(state.screen);
         stale_[current] = false;
-    }
-    if (entering && state.screen == Screen::Trades) {
-        tradeLog_->startVisit(); // the Trade Log starts afresh at every visit
     }
     renderOverlays(changes);
 }

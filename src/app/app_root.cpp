@@ -180,7 +180,8 @@ void AppRoot::recomputeSearch()
             searchIndex_ = std::make_shared<const TradeSearchIndex>(*derived_.accountTrades);
             searchIndexOf_ = derived_.accountTrades;
         }
-        derived_.searchedTrades = std::make_shared<const std::vector<TradePtr>>(searchIndex_->search(state_.searchText));
+        derived_.searchedTrades =
+            std::make_shared<const std::vector<TradePtr>>(searchIndex_->search(state_.searchText));
     }
 }
 

@@ -443,7 +443,8 @@ void tradeLogScenes(Shooter& shooter)
     const auto closed = std::find_if(trades.begin(), trades.end(), [](const TradePtr& t) {
         return !t->isOpen() && !t->notes.empty() && violationCount(*t) > 0;
     });
-    const auto open = std::find_if(trades.begin(), trades.end(), [](const TradePtr& t) { return t->isOpen(); });
+    const auto open =
+        std::find_if(trades.begin(), trades.end(), [](const TradePtr& t) { return t->isOpen(); });
     if (closed != trades.end()) {
         root.selectTrade(*closed);
         shooter.shoot(scene, QStringLiteral("tl-09-detail-closed"));

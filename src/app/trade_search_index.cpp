@@ -74,7 +74,8 @@ std::vector<TradePtr> TradeSearchIndex::search(std::string_view searchText) cons
         const auto offset = static_cast<std::uint32_t>(static_cast<const char*>(hit) - begin);
         // The trade whose text holds the hit: the first whose end lies at or after it. A hit
         // that runs over that end (through the NUL) cannot happen: the needle holds no NUL.
-        const auto index = static_cast<std::size_t>(std::lower_bound(ends_.begin(), ends_.end(), offset) - ends_.begin());
+        const auto index =
+            static_cast<std::size_t>(std::lower_bound(ends_.begin(), ends_.end(), offset) - ends_.begin());
         if (index >= trades_.size()) {
             break;
         }

@@ -46,8 +46,8 @@ TradeInput futuresInput(const Journal& journal, Instant openedAt)
 
 Journal journalWith(const TradeInput& in, Instant now, Journal journal)
 {
-    journal.trades.insert(journal.trades.begin(),
-                          std::make_shared<const Trade>(buildTrade(in, activePlan(journal.plans), {}, {}, now)));
+    journal.trades.insert(journal.trades.begin(), std::make_shared<const Trade>(buildTrade(
+                                                      in, activePlan(journal.plans), {}, {}, now)));
     return journal;
 }
 
@@ -151,8 +151,10 @@ private slots:
         QCOMPARE(tile(host, QStringLiteral("R-Multiple")), QStringLiteral("0.50R"));
 
         click(visibleButton(host, QStringLiteral("tradeDetailEdit")));
-        QCOMPARE(visibleButton(host, QStringLiteral("tradeDetailEdit"))->text(), QStringLiteral("Cancel Edit"));
-        QCOMPARE(visibleChild<QLineEdit>(host, QStringLiteral("editExitPrice"))->text(), QStringLiteral("105"));
+        QCOMPARE(visibleButton(host, QStringLiteral("tradeDetailEdit"))->text(),
+                 QStringLiteral("Cancel Edit"));
+        QCOMPARE(visibleChild<QLineEdit>(host, QStringLiteral("editExitPrice"))->text(),
+                 QStringLiteral("105"));
         type(host, QStringLiteral("editStopLoss"), QStringLiteral("97.5"));
         click(visibleButton(host, QStringLiteral("saveEditedTrade")));
 
@@ -169,7 +171,8 @@ private slots:
         // The dialog stays open on the recomputed trade, out of edit mode.
         QVERIFY(!visibleWidget(host, QStringLiteral("tradeEditSection")));
         QCOMPARE(tile(host, QStringLiteral("R-Multiple")), QStringLiteral("2.00R"));
-        QCOMPARE(text(host, QStringLiteral("tradeDetailViolationsBadge")), QString::number(violationsBefore - 1));
+        QCOMPARE(text(host, QStringLiteral("tradeDetailViolationsBadge")),
+                 QString::number(violationsBefore - 1));
 
         // Emptying the exit price makes the trade active again.
         click(visibleButton(host, QStringLiteral("tradeDetailEdit")));
@@ -188,11 +191,21 @@ private slots:
         QTest::addColumn<QString>("field");
         QTest::addColumn<QString>("value");
         QTest::addColumn<QString>("title");
-        QTest::newRow("symbol") << "editSymbol" << "   " << "Symbol required";
-        QTest::newRow("entry") << "editEntryPrice" << "abc" << "Invalid entry price";
-        QTest::newRow("size") << "editPositionSize" << "0" << "Invalid position size";
-        QTest::newRow("leverage") << "editLeverage" << "-2" << "Invalid leverage";
-        QTest::newRow("fees") << "editFees" << "-1" << "Invalid fees";
+        QTest::newRow("symbol") << "editSymbol"
+                                << "   "
+                                << "Symbol required";
+        QTest::newRow("entry") << "editEntryPrice"
+                               << "abc"
+                               << "Invalid entry price";
+        QTest::newRow("size") << "editPositionSize"
+                              << "0"
+                              << "Invalid position size";
+        QTest::newRow("leverage") << "editLeverage"
+                                  << "-2"
+                                  << "Invalid leverage";
+        QTest::newRow("fees") << "editFees"
+                              << "-1"
+                              << "Invalid fees";
     }
     void editRefusalsChangeNothing()
     {
@@ -246,7 +259,8 @@ private slots:
         QCOMPARE(tile(host, QStringLiteral("P&L")), QStringLiteral("$240.00"));
 
         click(visibleButton(host, QStringLiteral("tradeDetailEdit")));
-        QCOMPARE(visibleChild<QLineEdit>(host, QStringLiteral("editExitPrice"))->text(), QStringLiteral("112"));
+        QCOMPARE(visibleChild<QLineEdit>(host, QStringLiteral("editExitPrice"))->text(),
+                 QStringLiteral("112"));
         QCOMPARE(visibleChild<QLineEdit>(host, QStringLiteral("editFees"))->text(), QString());
     }
 
@@ -268,7 +282,8 @@ private slots:
         auto* dte = visibleChild<DetailLine>(host, QStringLiteral("row_DTE at Entry"));
         QVERIFY(dte);
         QCOMPARE(dte->value(), QStringLiteral("10 days"));
-        QCOMPARE(visibleChild<DetailLine>(host, QStringLiteral("row_Strike"))->value(), QStringLiteral("Not set"));
+        QCOMPARE(visibleChild<DetailLine>(host, QStringLiteral("row_Strike"))->value(),
+                 QStringLiteral("Not set"));
     }
 
     void deleteFromTheDialogAsksAndClosesIt()

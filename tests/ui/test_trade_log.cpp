@@ -1,11 +1,14 @@
 // The Trade Log page in the running window: filters and search on a small fixture, saved
 // filters across a restart, paging, Quick Close and delete.
 
+#include "app/app_frame.h"
 #include "app/app_root.h"
+#include "app/main_window.h"
 #include "engine/trade_builder.h"
 #include "screens/review/closed_trades_tab.h"
 #include "screens/review/row_actions_delegate.h"
 #include "screens/review/trade_log_filters.h"
+#include "screens/review/trade_log_screen.h"
 #include "screens/review/trade_table_model.h"
 #include "ui/support/test_app.h"
 #include "ui/support/trade_fixture.h"
@@ -63,7 +66,8 @@ void answerNextQuestion(QWidget* host, QString* title, bool yes)
         if (title) {
             *title = dialogTitle(topDialog(host));
         }
-        visibleButton(topDialog(host), yes ? QStringLiteral("dialogConfirm") : QStringLiteral("dialogCancel"))->click();
+        visibleButton(topDialog(host), yes ? QStringLiteral("dialogConfirm") : QStringLiteral("dialogCancel"))
+            ->click();
     });
 }
 
@@ -86,15 +90,27 @@ Journal fixtureJournal(Instant now)
     Journal journal = setUpJournal(now);
     const std::string acct = journal.activeAccountId;
     journal.trades = {
-        makeTrade({.id = "A", .pnl = 200, .setup = "Breakout Retest", .closedAt = "2025-03-03T15:00:00.000Z"}, acct),
-        makeTrade({.id = "B", .pnl = -100, .strategy = "Liquidity Sweep", .tags = {"FOMO"},
-                   .instrument = InstrumentProfile::Stock, .violatedRules = {"Max Risk Per Trade"},
-                   .closedAt = "2025-03-01T15:00:00.000Z", .symbol = "AAPL"},
+        makeTrade({.id = "A", .pnl = 200, .setup = "Breakout Retest", .closedAt = "2025-03-03T15:00:00.000Z"},
                   acct),
-        makeTrade({.id = "C", .setup = "Breakout Retest", .instrument = InstrumentProfile::Option,
-                   .openedAt = "2025-03-04T14:00:00.000Z", .symbol = "SPY"},
+        makeTrade({.id = "B",
+                   .pnl = -100,
+                   .strategy = "Liquidity Sweep",
+                   .tags = {"FOMO"},
+                   .instrument = InstrumentProfile::Stock,
+                   .violatedRules = {"Max Risk Per Trade"},
+                   .closedAt = "2025-03-01T15:00:00.000Z",
+                   .symbol = "AAPL"},
                   acct),
-        makeTrade({.id = "D", .pnl = -50, .setup = "Breakout Retest", .followedPlan = false,
+        makeTrade({.id = "C",
+                   .setup = "Breakout Retest",
+                   .instrument = InstrumentProfile::Option,
+                   .openedAt = "2025-03-04T14:00:00.000Z",
+                   .symbol = "SPY"},
+                  acct),
+        makeTrade({.id = "D",
+                   .pnl = -50,
+                   .setup = "Breakout Retest",
+                   .followedPlan = false,
                    .closedAt = "2025-02-27T15:00:00.000Z"},
                   acct),
     };
@@ -146,7 +162,8 @@ private slots:
         choose(host, QStringLiteral("filterResult"), QStringLiteral("Profitable only"));
         QCOMPARE(labelText(host, QStringLiteral("closedTradesCount")), QStringLiteral("1 trade"));
         QCOMPARE(listedIds(host), QStringList({"A"})); // the open trade C is gone too
-        QCOMPARE(visibleButton(host, QStringLiteral("filterPanelToggle"))->text(), QStringLiteral("Hide filters"));
+        QCOMPARE(visibleButton(host, QStringLiteral("filterPanelToggle"))->text(),
+                 QStringLiteral("Hide filters"));
 
         choose(host, QStringLiteral("filterResult"), QStringLiteral("All results"));
         choose(host, QStringLiteral("filterSetup"), QStringLiteral("Breakout Retest"));
@@ -181,7 +198,8 @@ private slots:
         click(visibleButton(host, QStringLiteral("filterPanelToggle")));
         QVERIFY(!visibleButton(host, QStringLiteral("saveFilter"))->isEnabled()); // no filter active yet
         choose(host, QStringLiteral("filterResult"), QStringLiteral("Losing only"));
-        QTest::keyClicks(visibleChild<QLineEdit>(host, QStringLiteral("saveFilterName")), QStringLiteral(" Losers "));
+        QTest::keyClicks(visibleChild<QLineEdit>(host, QStringLiteral("saveFilterName")),
+                         QStringLiteral(" Losers "));
         click(visibleButton(host, QStringLiteral("saveFilter")));
         QCOMPARE(toastText(host), QStringLiteral("Filter \"Losers\" saved."));
         QCOMPARE(visibleChild<QLineEdit>(host, QStringLiteral("saveFilterName"))->text(), QString());
@@ -212,17 +230,21 @@ private slots:
         TestApp t;
         Journal journal = setUpJournal(t.clock.now());
         for (int i = 0; i < 250; ++i) {
-            journal.trades.push_back(makeTrade({.id = "T" + std::to_string(i), .pnl = 10}, journal.activeAccountId));
+            journal.trades.push_back(
+                makeTrade({.id = "T" + std::to_string(i), .pnl = 10}, journal.activeAccountId));
         }
         t.start({}, journal, true);
         openClosedTab(t);
         QWidget* host = t.host();
         QCOMPARE(listedIds(host).size(), 100);
         QCOMPARE(labelText(host, QStringLiteral("closedTradesFooterText")),
-                 QStringLiteral("Showing 100 of 250 trades. Search, filters, and exports always cover all trades."));
-        QCOMPARE(visibleButton(host, QStringLiteral("showMoreTrades"))->text(), QStringLiteral("Show 100 More"));
+                 QStringLiteral(
+                     "Showing 100 of 250 trades. Search, filters, and exports always cover all trades."));
+        QCOMPARE(visibleButton(host, QStringLiteral("showMoreTrades"))->text(),
+                 QStringLiteral("Show 100 More"));
         click(visibleButton(host, QStringLiteral("showMoreTrades")));
-        QCOMPARE(visibleButton(host, QStringLiteral("showMoreTrades"))->text(), QStringLiteral("Show 50 More"));
+        QCOMPARE(visibleButton(host, QStringLiteral("showMoreTrades"))->text(),
+                 QStringLiteral("Show 50 More"));
         QTest::keyClicks(visibleChild<QLineEdit>(host, QStringLiteral("tradeSearch")), QStringLiteral("es"));
         settle();
         QCOMPARE(listedIds(host).size(), 100); // a new search starts at 100 rows again
@@ -253,8 +275,10 @@ private slots:
         QVERIFY(visibleWidget(host, QStringLiteral("quickCloseRow")));
         QVERIFY(t.root().journal()->trades.front()->isOpen());
 
-        QTest::keyClicks(visibleChild<QLineEdit>(host, QStringLiteral("quickCloseExit")), QStringLiteral("110"));
-        QTest::keyClicks(visibleChild<QLineEdit>(host, QStringLiteral("quickCloseFees")), QStringLiteral("4.5"));
+        QTest::keyClicks(visibleChild<QLineEdit>(host, QStringLiteral("quickCloseExit")),
+                         QStringLiteral("110"));
+        QTest::keyClicks(visibleChild<QLineEdit>(host, QStringLiteral("quickCloseFees")),
+                         QStringLiteral("4.5"));
         answerNextQuestion(host, nullptr, true);
         click(visibleButton(host, QStringLiteral("quickCloseConfirm")));
 
@@ -267,6 +291,28 @@ private slots:
         QVERIFY(!visibleWidget(host, QStringLiteral("quickCloseRow")));
         QVERIFY(!visibleChild<QLabel>(host, QStringLiteral("activeTradesBadge")));
         QVERIFY(visibleWidget(host, QStringLiteral("noActiveTrades")));
+    }
+
+    void importAndChartsRequestsTakeEffectOnce()
+    {
+        TestApp t;
+        t.start({}, openTradeJournal(t.clock.now()), true);
+        auto* page = static_cast<TradeLogScreen*>(t.app().window().frame()->screenWidget(Screen::Trades));
+        t.root().openAnalytics();
+        settle();
+        QCOMPARE(page->tab(), TradeLogScreen::Tab::Charts);
+        t.root().setScreen(Screen::Dashboard);
+        t.root().setScreen(Screen::Trades);
+        settle();
+        QCOMPARE(page->tab(), TradeLogScreen::Tab::Active); // an open trade: Active Trades first
+        QVERIFY(!page->importWizardOpen());
+        t.root().startImport(); // already on the page
+        settle();
+        QVERIFY(page->importWizardOpen());
+        t.root().setScreen(Screen::Review);
+        t.root().setScreen(Screen::Trades);
+        settle();
+        QVERIFY(!page->importWizardOpen());
     }
 
     void deleteAsksAndRemovesOnlyThatTrade()

@@ -21,16 +21,28 @@ namespace {
 std::vector<TradePtr> fixture()
 {
     return {
-        makeTrade({.id = "A", .pnl = 200, .setup = "Breakout Retest", .closedAt = "2025-03-03T15:00:00.000Z"}, "acct"),
-        makeTrade({.id = "B", .pnl = -100, .strategy = " Liquidity Sweep ", .tags = {"FOMO"},
-                   .instrument = InstrumentProfile::Stock, .violatedRules = {"Max Risk Per Trade"},
+        makeTrade({.id = "A", .pnl = 200, .setup = "Breakout Retest", .closedAt = "2025-03-03T15:00:00.000Z"},
+                  "acct"),
+        makeTrade({.id = "B",
+                   .pnl = -100,
+                   .strategy = " Liquidity Sweep ",
+                   .tags = {"FOMO"},
+                   .instrument = InstrumentProfile::Stock,
+                   .violatedRules = {"Max Risk Per Trade"},
                    .closedAt = "2025-03-01T23:30:00.000Z"},
                   "acct"),
-        makeTrade({.id = "C", .setup = "Breakout Retest", .instrument = InstrumentProfile::Option,
+        makeTrade({.id = "C",
+                   .setup = "Breakout Retest",
+                   .instrument = InstrumentProfile::Option,
                    .openedAt = "2025-03-04T14:00:00.000Z"},
                   "acct"),
-        makeTrade({.id = "D", .pnl = -50, .setup = "Breakout Retest", .tags = {"Late entry"}, .followedPlan = false,
-                   .fit = "needs_review", .closedAt = "2025-02-27T15:00:00.000Z"},
+        makeTrade({.id = "D",
+                   .pnl = -50,
+                   .setup = "Breakout Retest",
+                   .tags = {"Late entry"},
+                   .followedPlan = false,
+                   .fit = "needs_review",
+                   .closedAt = "2025-02-27T15:00:00.000Z"},
                   "acct"),
     };
 }
@@ -68,7 +80,8 @@ private slots:
         QTest::newRow("clean") << with([](auto& f) { f.violations = "clean"; }) << "AC";
         QTest::newRow("rule") << with([](auto& f) { f.rule = "Max Risk Per Trade"; }) << "B";
         QTest::newRow("tag") << with([](auto& f) { f.tag = "FOMO"; }) << "B";
-        QTest::newRow("setup falls back to strategy") << with([](auto& f) { f.setup = "Liquidity Sweep"; }) << "B";
+        QTest::newRow("setup falls back to strategy")
+            << with([](auto& f) { f.setup = "Liquidity Sweep"; }) << "B";
         QTest::newRow("setup and loss") << with([](auto& f) {
             f.setup = "Breakout Retest";
             f.result = "loss";
@@ -113,8 +126,12 @@ private slots:
                                      {"name", QStringLiteral("F%1").arg(i)},
                                      {"filters", QJsonObject{{"result", "loss"}}}});
         }
-        const QJsonObject last{{"violations", "sometimes"}, {"instrument", "BONDS"}, {"result", "win"},
-                               {"tag", "FOMO"},             {"setup", 7},            {"fit", "maybe"}};
+        const QJsonObject last{{"violations", "sometimes"},
+                               {"instrument", "BONDS"},
+                               {"result", "win"},
+                               {"tag", "FOMO"},
+                               {"setup", 7},
+                               {"fit", "maybe"}};
         const std::string json =
             QJsonDocument(QJsonObject{{"last", last}, {"saved", saved}}).toJson().toStdString();
         const StoredTradeFilters stored = parseStoredFilters(json);
@@ -149,7 +166,8 @@ private slots:
         QCOMPARE(saveFilter(saved, "  filter 3 ", losses), std::optional<std::string>("filter 3"));
         QCOMPARE(saved.size(), std::size_t{12});
         QCOMPARE(QString::fromStdString(saved.back().name), QStringLiteral("filter 3"));
-        QVERIFY(std::none_of(saved.begin(), saved.end(), [](const SavedFilter& s) { return s.name == "Filter 3"; }));
+        QVERIFY(std::none_of(saved.begin(), saved.end(),
+                             [](const SavedFilter& s) { return s.name == "Filter 3"; }));
         QVERIFY(saveFilter(saved, "Thirteenth", losses));
         QCOMPARE(saved.size(), std::size_t{12});
         QCOMPARE(QString::fromStdString(saved.front().name), QStringLiteral("Filter 1")); // the oldest went

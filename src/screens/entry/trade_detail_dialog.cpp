@@ -61,9 +61,6 @@ QLabel* wrapped(const QString& text, const QString& role, const QString& name = 
     return label;
 }
 
-
-
-
 } // namespace
 
 TradeDetailDialog::TradeDetailDialog(QWidget* host, TradeDetailActions actions, AppServices& services)
@@ -138,18 +135,21 @@ TradeDetailDialog::TradeDetailDialog(QWidget* host, TradeDetailActions actions, 
     buttons->addStretch(1);
     card->addLayout(buttons);
 
-    activeNote_ = wrapped(QStringLiteral("This trade is still active. Final P&L and R will be locked in when the "
-                                         "trade is closed."),
-                          QStringLiteral("muted"), QStringLiteral("tradeDetailActiveNote"));
+    activeNote_ =
+        wrapped(QStringLiteral("This trade is still active. Final P&L and R will be locked in when the "
+                               "trade is closed."),
+                QStringLiteral("muted"), QStringLiteral("tradeDetailActiveNote"));
     card->addWidget(activeNote_);
 
     // ---- Edit
     QVBoxLayout* edit = nullptr;
     editSection_ = section(QStringLiteral("tradeEditSection"), QStringLiteral("Edit Logged Trade"), edit);
-    edit->insertWidget(0, ui::makeCaption(QStringLiteral("Correct the trade details"), QStringLiteral("eyebrow")));
-    edit->addWidget(wrapped(QStringLiteral("Update the trade and Quellmark will recalculate P&L, R multiple, R:R, "
-                                           "rule flags, discipline score, and account balance impact."),
-                            QStringLiteral("muted")));
+    edit->insertWidget(
+        0, ui::makeCaption(QStringLiteral("Correct the trade details"), QStringLiteral("eyebrow")));
+    edit->addWidget(
+        wrapped(QStringLiteral("Update the trade and Quellmark will recalculate P&L, R multiple, R:R, "
+                               "rule flags, discipline score, and account balance impact."),
+                QStringLiteral("muted")));
     editForm_ = new TradeEditForm;
     edit->addWidget(editForm_);
     auto* editButtons = new QHBoxLayout;
@@ -167,12 +167,15 @@ TradeDetailDialog::TradeDetailDialog(QWidget* host, TradeDetailActions actions, 
 
     // ---- Close
     QVBoxLayout* closing = nullptr;
-    closeSection_ = section(QStringLiteral("tradeCloseSection"), QStringLiteral("Close Active Trade"), closing);
-    closing->insertWidget(0, ui::makeCaption(QStringLiteral("Live / Active Trade"), QStringLiteral("eyebrow")));
-    closing->addWidget(wrapped(QStringLiteral("Enter the exit price when the trade is finished. Quellmark will "
-                                              "calculate P&L, R multiple, rule flags, and update account balance "
-                                              "from the closed trade result."),
-                               QStringLiteral("muted")));
+    closeSection_ =
+        section(QStringLiteral("tradeCloseSection"), QStringLiteral("Close Active Trade"), closing);
+    closing->insertWidget(0,
+                          ui::makeCaption(QStringLiteral("Live / Active Trade"), QStringLiteral("eyebrow")));
+    closing->addWidget(
+        wrapped(QStringLiteral("Enter the exit price when the trade is finished. Quellmark will "
+                               "calculate P&L, R multiple, rule flags, and update account balance "
+                               "from the closed trade result."),
+                QStringLiteral("muted")));
     closeForm_ = new TradeCloseForm;
     closing->addWidget(closeForm_);
     auto* saveClose = new ui::PrimaryButton(QStringLiteral("Save Closed Trade"));
@@ -242,20 +245,21 @@ void TradeDetailDialog::render()
 
 void TradeDetailDialog::renderHeader(const Trade& t)
 {
-    title_->setText(QStringLiteral("%1 %2 / %3")
-                        .arg(qstr(t.symbol), qstr(toString(t.direction)), qstr(toString(t.instrumentProfile))));
+    title_->setText(
+        QStringLiteral("%1 %2 / %3")
+            .arg(qstr(t.symbol), qstr(toString(t.direction)), qstr(toString(t.instrumentProfile))));
     pill_->setText(t.isOpen() ? QStringLiteral("● Active") : QStringLiteral("Closed"));
     ui::setStyleRole(pill_, "status", t.isOpen() ? QStringLiteral("pass") : QStringLiteral("none"));
     const std::string setups = tradeSetupsText(t);
     const QString session = !t.session.empty() ? qstr(sessionLabel(t.session))
                             : t.isOpen()       ? QStringLiteral("Open position")
                                                : QStringLiteral("Review record");
-    setupLine_->setText(QStringLiteral("%1 / %2").arg(setups.empty() ? QStringLiteral("No setup") : qstr(setups),
-                                                      session));
+    setupLine_->setText(
+        QStringLiteral("%1 / %2").arg(setups.empty() ? QStringLiteral("No setup") : qstr(setups), session));
     datesLine_->setText(QStringLiteral("Opened: %1 / Closed: %2")
-                            .arg(qstr(dateTime(t.openedAt)),
-                                 t.closedAt && !t.closedAt->empty() ? qstr(dateTime(*t.closedAt))
-                                                                    : QStringLiteral("N/A")));
+                            .arg(qstr(dateTime(t.openedAt)), t.closedAt && !t.closedAt->empty()
+                                                                 ? qstr(dateTime(*t.closedAt))
+                                                                 : QStringLiteral("N/A")));
     setBadge(planBadge_, t.followedPlan ? QStringLiteral("Yes") : QStringLiteral("No"), t.followedPlan);
     const int broken = violationCount(t);
     setBadge(violationsBadge_, QString::number(broken), broken == 0);

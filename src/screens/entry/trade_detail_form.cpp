@@ -179,8 +179,8 @@ TradeEditForm::TradeEditForm(QWidget* parent) : QWidget(parent)
     layout->addWidget(followed_);
 }
 
-void TradeEditForm::fill(const Trade& t, const std::vector<std::string>& allowedSetups, const std::string& zone,
-                         Instant now)
+void TradeEditForm::fill(const Trade& t, const std::vector<std::string>& allowedSetups,
+                         const std::string& zone, Instant now)
 {
     option_ = t.instrumentProfile == InstrumentProfile::Option;
     symbol_->setText(qstr(t.symbol));
@@ -192,11 +192,13 @@ void TradeEditForm::fill(const Trade& t, const std::vector<std::string>& allowed
     size_->setText(numberText(t.positionInput));
     leverage_->setText(numberText(t.leverage));
     openedAt_->setText(qstr(zonedInputValue(t.openedAt, zone, now)));
-    closedAt_->setText(t.closedAt && !t.closedAt->empty() ? qstr(zonedInputValue(*t.closedAt, zone, now)) : QString());
+    closedAt_->setText(t.closedAt && !t.closedAt->empty() ? qstr(zonedInputValue(*t.closedAt, zone, now))
+                                                          : QString());
 
     const std::string current = t.setup.empty() ? t.strategy : t.setup;
     setup_->clear();
-    setup_->addItem(allowedSetups.empty() ? QStringLiteral("No setups created") : QStringLiteral("Choose setup..."),
+    setup_->addItem(allowedSetups.empty() ? QStringLiteral("No setups created")
+                                          : QStringLiteral("Choose setup..."),
                     QString());
     for (const std::string& s : allowedSetups) {
         setup_->addItem(qstr(s), qstr(s));
@@ -246,7 +248,8 @@ FormResult TradeEditForm::read(const Trade& stored, const std::string& zone) con
     }
     const double size = formNumber(size_->text());
     if (!positive(size)) {
-        return refuse(QStringLiteral("Invalid position size"), QStringLiteral("Enter a valid position size."));
+        return refuse(QStringLiteral("Invalid position size"),
+                      QStringLiteral("Enter a valid position size."));
     }
     const double leverage = leverage_->text().trimmed().isEmpty() ? 1 : formNumber(leverage_->text());
     if (!positive(leverage)) {
@@ -258,9 +261,10 @@ FormResult TradeEditForm::read(const Trade& stored, const std::string& zone) con
     if (option_) {
         for (const QLineEdit* field : {strike_, premium_, contracts_}) {
             if (!field->text().trimmed().isEmpty() && !positive(formNumber(field->text()))) {
-                return refuse(QStringLiteral("Invalid options details"),
-                              QStringLiteral("Strike, premium, and contracts must be positive numbers (or left "
-                                             "blank)."));
+                return refuse(
+                    QStringLiteral("Invalid options details"),
+                    QStringLiteral("Strike, premium, and contracts must be positive numbers (or left "
+                                   "blank)."));
             }
         }
     }
@@ -358,8 +362,9 @@ FormResult TradeCloseForm::read(const Trade& stored, const std::string& zone, In
 {
     const double exit = formNumber(exit_->text());
     if (!positive(exit)) {
-        return {std::nullopt, FormProblem{QStringLiteral("Exit price required"),
-                                          QStringLiteral("Enter a valid exit price to close this active trade.")}};
+        return {std::nullopt,
+                FormProblem{QStringLiteral("Exit price required"),
+                            QStringLiteral("Enter a valid exit price to close this active trade.")}};
     }
     if (!validFees(fees_->text())) {
         return {std::nullopt, kInvalidFees};

@@ -41,7 +41,8 @@ class TradeEditForm : public QWidget
 public:
     explicit TradeEditForm(QWidget* parent = nullptr);
     // Fills every field from the trade as it stands; `allowedSetups` are the active plan's.
-    void fill(const Trade& trade, const std::vector<std::string>& allowedSetups, const std::string& zone, Instant now);
+    void fill(const Trade& trade, const std::vector<std::string>& allowedSetups, const std::string& zone,
+              Instant now);
     FormResult read(const Trade& stored, const std::string& zone) const;
 
 private:

@@ -62,9 +62,10 @@ QString multiplierSource(const std::optional<std::string>& source)
     return QStringLiteral("fixed");
 }
 
-const char* const kTileNames[] = {"Entry",       "Stop Loss",     "Take Profit",        "Planned R:R", "Risk $",
-                                  "Risk %",      "Position Size", "Effective Leverage", "Exit",        "P&L",
-                                  "R-Multiple",  "Fees",          "Net After Fees",     "Reward $"};
+const char* const kTileNames[] = {"Entry",          "Stop Loss", "Take Profit",   "Planned R:R",
+                                  "Risk $",         "Risk %",    "Position Size", "Effective Leverage",
+                                  "Exit",           "P&L",       "R-Multiple",    "Fees",
+                                  "Net After Fees", "Reward $"};
 
 } // namespace
 
@@ -177,14 +178,16 @@ TradeDetailView::TradeDetailView(QWidget* parent) : QWidget(parent)
 
     auto* panels = new QHBoxLayout;
     panels->setSpacing(12);
-    panels->addWidget(section(QStringLiteral("tradeSetupPanel"), QStringLiteral("Trade Setup"), setup_.layout), 1,
-                      Qt::AlignTop);
     panels->addWidget(
-        section(QStringLiteral("executionContextPanel"), QStringLiteral("Execution Context"), context_.layout), 1,
+        section(QStringLiteral("tradeSetupPanel"), QStringLiteral("Trade Setup"), setup_.layout), 1,
         Qt::AlignTop);
-    QVBoxLayout* checks = nullptr;
-    panels->addWidget(section(QStringLiteral("ruleChecksPanel"), QStringLiteral("Risk Guard / Rule Checks"), checks),
+    panels->addWidget(section(QStringLiteral("executionContextPanel"), QStringLiteral("Execution Context"),
+                              context_.layout),
                       1, Qt::AlignTop);
+    QVBoxLayout* checks = nullptr;
+    panels->addWidget(
+        section(QStringLiteral("ruleChecksPanel"), QStringLiteral("Risk Guard / Rule Checks"), checks), 1,
+        Qt::AlignTop);
     auto* counts = new QHBoxLayout;
     for (const char* status : {"pass", "warn", "fail"}) {
         auto* badge = ui::makeLabel({});
@@ -208,8 +211,8 @@ TradeDetailView::TradeDetailView(QWidget* parent) : QWidget(parent)
     layout->addWidget(section(QStringLiteral("userNotesSection"), QStringLiteral("User Notes"), notes));
     nudge_ = wrapped(QStringLiteral("muted"), QStringLiteral("ruleBreakNudge"));
     nudge_->setProperty("tone", QStringLiteral("warning"));
-    nudge_->setText(
-        QStringLiteral("This trade broke a rule. Consider adding what happened and what you'll do differently."));
+    nudge_->setText(QStringLiteral(
+        "This trade broke a rule. Consider adding what happened and what you'll do differently."));
     notes_ = wrapped(QStringLiteral("soft"), QStringLiteral("tradeDetailNotes"));
     notes_->setTextInteractionFlags(Qt::TextSelectableByMouse);
     notes->addWidget(nudge_);
@@ -236,7 +239,8 @@ TradeDetailView::TradeDetailView(QWidget* parent) : QWidget(parent)
         shot->addWidget(w);
     }
 
-    layout->addWidget(section(QStringLiteral("tradeHistorySection"), QStringLiteral("Trade History"), history_.layout));
+    layout->addWidget(
+        section(QStringLiteral("tradeHistorySection"), QStringLiteral("Trade History"), history_.layout));
 }
 
 void TradeDetailView::show(const Trade& t, ScreenshotStore* screenshots)
@@ -264,23 +268,37 @@ void TradeDetailView::showFigures(const Trade& t)
     const std::optional<double> net = netAfterFees(t);
     const auto value = [&](std::size_t i) -> std::pair<QString, ui::Tone> {
         switch (i) {
-        case 0: return {twoDecimals(t.entryPrice), ui::Tone::Neutral};
-        case 1: return {twoDecimals(t.stopLoss), ui::Tone::Neutral};
-        case 2: return {twoDecimals(t.takeProfit), ui::Tone::Neutral};
-        case 3: return {twoDecimals(t.plannedRR), ui::Tone::Neutral};
-        case 4: return {ui::money(t.plannedRisk), ui::Tone::Neutral};
-        case 5: return {qstr(percent(t.plannedRiskPct, 1)), ui::Tone::Neutral};
-        case 6: return {twoDecimals(t.positionInput), ui::Tone::Neutral};
-        case 7: return {twoDecimals(t.effectiveLeverage) + QStringLiteral("x"), ui::Tone::Neutral};
-        case 8: return {open ? QStringLiteral("Open") : twoDecimals(t.exitPrice), ui::Tone::Neutral};
-        case 9: return {open ? QStringLiteral("Open") : ui::money(t.pnl), resultTone};
+        case 0:
+            return {twoDecimals(t.entryPrice), ui::Tone::Neutral};
+        case 1:
+            return {twoDecimals(t.stopLoss), ui::Tone::Neutral};
+        case 2:
+            return {twoDecimals(t.takeProfit), ui::Tone::Neutral};
+        case 3:
+            return {twoDecimals(t.plannedRR), ui::Tone::Neutral};
+        case 4:
+            return {ui::money(t.plannedRisk), ui::Tone::Neutral};
+        case 5:
+            return {qstr(percent(t.plannedRiskPct, 1)), ui::Tone::Neutral};
+        case 6:
+            return {twoDecimals(t.positionInput), ui::Tone::Neutral};
+        case 7:
+            return {twoDecimals(t.effectiveLeverage) + QStringLiteral("x"), ui::Tone::Neutral};
+        case 8:
+            return {open ? QStringLiteral("Open") : twoDecimals(t.exitPrice), ui::Tone::Neutral};
+        case 9:
+            return {open ? QStringLiteral("Open") : ui::money(t.pnl), resultTone};
         case 10:
-            return {open ? QStringLiteral("Pending close")
-                         : (t.rMultiple ? twoDecimals(t.rMultiple) + QStringLiteral("R") : QStringLiteral("N/A")),
-                    resultTone};
-        case 11: return {ui::money(t.fees), ui::Tone::Neutral};
-        case 12: return {ui::money(net), net.value_or(0) >= 0 ? ui::Tone::Positive : ui::Tone::Negative};
-        default: return {ui::money(t.plannedReward), ui::Tone::Neutral};
+            return {
+                open ? QStringLiteral("Pending close")
+                     : (t.rMultiple ? twoDecimals(t.rMultiple) + QStringLiteral("R") : QStringLiteral("N/A")),
+                resultTone};
+        case 11:
+            return {ui::money(t.fees), ui::Tone::Neutral};
+        case 12:
+            return {ui::money(net), net.value_or(0) >= 0 ? ui::Tone::Positive : ui::Tone::Negative};
+        default:
+            return {ui::money(t.plannedReward), ui::Tone::Neutral};
         }
     };
     int at = 0;
@@ -308,13 +326,15 @@ void TradeDetailView::showSetup(const Trade& t)
     l.row(QStringLiteral("Position Mode"), qstr(toString(t.positionMode)));
     l.row(QStringLiteral("Direction"), qstr(toString(t.direction)));
     l.row(QStringLiteral("Timeframe"), orNa(t.timeframe));
-    l.row(QStringLiteral("Session"), t.session.empty() ? QStringLiteral("N/A") : qstr(sessionLabel(t.session)));
+    l.row(QStringLiteral("Session"),
+          t.session.empty() ? QStringLiteral("N/A") : qstr(sessionLabel(t.session)));
     const std::string setups = tradeSetupsText(t);
-    l.row(QStringLiteral("Setup / Strategy"), setups.empty() ? QStringLiteral("No setup recorded") : qstr(setups));
+    l.row(QStringLiteral("Setup / Strategy"),
+          setups.empty() ? QStringLiteral("No setup recorded") : qstr(setups));
     if (t.contractMultiplierUsed) {
-        l.row(QStringLiteral("Contract Multiplier"),
-              qstr(jsNumber(*t.contractMultiplierUsed)) + QStringLiteral(" · ") +
-                  multiplierSource(t.contractMultiplierSource));
+        l.row(QStringLiteral("Contract Multiplier"), qstr(jsNumber(*t.contractMultiplierUsed)) +
+                                                         QStringLiteral(" · ") +
+                                                         multiplierSource(t.contractMultiplierSource));
     }
     if (t.instrumentProfile == InstrumentProfile::Option) {
         const auto orNotSet = [](const QString& s) { return s.isEmpty() ? QStringLiteral("Not set") : s; };
@@ -324,18 +344,22 @@ void TradeDetailView::showSetup(const Trade& t)
         l.row(QStringLiteral("Expiry"), orNotSet(qstr(t.optionExpiry.value_or(""))));
         const auto dte = dteAtEntry(t.optionExpiry.value_or(""), t.openedAt);
         l.row(QStringLiteral("DTE at Entry"),
-              !dte ? QStringLiteral("N/A") : QStringLiteral("%1 %2").arg(*dte).arg(*dte == 1 ? "day" : "days"));
-        l.row(QStringLiteral("Premium"), t.optionPremium ? ui::money(t.optionPremium) : QStringLiteral("Not set"));
+              !dte ? QStringLiteral("N/A")
+                   : QStringLiteral("%1 %2").arg(*dte).arg(*dte == 1 ? "day" : "days"));
+        l.row(QStringLiteral("Premium"),
+              t.optionPremium ? ui::money(t.optionPremium) : QStringLiteral("Not set"));
         l.row(QStringLiteral("Contracts"), orNotSet(num(t.optionContracts)));
         if (t.optionNotes && !t.optionNotes->empty()) {
             l.row(QStringLiteral("Assignment / Exercise"), qstr(*t.optionNotes));
         }
-        l.note(QStringLiteral("Logged trade details only. Quellmark does not price options - DTE is display-only, "
-                              "derived from your entered expiry."));
+        l.note(QStringLiteral(
+            "Logged trade details only. Quellmark does not price options - DTE is display-only, "
+            "derived from your entered expiry."));
     }
     if (t.contractMultiplierUsed && t.contractAssumptionLabel && !t.contractAssumptionLabel->empty()) {
-        l.note(QStringLiteral("%1. Assumption snapshot from logging time - historical trades are not recalculated "
-                              "when assumptions change.")
+        l.note(QStringLiteral(
+                   "%1. Assumption snapshot from logging time - historical trades are not recalculated "
+                   "when assumptions change.")
                    .arg(qstr(*t.contractAssumptionLabel)));
     }
     l.finish();
@@ -346,11 +370,13 @@ void TradeDetailView::showContext(const Trade& t)
     Lines& l = context_;
     l.row(QStringLiteral("Emotional State"),
           t.emotionalState.empty() ? QStringLiteral("Not recorded") : qstr(t.emotionalState));
-    l.row(QStringLiteral("Confidence"),
-          t.confidenceScore ? QStringLiteral("%1/10").arg(qstr(jsNumber(*t.confidenceScore))) : QStringLiteral("N/A"));
+    l.row(QStringLiteral("Confidence"), t.confidenceScore
+                                            ? QStringLiteral("%1/10").arg(qstr(jsNumber(*t.confidenceScore)))
+                                            : QStringLiteral("N/A"));
     l.row(QStringLiteral("Plan Followed"), t.followedPlan ? QStringLiteral("Yes") : QStringLiteral("No"));
-    l.row(QStringLiteral("Notes"), trimmed(t.notes).empty() ? QStringLiteral("None") : QStringLiteral("Added"));
-    l.row(QStringLiteral("Screenshot"), tradeHasImage(t)          ? QStringLiteral("Attached")
+    l.row(QStringLiteral("Notes"),
+          trimmed(t.notes).empty() ? QStringLiteral("None") : QStringLiteral("Added"));
+    l.row(QStringLiteral("Screenshot"), tradeHasImage(t)           ? QStringLiteral("Attached")
                                         : !t.screenshotUrl.empty() ? QStringLiteral("Reference only")
                                                                    : QStringLiteral("None"));
     QStringList tags;
@@ -384,7 +410,8 @@ void TradeDetailView::showChecks(const Trade& t)
     const char* names[] = {"Pass", "Warn", "Fail"};
     for (int i = 0; i < 3; ++i) {
         checkCounts_[static_cast<std::size_t>(i)]->setVisible(counts[i] > 0);
-        checkCounts_[static_cast<std::size_t>(i)]->setText(QStringLiteral("%1 %2").arg(counts[i]).arg(names[i]));
+        checkCounts_[static_cast<std::size_t>(i)]->setText(
+            QStringLiteral("%1 %2").arg(counts[i]).arg(names[i]));
     }
     noChecks_->setVisible(checks.empty());
     while (checkPool_.size() < checks.size()) {
@@ -419,8 +446,8 @@ void TradeDetailView::showScreenshot(const Trade& t, ScreenshotStore* screenshot
     picture_->setVisible(image && !loaded.isNull());
     if (image && !loaded.isNull()) {
         picture_->setAccessibleName(QStringLiteral("%1 trade screenshot").arg(qstr(t.symbol)));
-        picture_->setPixmap(
-            QPixmap::fromImage(loaded.width() > 960 ? loaded.scaledToWidth(960, Qt::SmoothTransformation) : loaded));
+        picture_->setPixmap(QPixmap::fromImage(
+            loaded.width() > 960 ? loaded.scaledToWidth(960, Qt::SmoothTransformation) : loaded));
     } else {
         picture_->clear();
     }

@@ -51,7 +51,8 @@ const RuleCheck* checkNamed(const Trade& t, std::string_view name)
 
 } // namespace
 
-ActiveTradesTab::ActiveTradesTab(Actions actions, QWidget* parent) : QWidget(parent), actions_(std::move(actions))
+ActiveTradesTab::ActiveTradesTab(Actions actions, QWidget* parent)
+    : QWidget(parent), actions_(std::move(actions))
 {
     setObjectName(QStringLiteral("activeTradesTab"));
     auto* layout = new QVBoxLayout(this);
@@ -63,8 +64,8 @@ ActiveTradesTab::ActiveTradesTab(Actions actions, QWidget* parent) : QWidget(par
     auto* emptyLayout = new QVBoxLayout(emptyPanel_);
     emptyLayout->setContentsMargins(28, 28, 28, 28);
     emptyLayout->addWidget(ui::makeLabel(QStringLiteral("No active trades"), QStringLiteral("heading")));
-    emptyLayout->addWidget(
-        ui::makeLabel(QStringLiteral("Open trades will appear here until they are closed."), QStringLiteral("muted")));
+    emptyLayout->addWidget(ui::makeLabel(
+        QStringLiteral("Open trades will appear here until they are closed."), QStringLiteral("muted")));
     auto* log = new ui::PrimaryButton(QStringLiteral("Log Trade"));
     log->setObjectName(QStringLiteral("activeLogTrade"));
     connect(log, &QPushButton::clicked, this, [this] { actions_.logTrade(); });
@@ -103,14 +104,15 @@ ActiveTradesTab::ActiveTradesTab(Actions actions, QWidget* parent) : QWidget(par
     view_->horizontalHeader()->resizeSection(TradeTableModel::AActions, 190);
     auto* actionsDelegate = new RowActionsDelegate(view_);
     view_->setItemDelegateForColumn(TradeTableModel::AActions, actionsDelegate);
-    connect(actionsDelegate, &RowActionsDelegate::triggered, this, [this](int row, RowActionsDelegate::Action action) {
-        const TradePtr trade = model_->tradeAt(row);
-        if (action == RowActionsDelegate::Manage) {
-            actions_.manage(trade);
-        } else {
-            openQuickClose(trade->id);
-        }
-    });
+    connect(actionsDelegate, &RowActionsDelegate::triggered, this,
+            [this](int row, RowActionsDelegate::Action action) {
+                const TradePtr trade = model_->tradeAt(row);
+                if (action == RowActionsDelegate::Manage) {
+                    actions_.manage(trade);
+                } else {
+                    openQuickClose(trade->id);
+                }
+            });
     connect(view_, &QTableView::clicked, this, [this](const QModelIndex& index) {
         if (index.isValid() && index.column() != TradeTableModel::AActions) {
             selectedId_ = model_->tradeAt(index.row())->id;
@@ -166,7 +168,8 @@ ActiveTradesTab::ActiveTradesTab(Actions actions, QWidget* parent) : QWidget(par
     summaryLayout->addWidget(ui::makeLabel(QStringLiteral("Trade Summary"), QStringLiteral("heading")));
     summaryLayout->addWidget(
         ui::makeLabel(QStringLiteral("Key information about this active trade"), QStringLiteral("muted")));
-    for (const char* label : {"Setup", "Session", "Confidence", "Screenshots Attached", "Plan Followed", "Notes"}) {
+    for (const char* label :
+         {"Setup", "Session", "Confidence", "Screenshots Attached", "Plan Followed", "Notes"}) {
         auto* row = new ui::LabelValueRow(QString::fromLatin1(label));
         summaryRows_.push_back(row);
         summaryLayout->addWidget(row);
@@ -235,14 +238,16 @@ void ActiveTradesTab::render()
         risk += t->plannedRisk;
     }
     riskTile_->setValue(ui::money(risk));
-    note_->setText(n == 1 ? QStringLiteral("You currently have 1 active trade. Review it here and close it when the "
-                                           "trade is finished.")
-                          : QStringLiteral("You currently have %1 active trades. Review them here and close them "
-                                           "when the trade is finished.")
-                                .arg(n));
+    note_->setText(
+        n == 1 ? QStringLiteral("You currently have 1 active trade. Review it here and close it when the "
+                                "trade is finished.")
+               : QStringLiteral("You currently have %1 active trades. Review them here and close them "
+                                "when the trade is finished.")
+                     .arg(n));
     fitTableHeight(view_, n, 10);
 
-    const auto quick = std::find_if(open_.begin(), open_.end(), [&](const TradePtr& t) { return t->id == quickCloseId_; });
+    const auto quick =
+        std::find_if(open_.begin(), open_.end(), [&](const TradePtr& t) { return t->id == quickCloseId_; });
     quickRow_->setVisible(quick != open_.end());
     if (quick != open_.end()) {
         quickTitle_->setText(QStringLiteral("Quick Close · %1").arg(qstr((*quick)->symbol)));
@@ -253,7 +258,8 @@ void ActiveTradesTab::render()
 
 void ActiveTradesTab::renderPanels()
 {
-    const auto selected = std::find_if(open_.begin(), open_.end(), [&](const TradePtr& t) { return t->id == selectedId_; });
+    const auto selected =
+        std::find_if(open_.begin(), open_.end(), [&](const TradePtr& t) { return t->id == selectedId_; });
     const TradePtr trade = selected != open_.end() ? *selected : (open_.empty() ? TradePtr() : open_.front());
     model_->setHighlighted(trade ? trade->id : std::string());
     while (QLayoutItem* item = guardRows_->takeAt(0)) {

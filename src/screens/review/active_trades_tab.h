@@ -31,7 +31,8 @@ class ActiveTradesTab : public QWidget
 public:
     struct Actions {
         std::function<void(const TradePtr&)> manage;
-        std::function<bool(const std::string& tradeId, double exitPrice, std::optional<double> fees)> quickClose;
+        std::function<bool(const std::string& tradeId, double exitPrice, std::optional<double> fees)>
+            quickClose;
         std::function<void()> logTrade;
     };
 

@@ -106,7 +106,8 @@ ClosedTradesTab::ClosedTradesTab(Actions actions, AppServices& services, QWidget
     top->addWidget(clearAll_);
     top->addWidget(toggle_);
     cardLayout->addLayout(top);
-    search_ = new ui::TextInput(QStringLiteral("Search symbol, setup, strategy, notes, tags, emotional state..."));
+    search_ =
+        new ui::TextInput(QStringLiteral("Search symbol, setup, strategy, notes, tags, emotional state..."));
     search_->setObjectName(QStringLiteral("tradeSearch"));
     search_->setClearButtonEnabled(true);
     connect(search_, &QLineEdit::textChanged, this, [this](const QString& text) {
@@ -166,8 +167,14 @@ ClosedTradesTab::ClosedTradesTab(Actions actions, AppServices& services, QWidget
     fillChoice(instrument_, QStringLiteral("Any instrument"),
                {"STOCK", "OPTION", "FUTURES", "FOREX", "METAL", "CRYPTO", "CFD"});
     const std::pair<const char*, QWidget*> fields[] = {
-        {"From", from_},       {"To", to_},          {"Setup", setup_},   {"Mistake Tag", tag_},
-        {"Rule Status", violations_}, {"Specific Rule", rule_}, {"Result", result_}, {"Instrument", instrument_},
+        {"From", from_},
+        {"To", to_},
+        {"Setup", setup_},
+        {"Mistake Tag", tag_},
+        {"Rule Status", violations_},
+        {"Specific Rule", rule_},
+        {"Result", result_},
+        {"Instrument", instrument_},
     };
     int i = 0;
     for (const auto& [label, control] : fields) {
@@ -204,9 +211,10 @@ ClosedTradesTab::ClosedTradesTab(Actions actions, AppServices& services, QWidget
     saveRow->addWidget(saveName_, 1);
     saveRow->addWidget(saveButton_);
     panel->addLayout(saveRow);
-    auto* saveNote = ui::makeLabel(QStringLiteral("Saved filters appear as chips above. They are stored on this "
-                                                  "computer only - never inside your journal."),
-                                   QStringLiteral("faint"));
+    auto* saveNote =
+        ui::makeLabel(QStringLiteral("Saved filters appear as chips above. They are stored on this "
+                                     "computer only - never inside your journal."),
+                      QStringLiteral("faint"));
     saveNote->setWordWrap(true);
     panel->addWidget(saveNote);
     cardLayout->addWidget(panel_);
@@ -226,7 +234,8 @@ ClosedTradesTab::ClosedTradesTab(Actions actions, AppServices& services, QWidget
     day->addStretch(1);
     layout->addWidget(dayChip_);
 
-    empty_ = ui::makeLabel(QStringLiteral("No trades match your current search or filter."), QStringLiteral("muted"));
+    empty_ = ui::makeLabel(QStringLiteral("No trades match your current search or filter."),
+                           QStringLiteral("muted"));
     empty_->setObjectName(QStringLiteral("noMatchingTrades"));
     empty_->setAlignment(Qt::AlignCenter);
     empty_->setMinimumHeight(80);
@@ -237,8 +246,8 @@ ClosedTradesTab::ClosedTradesTab(Actions actions, AppServices& services, QWidget
     view_->setObjectName(QStringLiteral("closedTradesTable"));
     view_->horizontalHeader()->resizeSection(TradeTableModel::COpened, 200);
     view_->horizontalHeader()->resizeSection(TradeTableModel::CClosed, 200);
-    for (int column : {TradeTableModel::CStatus, TradeTableModel::CR, TradeTableModel::CRR, TradeTableModel::CLev,
-                       TradeTableModel::CFlags, TradeTableModel::CDelete}) {
+    for (int column : {TradeTableModel::CStatus, TradeTableModel::CR, TradeTableModel::CRR,
+                       TradeTableModel::CLev, TradeTableModel::CFlags, TradeTableModel::CDelete}) {
         view_->horizontalHeader()->resizeSection(column, 74);
     }
     connect(view_, &QTableView::clicked, this, [this](const QModelIndex& index) {
@@ -286,7 +295,8 @@ void ClosedTradesTab::startVisit()
     narrow();
 }
 
-void ClosedTradesTab::setTrades(TradeListPtr searched, TradeListPtr accountTrades, const std::string& searchText)
+void ClosedTradesTab::setTrades(TradeListPtr searched, TradeListPtr accountTrades,
+                                const std::string& searchText)
 {
     const bool searchChanged = searchText != searchText_;
     const bool listChanged = searched != searched_;
@@ -329,7 +339,8 @@ void ClosedTradesTab::applyFresh(const TradeLogFilters& filters, const std::stri
 
 void ClosedTradesTab::applySaved(const std::string& savedId)
 {
-    const auto it = std::find_if(saved_.begin(), saved_.end(), [&](const SavedFilter& s) { return s.id == savedId; });
+    const auto it =
+        std::find_if(saved_.begin(), saved_.end(), [&](const SavedFilter& s) { return s.id == savedId; });
     if (it == saved_.end()) {
         return;
     }
@@ -424,8 +435,9 @@ void ClosedTradesTab::render()
     const int shown = model_->shown();
     count_->setText(total == 1 ? QStringLiteral("1 trade") : QStringLiteral("%1 trades").arg(total));
     const bool active = isFilterActive(filters_);
-    toggle_->setText(panelOpen_ ? QStringLiteral("Hide filters")
-                                : (active ? QStringLiteral("Filters (active)") : QStringLiteral("More filters")));
+    toggle_->setText(panelOpen_
+                         ? QStringLiteral("Hide filters")
+                         : (active ? QStringLiteral("Filters (active)") : QStringLiteral("More filters")));
     ui::setStyleRole(toggle_, "active", active ? QStringLiteral("true") : QStringLiteral("false"));
     clearAll_->setVisible(active || !searchText_.empty() || !dayFilter_.empty());
     panel_->setVisible(panelOpen_);
@@ -437,11 +449,13 @@ void ClosedTradesTab::render()
     fitTableHeight(view_, shown, 14);
     footer_->setVisible(shown < total);
     if (shown < total) {
-        footerText_->setText(QStringLiteral("Showing %1 of %2 trades. Search, filters, and exports always cover all "
-                                            "trades.")
-                                 .arg(shown)
-                                 .arg(total));
-        more_->setText(QStringLiteral("Show %1 More").arg(std::min(TradeTableModel::kRowsPerStep, total - shown)));
+        footerText_->setText(
+            QStringLiteral("Showing %1 of %2 trades. Search, filters, and exports always cover all "
+                           "trades.")
+                .arg(shown)
+                .arg(total));
+        more_->setText(
+            QStringLiteral("Show %1 More").arg(std::min(TradeTableModel::kRowsPerStep, total - shown)));
     }
 }
 

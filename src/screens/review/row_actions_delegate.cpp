@@ -30,7 +30,8 @@ QRect RowActionsDelegate::buttonRect(const QRect& cell, Action action)
     return {left, top, action == Manage ? kManageWidth : kQuickCloseWidth, kHeight};
 }
 
-void RowActionsDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex&) const
+void RowActionsDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
+                               const QModelIndex&) const
 {
     painter->save();
     painter->setRenderHint(QPainter::Antialiasing);
@@ -44,7 +45,8 @@ void RowActionsDelegate::paint(QPainter* painter, const QStyleOptionViewItem& op
         painter->setPen(primary ? ui::themed(QColor(52, 211, 153, 90)) : ui::themed(ui::colour::zinc700));
         painter->setBrush(primary ? ui::themed(QColor(16, 185, 129, 30)) : QColor(Qt::transparent));
         painter->drawRoundedRect(r, 8, 8);
-        painter->setPen(primary ? ui::themed(ui::colour::emerald300, true) : ui::themed(ui::colour::zinc300, true));
+        painter->setPen(primary ? ui::themed(ui::colour::emerald300, true)
+                                : ui::themed(ui::colour::zinc300, true));
         painter->drawText(r, Qt::AlignCenter, label(action));
     }
     painter->restore();

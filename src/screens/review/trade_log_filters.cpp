@@ -170,10 +170,14 @@ bool passesFilters(const Trade& t, const TradeLogFilters& f)
             return false;
         }
     }
-    if (!f.setup.empty() && setupLabelWithoutFallback(t) != f.setup) {
-        return false;
+    if (!f.setup.empty()) {
+        const std::string_view setup = trimmed(t.setup);
+        if ((setup.empty() ? trimmed(t.strategy) : setup) != f.setup) {
+            return false;
+        }
     }
-    if (!f.tag.empty() && std::find(t.mistakeTags.begin(), t.mistakeTags.end(), f.tag) == t.mistakeTags.end()) {
+    if (!f.tag.empty() &&
+        std::find(t.mistakeTags.begin(), t.mistakeTags.end(), f.tag) == t.mistakeTags.end()) {
         return false;
     }
     if (f.violations == "violations" && !isRuleBreaking(t)) {
@@ -182,11 +186,10 @@ bool passesFilters(const Trade& t, const TradeLogFilters& f)
     if (f.violations == "clean" && isRuleBreaking(t)) {
         return false;
     }
-    if (!f.rule.empty()) {
-        const auto broken = violations(t);
-        if (std::none_of(broken.begin(), broken.end(), [&](const RuleCheck* c) { return c->ruleName == f.rule; })) {
-            return false;
-        }
+    if (!f.rule.empty() && std::none_of(t.ruleChecks.begin(), t.ruleChecks.end(), [&](const RuleCheck& c) {
+            return !c.passed && c.ruleName == f.rule && !isExcludedFromViolations(c.ruleName);
+        })) {
+        return false;
     }
     if (f.fit == "needs_review" && !needsReview(t)) {
         return false;
@@ -229,9 +232,8 @@ std::optional<std::string> saveFilter(std::vector<SavedFilter>& saved, std::stri
         return std::nullopt;
     }
     const QString folded = QString::fromStdString(cut).toCaseFolded();
-    std::erase_if(saved, [&](const SavedFilter& s) {
-        return QString::fromStdString(s.name).toCaseFolded() == folded;
-    });
+    std::erase_if(
+        saved, [&](const SavedFilter& s) { return QString::fromStdString(s.name).toCaseFolded() == folded; });
     saved.push_back({newId("filter"), cut, filters});
     if (saved.size() > kMaxSavedFilters) {
         saved.erase(saved.begin(), saved.end() - static_cast<std::ptrdiff_t>(kMaxSavedFilters));
@@ -295,8 +297,8 @@ DrillDown drillDown(std::string_view dimension, std::string_view label)
         }
         const int year = std::stoi(std::string(yearText));
         const unsigned m = static_cast<unsigned>(month - kMonths.begin()) + 1;
-        const auto last = std::chrono::year_month_day_last(std::chrono::year(year),
-                                                           std::chrono::month_day_last(std::chrono::month(m)));
+        const auto last = std::chrono::year_month_day_last(
+            std::chrono::year(year), std::chrono::month_day_last(std::chrono::month(m)));
         const std::string prefix = std::string(yearText) + "-" + twoDigits(m) + "-";
         f.from = prefix + "01";
         f.to = prefix + twoDigits(static_cast<unsigned>(last.day()));

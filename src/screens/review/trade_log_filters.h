@@ -20,15 +20,15 @@ inline constexpr int kMaxFilterNameLength = 40;
 
 // Every field is text; the defaults leave the list as it is.
 struct TradeLogFilters {
-    std::string from;              // earliest UTC day key, inclusive
-    std::string to;                // latest UTC day key, inclusive
-    std::string setup;             // exact setup label
-    std::string tag;               // a mistake tag the trade carries
+    std::string from;               // earliest UTC day key, inclusive
+    std::string to;                 // latest UTC day key, inclusive
+    std::string setup;              // exact setup label
+    std::string tag;                // a mistake tag the trade carries
     std::string violations = "any"; // any | violations | clean
-    std::string result = "all";    // all | win | loss
-    std::string rule;              // a rule name among the trade's violations
-    std::string fit;               // empty | needs_review
-    std::string instrument;        // an instrument profile
+    std::string result = "all";     // all | win | loss
+    std::string rule;               // a rule name among the trade's violations
+    std::string fit;                // empty | needs_review
+    std::string instrument;         // an instrument profile
     bool operator==(const TradeLogFilters&) const = default;
 };
 

@@ -84,19 +84,21 @@ TradeLogScreen::TradeLogScreen(TradeLogActions actions, AppServices& services, Q
         importOpen_ = false;
         render();
     });
-    importPanel_ = messagePanel(QStringLiteral("importPanel"), QStringLiteral("Import Trades"),
-                                QStringLiteral("CSV import is coming soon. Log trades from the Log Trade screen "
-                                               "in the meantime."),
-                                closeImport);
+    importPanel_ =
+        messagePanel(QStringLiteral("importPanel"), QStringLiteral("Import Trades"),
+                     QStringLiteral("CSV import is coming soon. Log trades from the Log Trade screen "
+                                    "in the meantime."),
+                     closeImport);
     layout->addWidget(importPanel_);
 
     auto* logFirst = new ui::PrimaryButton(QStringLiteral("Log Trade"));
     logFirst->setObjectName(QStringLiteral("noTradesLogTrade"));
     connect(logFirst, &QPushButton::clicked, this, [this] { actions_.logTrade(); });
-    noTrades_ = messagePanel(QStringLiteral("noTradesYet"), QStringLiteral("No trades yet."),
-                             QStringLiteral("Log your first trade to begin tracking R:R, risk, leverage, discipline "
-                                            "score, and rule flags."),
-                             logFirst);
+    noTrades_ =
+        messagePanel(QStringLiteral("noTradesYet"), QStringLiteral("No trades yet."),
+                     QStringLiteral("Log your first trade to begin tracking R:R, risk, leverage, discipline "
+                                    "score, and rule flags."),
+                     logFirst);
     layout->addWidget(noTrades_);
 
     content_ = new QWidget;
@@ -122,9 +124,10 @@ TradeLogScreen::TradeLogScreen(TradeLogActions actions, AppServices& services, Q
 
     auto* bar = new QHBoxLayout;
     bar->setSpacing(8);
-    const std::pair<Tab, const char*> names[] = {
-        {Tab::Active, "Active Trades"}, {Tab::Calendar, "Calendar"}, {Tab::Closed, "Closed Trades"},
-        {Tab::Charts, "Charts"}};
+    const std::pair<Tab, const char*> names[] = {{Tab::Active, "Active Trades"},
+                                                 {Tab::Calendar, "Calendar"},
+                                                 {Tab::Closed, "Closed Trades"},
+                                                 {Tab::Charts, "Charts"}};
     for (const auto& [tab, label] : names) {
         auto* button = ui::makeButton(QString::fromLatin1(label), QStringLiteral("choice"));
         button->setObjectName(QStringLiteral("tradeLogTab"));
@@ -154,11 +157,13 @@ TradeLogScreen::TradeLogScreen(TradeLogActions actions, AppServices& services, Q
     closedActions.deleteTrade = [this](const std::string& id) { return actions_.deleteTrade(id); };
     closed_ = new ClosedTradesTab(std::move(closedActions), services_);
     tabs_->addWidget(active_);
-    tabs_->addWidget(comingTab(QStringLiteral("calendarTab"), QStringLiteral("Calendar"),
-                               QStringLiteral("A month calendar of your daily results is coming here soon.")));
+    tabs_->addWidget(
+        comingTab(QStringLiteral("calendarTab"), QStringLiteral("Calendar"),
+                  QStringLiteral("A month calendar of your daily results is coming here soon.")));
     tabs_->addWidget(closed_);
-    tabs_->addWidget(comingTab(QStringLiteral("chartsTab"), QStringLiteral("Charts"),
-                               QStringLiteral("Equity, breakdown and playbook charts are coming here soon.")));
+    tabs_->addWidget(
+        comingTab(QStringLiteral("chartsTab"), QStringLiteral("Charts"),
+                  QStringLiteral("Equity, breakdown and playbook charts are coming here soon.")));
     content->addWidget(tabs_);
     layout->addWidget(content_);
     layout->addStretch(1);
@@ -166,6 +171,13 @@ TradeLogScreen::TradeLogScreen(TradeLogActions actions, AppServices& services, Q
 }
 
 void TradeLogScreen::setProps(const TradeLogProps& props)
+{
+    applyProps(props);
+    takeRequests(); // a request made while the page is on screen
+    render();
+}
+
+void TradeLogScreen::applyProps(const TradeLogProps& props)
 {
     props_ = props;
     // A search keystroke hands the same account trades again; walking 100,000 of them for the
@@ -183,11 +195,11 @@ void TradeLogScreen::setProps(const TradeLogProps& props)
     }
     active_->setTrades(openTrades_, props_.recoveryMode.active);
     closed_->setTrades(props_.searchedTrades, props_.accountTrades, props_.searchText);
-    render();
 }
 
-void TradeLogScreen::startVisit()
+void TradeLogScreen::startVisit(const TradeLogProps& props)
 {
+    applyProps(props);
     tab_ = hasOpenTrade() ? Tab::Active : Tab::Calendar;
     importOpen_ = false;
     active_->reset();
@@ -247,7 +259,8 @@ void TradeLogScreen::render()
     activeBadge_->setText(QString::number(openCount));
     for (std::size_t i = 0; i < tabButtons_.size(); ++i) {
         ui::setStyleRole(tabButtons_[i], "active",
-                         i == static_cast<std::size_t>(tab_) ? QStringLiteral("true") : QStringLiteral("false"));
+                         i == static_cast<std::size_t>(tab_) ? QStringLiteral("true")
+                                                             : QStringLiteral("false"));
     }
     tabs_->setCurrentIndex(static_cast<int>(tab_));
 }
@@ -262,7 +275,8 @@ void TradeLogScreen::renderTiles()
     const std::vector<TradePtr>& trades = *props_.accountTrades;
     const AccountStatus figures =
         computeAccountStatus(trades, props_.account, props_.settings, services_.clock.now());
-    pnlTile_->setValue(ui::money(figures.netPnl), figures.netPnl >= 0 ? ui::Tone::Positive : ui::Tone::Negative);
+    pnlTile_->setValue(ui::money(figures.netPnl),
+                       figures.netPnl >= 0 ? ui::Tone::Positive : ui::Tone::Negative);
     tradesTile_->setValue(QString::number(figures.closedTrades));
     winRateTile_->setValue(qstr(percent(figures.winRate, 1)),
                            figures.winRate >= 50 ? ui::Tone::Positive : ui::Tone::Neutral);

@@ -33,7 +33,7 @@ public:
     void setProps(const TradeLogProps& props);
     // Called when the page is shown: chooses the tab again, reads the filters, clears the
     // quick-close row and day filter, and takes a pending import or charts request.
-    void startVisit();
+    void startVisit(const TradeLogProps& props);
 
     // Operations for the calendar and the charts.
     void setDayFilter(const std::string& dayKey);
@@ -46,6 +46,7 @@ public:
     ClosedTradesTab* closedTab() const { return closed_; }
 
 private:
+    void applyProps(const TradeLogProps& props);
     void render();
     void renderTiles();
     void takeRequests();

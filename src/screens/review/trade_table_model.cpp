@@ -110,16 +110,18 @@ QVariant TradeTableModel::headerData(int section, Qt::Orientation orientation, i
         return {};
     }
     static const QStringList active{
-        QStringLiteral("Status"),      QStringLiteral("Symbol"),       QStringLiteral("Direction"),
-        QStringLiteral("Opened"),      QStringLiteral("Entry"),        QStringLiteral("Stop Loss"),
-        QStringLiteral("Take Profit"), QStringLiteral("Planned R:R"),  QStringLiteral("Planned Risk"),
-        QStringLiteral("Live P&L"),    QStringLiteral("Setup"),        QStringLiteral("Notes"),
+        QStringLiteral("Status"),      QStringLiteral("Symbol"),      QStringLiteral("Direction"),
+        QStringLiteral("Opened"),      QStringLiteral("Entry"),       QStringLiteral("Stop Loss"),
+        QStringLiteral("Take Profit"), QStringLiteral("Planned R:R"), QStringLiteral("Planned Risk"),
+        QStringLiteral("Live P&L"),    QStringLiteral("Setup"),       QStringLiteral("Notes"),
         QStringLiteral("Actions")};
     static const QStringList closed{
-        QStringLiteral("Status"), QStringLiteral("Opened"), QStringLiteral("Closed"), QStringLiteral("Symbol"),
-        QStringLiteral("Instrument"), QStringLiteral("Mode"), QStringLiteral("Direction"), QStringLiteral("Setup"),
-        QStringLiteral("P&L"), QStringLiteral("R"), QStringLiteral("R:R"), QStringLiteral("Risk"),
-        QStringLiteral("Lev"), QStringLiteral("Plan"), QStringLiteral("Flags"), QStringLiteral("Delete")};
+        QStringLiteral("Status"),    QStringLiteral("Opened"),     QStringLiteral("Closed"),
+        QStringLiteral("Symbol"),    QStringLiteral("Instrument"), QStringLiteral("Mode"),
+        QStringLiteral("Direction"), QStringLiteral("Setup"),      QStringLiteral("P&L"),
+        QStringLiteral("R"),         QStringLiteral("R:R"),        QStringLiteral("Risk"),
+        QStringLiteral("Lev"),       QStringLiteral("Plan"),       QStringLiteral("Flags"),
+        QStringLiteral("Delete")};
     const QStringList& names = kind_ == Kind::Active ? active : closed;
     return section >= 0 && section < names.size() ? names[section] : QVariant();
 }
@@ -183,7 +185,8 @@ QVariant TradeTableModel::activeText(const Trade& t, int column) const
     case ASetup:
         return setupOrNa(t);
     case ANotes: {
-        QString text = QStringLiteral("▣ %1   ✎ %2").arg(screenshotIndicator(t)).arg(trimmed(t.notes).empty() ? 0 : 1);
+        QString text =
+            QStringLiteral("▣ %1   ✎ %2").arg(screenshotIndicator(t)).arg(trimmed(t.notes).empty() ? 0 : 1);
         if (const int flags = violationCount(t); flags > 0) {
             text += QStringLiteral("   ⚑ %1").arg(flags);
         }

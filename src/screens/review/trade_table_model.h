@@ -18,10 +18,41 @@ class TradeTableModel : public QAbstractTableModel
 public:
     enum class Kind { Active, Closed };
     // Columns of the two tables.
-    enum ActiveColumn { AStatus, ASymbol, ADirection, AOpened, AEntry, AStop, ATarget, APlannedRR, APlannedRisk,
-                        ALivePnl, ASetup, ANotes, AActions, ActiveColumnCount };
-    enum ClosedColumn { CStatus, COpened, CClosed, CSymbol, CInstrument, CMode, CDirection, CSetup, CPnl, CR,
-                        CRR, CRisk, CLev, CPlan, CFlags, CDelete, ClosedColumnCount };
+    enum ActiveColumn {
+        AStatus,
+        ASymbol,
+        ADirection,
+        AOpened,
+        AEntry,
+        AStop,
+        ATarget,
+        APlannedRR,
+        APlannedRisk,
+        ALivePnl,
+        ASetup,
+        ANotes,
+        AActions,
+        ActiveColumnCount
+    };
+    enum ClosedColumn {
+        CStatus,
+        COpened,
+        CClosed,
+        CSymbol,
+        CInstrument,
+        CMode,
+        CDirection,
+        CSetup,
+        CPnl,
+        CR,
+        CRR,
+        CRisk,
+        CLev,
+        CPlan,
+        CFlags,
+        CDelete,
+        ClosedColumnCount
+    };
     static constexpr int kRowsPerStep = 100;
 
     explicit TradeTableModel(Kind kind, QObject* parent = nullptr);
