@@ -132,8 +132,7 @@ int main(int argc, char** argv)
             keystrokes.push_back(timed(window, [&] { search->setText(word.left(i)); }));
         }
     }
-    std::printf("%-58s %7.2f ms\n", "first keystroke after a journal change (builds the index)",
-                keystrokes.front());
+    std::printf("%-58s %7.2f ms\n", "first keystroke after the page was shown", keystrokes.front());
     keystrokes.erase(keystrokes.begin());
     report("search keystroke (typing and erasing \"breakout retest\")", keystrokes);
     std::vector<double> rootOnly;

@@ -145,6 +145,7 @@ private:
     void recomputeScope();
     void recomputeGuard();
     void recomputeSearch();
+    void ensureSearchIndex();
     void restartRollover();
     void scheduleRollover();
     void rearmGuardTick();
@@ -163,6 +164,7 @@ private:
     // The search text of the account trades, built at the first search after they change.
     std::shared_ptr<const TradeSearchIndex> searchIndex_;
     TradeListPtr searchIndexOf_;
+    bool searchIndexQueued_ = false;
     bool migrationQueued_ = false;
 };
 
