@@ -110,6 +110,21 @@ TradeDetailDialog::TradeDetailDialog(QWidget* host, TradeDetailActions actions, 
     card->addLayout(header);
     setFocusProxy(close);
 
+    // Everything below the header scrolls inside the card, so the header stays in view.
+    scroll_ = new QScrollArea;
+    scroll_->setObjectName(QStringLiteral("tradeDetailScroll"));
+    scroll_->setWidgetResizable(true);
+    scroll_->setFrameShape(QFrame::NoFrame);
+    scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll_->viewport()->setAutoFillBackground(false);
+    scrolled_ = new QWidget;
+    scrolled_->setAttribute(Qt::WA_TranslucentBackground);
+    auto* inner = new QVBoxLayout(scrolled_);
+    inner->setContentsMargins(0, 0, 8, 0);
+    inner->setSpacing(14);
+    scroll_->setWidget(scrolled_);
+    card->addWidget(scroll_);
+
     // ---- Buttons
     auto* buttons = new QHBoxLayout;
     editButton_ = ui::makeButton(QStringLiteral("Edit Trade"), QStringLiteral("secondary"));
@@ -124,22 +139,19 @@ TradeDetailDialog::TradeDetailDialog(QWidget* host, TradeDetailActions actions, 
     });
     closeTradeButton_ = new ui::PrimaryButton(QStringLiteral("Close Trade"));
     closeTradeButton_->setObjectName(QStringLiteral("tradeDetailCloseTrade"));
-    connect(closeTradeButton_, &QPushButton::clicked, this, [this] {
-        if (auto* scroll = findChild<QScrollArea*>()) {
-            scroll->ensureWidgetVisible(closeSection_);
-        }
-    });
+    connect(closeTradeButton_, &QPushButton::clicked, this,
+            [this] { scroll_->ensureWidgetVisible(closeSection_, 0, 0); });
     buttons->addWidget(editButton_);
     buttons->addWidget(remove);
     buttons->addWidget(closeTradeButton_);
     buttons->addStretch(1);
-    card->addLayout(buttons);
+    inner->addLayout(buttons);
 
     activeNote_ =
         wrapped(QStringLiteral("This trade is still active. Final P&L and R will be locked in when the "
                                "trade is closed."),
                 QStringLiteral("muted"), QStringLiteral("tradeDetailActiveNote"));
-    card->addWidget(activeNote_);
+    inner->addWidget(activeNote_);
 
     // ---- Edit
     QVBoxLayout* edit = nullptr;
@@ -163,7 +175,7 @@ TradeDetailDialog::TradeDetailDialog(QWidget* host, TradeDetailActions actions, 
     editButtons->addWidget(cancelEdit);
     editButtons->addStretch(1);
     edit->addLayout(editButtons);
-    card->addWidget(editSection_);
+    inner->addWidget(editSection_);
 
     // ---- Close
     QVBoxLayout* closing = nullptr;
@@ -185,10 +197,10 @@ TradeDetailDialog::TradeDetailDialog(QWidget* host, TradeDetailActions actions, 
     closeRow->addWidget(saveClose);
     closeRow->addStretch(1);
     closing->addLayout(closeRow);
-    card->addWidget(closeSection_);
+    inner->addWidget(closeSection_);
 
     body_ = new TradeDetailView;
-    card->addWidget(body_);
+    inner->addWidget(body_);
 }
 
 std::string TradeDetailDialog::zone() const
@@ -218,6 +230,22 @@ void TradeDetailDialog::setProps(const TradeDetailProps& props)
     }
 }
 
+void TradeDetailDialog::resizeEvent(QResizeEvent* event)
+{
+    CardLayer::resizeEvent(event);
+    fitScroll();
+}
+
+void TradeDetailDialog::fitScroll()
+{
+    if (!scroll_) {
+        return;
+    }
+    // As tall as the content, but never taller than what the window leaves below the header.
+    const int available = std::max(240, height() - 48 - 60 - 140);
+    scroll_->setFixedHeight(std::min(scrolled_->sizeHint().height(), available));
+}
+
 void TradeDetailDialog::setEditing(bool editing)
 {
     editing_ = editing && props_.selectedTrade;
@@ -230,6 +258,7 @@ void TradeDetailDialog::setEditing(bool editing)
     }
     editSection_->setVisible(editing_);
     editButton_->setText(editing_ ? QStringLiteral("Cancel Edit") : QStringLiteral("Edit Trade"));
+    fitScroll();
 }
 
 void TradeDetailDialog::render()
@@ -241,6 +270,7 @@ void TradeDetailDialog::render()
     closeSection_->setVisible(t.isOpen());
     setEditing(editing_);
     body_->show(t, services_.screenshots);
+    fitScroll();
 }
 
 void TradeDetailDialog::renderHeader(const Trade& t)

@@ -8,6 +8,7 @@
 #include "app/ui/card_layer.h"
 
 class QLabel;
+class QScrollArea;
 class QPushButton;
 class QVBoxLayout;
 
@@ -29,7 +30,11 @@ public:
     void saveEdit();
     void saveClose();
 
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
 private:
+    void fitScroll();
     void render();
     void renderHeader(const Trade& t);
     bool hand(const TradeInput& input);
@@ -54,6 +59,8 @@ private:
     QWidget* closeSection_;
     TradeCloseForm* closeForm_;
     TradeDetailView* body_;
+    QScrollArea* scroll_ = nullptr;
+    QWidget* scrolled_ = nullptr;
 };
 
 } // namespace qm
