@@ -120,7 +120,7 @@ int main(int argc, char** argv)
         auto found = searchTrades(*root.derived().accountTrades, "breakout");
         rootSearch.push_back(static_cast<double>(c.nsecsElapsed()) / 1e6);
     }
-    report("the root's search over the account trades alone", rootSearch);
+    report("for comparison: rebuilding every trade's text per search", rootSearch);
 
     std::vector<double> keystrokes;
     for (int round = 0; round < 3; ++round) {
