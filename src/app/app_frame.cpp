@@ -167,10 +167,14 @@ void AppFrame::render(int changes)
                             QString::fromStdString(derived.activeAccountName));
     }
     const std::size_t current = indexOf(state.screen);
-    if (stack_->currentIndex() != static_cast<int>(current)) {
+    const bool entering = stack_->currentIndex() != static_cast<int>(current);
+    if (entering) {
         stack_->setCurrentIndex(static_cast<int>(current));
     }
-    if (stale_[current]) {
+    if (entering && state.screen == Screen::Trades) {
+        tradeLog_->startVisit(tradeLogProps(root_)); // the Trade Log starts afresh at every visit
+        stale_[current] = false;
+    } else if (stale_[current]) {
         renderScreen(state.screen);
         stale_[current] = false;
     }

@@ -1,6 +1,7 @@
 #include "app/app_root.h"
 
 #include "app/formatting.h"
+#include "app/trade_search_index.h"
 #include "app/ui/dialogs.h"
 #include "app/ui/toasts.h"
 #include "engine/trade_builder.h"
@@ -170,19 +171,39 @@ void AppRoot::recomputeGuard()
     derived_.guard = evaluateBehaviorGuard(*journal_, derived_.activeAccountId, now());
 }
 
+void AppRoot::ensureSearchIndex()
+{
+    if (searchIndexOf_ != derived_.accountTrades) {
+        searchIndex_ = std::make_shared<const TradeSearchIndex>(*derived_.accountTrades);
+        searchIndexOf_ = derived_.accountTrades;
+    }
+}
+
 void AppRoot::recomputeSearch()
 {
     if (state_.searchText.empty()) {
         derived_.searchedTrades = derived_.accountTrades;
     } else {
-        derived_.searchedTrades = std::make_shared<const std::vector<TradePtr>>(
-            searchTrades(*derived_.accountTrades, state_.searchText));
+        ensureSearchIndex();
+        derived_.searchedTrades =
+            std::make_shared<const std::vector<TradePtr>>(searchIndex_->search(state_.searchText));
     }
 }
 
 void AppRoot::notify(int changes)
 {
     emit changed(changes);
+    // On the Trades screen the trader may search at any moment: make the search text ready once
+    // the window has been drawn, rather than during the first keystroke.
+    if (state_.screen == Screen::Trades && searchIndexOf_ != derived_.accountTrades && !searchIndexQueued_) {
+        searchIndexQueued_ = true;
+        QTimer::singleShot(0, this, [this] {
+            searchIndexQueued_ = false;
+            if (state_.screen == Screen::Trades) {
+                ensureSearchIndex();
+            }
+        });
+    }
 }
 
 // ---- Operations ---------------------------------------------------------------------------------

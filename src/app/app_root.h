@@ -27,6 +27,7 @@
 namespace qm {
 
 class ScreenshotMigration;
+class TradeSearchIndex;
 
 using JournalPtr = std::shared_ptr<const Journal>;
 
@@ -144,6 +145,7 @@ private:
     void recomputeScope();
     void recomputeGuard();
     void recomputeSearch();
+    void ensureSearchIndex();
     void restartRollover();
     void scheduleRollover();
     void rearmGuardTick();
@@ -159,6 +161,10 @@ private:
     std::optional<Scheduler::TimerId> rolloverTimer_;
     std::optional<Scheduler::TimerId> guardTimer_;
     std::unique_ptr<ScreenshotMigration> migration_;
+    // The search text of the account trades, built at the first search after they change.
+    std::shared_ptr<const TradeSearchIndex> searchIndex_;
+    TradeListPtr searchIndexOf_;
+    bool searchIndexQueued_ = false;
     bool migrationQueued_ = false;
 };
 

@@ -21,9 +21,13 @@
 #include "app/ui/toasts.h"
 #include "app/ui/widgets.h"
 #include "engine/rule_checks.h"
+#include "engine/stats.h"
 #include "journal_generator.h"
 #include "model/journal_ops.h"
 #include "screens/dashboard/dashboard_screen.h"
+#include "screens/review/active_trades_tab.h"
+#include "screens/review/closed_trades_tab.h"
+#include "screens/review/trade_log_screen.h"
 #include "shell/desktop_services.h"
 #include "store/data_folder.h"
 #include "store/envelope.h"
@@ -521,6 +525,73 @@ void dashboardScenes(Shooter& shooter)
     }
 }
 
+// The Trade Log and the trade detail dialog in their states.
+void tradeLogScenes(Shooter& shooter)
+{
+    {
+        Scene empty;
+        Journal journal = freshJournal(kNow);
+        journal.account.setupComplete = true;
+        journal.account.startingBalance = 50000;
+        empty.home.writeJournalFile(syncActiveAccount(std::move(journal), kNow));
+        empty.home.acknowledgeDisclaimer();
+        empty.start();
+        empty.root().setScreen(Screen::Trades);
+        shooter.shoot(empty, QStringLiteral("tl-01-no-trades-yet"));
+    }
+    Scene scene;
+    scene.home.writeJournalFile(generatedJournal(2000));
+    scene.home.acknowledgeDisclaimer();
+    scene.start();
+    AppRoot& root = scene.root();
+    root.setScreen(Screen::Trades);
+    auto* page = static_cast<TradeLogScreen*>(scene.app->window().frame()->screenWidget(Screen::Trades));
+    shooter.shoot(scene, QStringLiteral("tl-02-active-trades"));
+    for (const TradePtr& t : *root.derived().accountTrades) {
+        if (t->isOpen()) {
+            page->activeTab()->openQuickClose(t->id);
+            break;
+        }
+    }
+    shooter.shoot(scene, QStringLiteral("tl-03-quick-close-row"));
+    page->setTab(TradeLogScreen::Tab::Closed);
+    shooter.shoot(scene, QStringLiteral("tl-04-closed-trades"));
+    TradeLogFilters losses;
+    losses.violations = "violations";
+    losses.result = "loss";
+    page->closedTab()->applyFresh(losses);
+    page->closedTab()->saveCurrent(QStringLiteral("Rule-breaking losers"));
+    shooter.shoot(scene, QStringLiteral("tl-05-filter-panel-saved-chip"));
+    root.setSearchText("zzzz-no-such-trade");
+    shooter.shoot(scene, QStringLiteral("tl-06-no-matches"));
+    root.setSearchText("");
+    page->closedTab()->clearAll();
+    page->setDayFilter(localDayKey(*root.derived().accountTrades->front()));
+    shooter.shoot(scene, QStringLiteral("tl-07-day-filter"));
+    page->setTab(TradeLogScreen::Tab::Calendar);
+    shooter.shoot(scene, QStringLiteral("tl-08-calendar-coming"));
+
+    const auto& trades = *root.derived().accountTrades;
+    const auto closed = std::find_if(trades.begin(), trades.end(), [](const TradePtr& t) {
+        return !t->isOpen() && !t->notes.empty() && violationCount(*t) > 0;
+    });
+    const auto open =
+        std::find_if(trades.begin(), trades.end(), [](const TradePtr& t) { return t->isOpen(); });
+    if (closed != trades.end()) {
+        root.selectTrade(*closed);
+        shooter.shoot(scene, QStringLiteral("tl-09-detail-closed"));
+        scene.click("tradeDetailEdit");
+        shooter.shoot(scene, QStringLiteral("tl-10-detail-editing"));
+        scene.click("cancelEditTrade");
+        root.clearSelectedTrade();
+    }
+    if (open != trades.end()) {
+        root.selectTrade(*open);
+        shooter.shoot(scene, QStringLiteral("tl-11-detail-active"));
+        root.clearSelectedTrade();
+    }
+}
+
 // ---- Measurements -------------------------------------------------------------------------------
 
 class PaintWatch : public QObject
@@ -775,10 +846,15 @@ int main(int argc, char** argv)
         return measureDashboard();
     }
     Shooter shooter(QString::fromLocal8Bit(argv[1]));
+    if (argc > 2 && std::string(argv[2]) == "--trade-log") {
+        tradeLogScenes(shooter);
+        return 0;
+    }
     widgetGallery(QString::fromLocal8Bit(argv[1]));
     freshScenes(shooter);
     generatedScenes(shooter);
     logTradeScenes(shooter);
     dashboardScenes(shooter);
+    tradeLogScenes(shooter);
     return 0;
 }

@@ -49,23 +49,37 @@ void Layer::paintEvent(QPaintEvent*)
 
 bool Layer::focusNextPrevChild(bool next)
 {
-    // Walk the focus chain from the current widget and stop at the first focusable control of
-    // this layer, so the keyboard never reaches what lies underneath.
-    QWidget* start = focusWidget();
-    if (!start || !isAncestorOf(start)) {
-        start = this;
-    }
-    QWidget* w = start;
-    for (int guard = 0; guard < 1000; ++guard) {
-        w = next ? w->nextInFocusChain() : w->previousInFocusChain();
-        if (!w || w == start) {
-            break;
-        }
-        if (isAncestorOf(w) && w->isVisible() && w->isEnabled() && (w->focusPolicy() & Qt::TabFocus)) {
-            w->setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
-            return true;
+    // Cycle among this layer's own focusable controls, so the keyboard never reaches what lies
+    // underneath. They are taken from the layer itself rather than by walking the window's whole
+    // focus chain, which on a full window runs to thousands of widgets.
+    QList<QWidget*> controls;
+    for (QWidget* w : findChildren<QWidget*>()) {
+        if (w->isVisible() && w->isEnabled() && (w->focusPolicy() & Qt::TabFocus)) {
+            controls.push_back(w);
         }
     }
+    if (controls.isEmpty()) {
+        return true;
+    }
+    // Keep the order the focus chain gives them.
+    QList<QWidget*> ordered;
+    ordered.reserve(controls.size());
+    QWidget* w = controls.front();
+    for (qsizetype guard = 0; guard <= controls.size() * 64 && ordered.size() < controls.size(); ++guard) {
+        if (controls.contains(w) && !ordered.contains(w)) {
+            ordered.push_back(w);
+        }
+        w = w->nextInFocusChain();
+    }
+    for (QWidget* c : controls) {
+        if (!ordered.contains(c)) {
+            ordered.push_back(c); // out of the chain's reach: after the rest, in creation order
+        }
+    }
+    const qsizetype at = ordered.indexOf(focusWidget());
+    const qsizetype n = ordered.size();
+    const qsizetype to = at < 0 ? (next ? 0 : n - 1) : (at + (next ? 1 : n - 1)) % n;
+    ordered[to]->setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
     return true;
 }
 

@@ -1,13 +1,22 @@
 #pragma once
-// The trade detail dialog over the current screen. For now: the trade's symbol and a way out.
+// The trade detail dialog over the current screen: one trade in full (figures, rule checks,
+// notes, screenshot, history), with Edit Trade, Close Active Trade and Delete. Every change goes
+// through the trade builder and the root's update; the dialog shows whatever the root hands it.
 
 #include "app/app_services.h"
 #include "app/screen_props.h"
 #include "app/ui/card_layer.h"
 
 class QLabel;
+class QScrollArea;
+class QPushButton;
+class QVBoxLayout;
 
 namespace qm {
+
+class TradeCloseForm;
+class TradeDetailView;
+class TradeEditForm;
 
 class TradeDetailDialog : public ui::CardLayer
 {
@@ -16,11 +25,42 @@ public:
     TradeDetailDialog(QWidget* host, TradeDetailActions actions, AppServices& services);
     void setProps(const TradeDetailProps& props);
 
+    bool editing() const { return editing_; }
+    void setEditing(bool editing);
+    void saveEdit();
+    void saveClose();
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
 private:
+    void fitScroll();
+    void render();
+    void renderHeader(const Trade& t);
+    bool hand(const TradeInput& input);
+    std::string zone() const;
+
     TradeDetailActions actions_;
     AppServices& services_;
     TradeDetailProps props_;
+    bool editing_ = false;
+
     QLabel* title_;
+    QLabel* pill_;
+    QLabel* setupLine_;
+    QLabel* datesLine_;
+    QLabel* planBadge_;
+    QLabel* violationsBadge_;
+    QPushButton* editButton_;
+    QPushButton* closeTradeButton_;
+    QLabel* activeNote_;
+    QWidget* editSection_;
+    TradeEditForm* editForm_;
+    QWidget* closeSection_;
+    TradeCloseForm* closeForm_;
+    TradeDetailView* body_;
+    QScrollArea* scroll_ = nullptr;
+    QWidget* scrolled_ = nullptr;
 };
 
 } // namespace qm

@@ -65,6 +65,9 @@ public:
     void start(LocalStoreOptions local = {}, std::optional<Journal> journal = std::nullopt,
                bool acknowledged = false);
 
+    // Ends the application (its stores closed), so that start() can run it again on the same home.
+    void stop() { app_.reset(); }
+
     Application& app() { return *app_; }
     AppRoot& root();
     QWidget* host();

@@ -1,0 +1,62 @@
+#include "screens/review/trade_table_view.h"
+
+#include "app/ui/palette.h"
+
+#include <QHeaderView>
+#include <QScrollBar>
+#include <QTableView>
+
+#include <algorithm>
+
+namespace qm {
+
+namespace {
+constexpr int kRowHeight = 38;
+} // namespace
+
+QTableView* makeTradeTable(QAbstractItemModel* model, QWidget* parent)
+{
+    auto* view = new QTableView(parent);
+    view->setModel(model);
+    view->setShowGrid(false);
+    view->setWordWrap(false);
+    view->setAlternatingRowColors(false);
+    view->setSelectionMode(QAbstractItemView::NoSelection);
+    view->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    view->setFocusPolicy(Qt::NoFocus);
+    view->setMouseTracking(true);
+    view->setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
+    view->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+    view->verticalHeader()->hide();
+    view->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    view->verticalHeader()->setDefaultSectionSize(kRowHeight);
+    view->horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    view->horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
+    view->horizontalHeader()->setDefaultSectionSize(118);
+    view->horizontalHeader()->setHighlightSections(false);
+    view->horizontalHeader()->setStretchLastSection(false);
+    view->setCursor(Qt::PointingHandCursor);
+    using ui::cssColour;
+    namespace c = ui::colour;
+    view->setStyleSheet(
+        QStringLiteral("QTableView { background: %1; border: 1px solid %2; border-radius: 12px; color: %3;"
+                       " font-size: 13px; }"
+                       "QTableView::item { padding: 0 10px; border-bottom: 1px solid %4; }"
+                       "QHeaderView::section { background: %5; color: %6; border: none;"
+                       " border-bottom: 1px solid %2; padding: 8px 10px; font-size: 11px; font-weight: 700; }"
+                       "QTableCornerButton::section { background: %5; border: none; }")
+            .arg(cssColour(ui::themed(c::zinc950)), cssColour(QColor(255, 255, 255, 20)),
+                 cssColour(ui::themed(c::zinc300, true)), cssColour(QColor(255, 255, 255, 10)),
+                 cssColour(ui::themed(c::zinc900)), cssColour(ui::themed(c::zinc400, true))));
+    return view;
+}
+
+void fitTableHeight(QTableView* view, int rows, int maxRows)
+{
+    const int shown = std::clamp(rows, 1, maxRows);
+    const int header = view->horizontalHeader()->sizeHint().height();
+    const int scrollBar = view->horizontalScrollBar()->sizeHint().height();
+    view->setFixedHeight(header + shown * kRowHeight + scrollBar + 4);
+}
+
+} // namespace qm
