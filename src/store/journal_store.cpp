@@ -860,6 +860,17 @@ StorageUsage JournalStore::storageUsage()
 // ---------------------------------------------------------------------------------------------
 // Preferences
 
+std::optional<std::string> JournalStore::fileCreatedAt() const
+{
+    std::lock_guard lock(mutex_);
+    return fileCreated_;
+}
+
+BackupExportInput JournalStore::backupInput(Instant now)
+{
+    return BackupExportInput{appVersion_, fileCreatedAt(), readPreferences(), now};
+}
+
 Preferences JournalStore::readPreferences()
 {
     Preferences prefs;

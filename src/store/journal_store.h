@@ -9,6 +9,7 @@
 
 #include "model/json_codec.h"
 #include "model/records.h"
+#include "store/backup_export.h"
 #include "store/envelope.h"
 #include "store/expected.h"
 #include "store/file_access.h"
@@ -16,10 +17,10 @@
 #include "store/serial_worker.h"
 #include "store/timing.h"
 
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <memory>
-#include <atomic>
 #include <mutex>
 #include <optional>
 #include <random>
@@ -116,6 +117,12 @@ public:
     // False while the journal file, passed over at start on its header, is still being read whole
     // after start; its boot warning (if any) is in status() once this is true.
     bool startChecksDone() const { return fileChecked_.load(); }
+
+    // What a full backup carries beside the journal: the journal file's creation time as the
+    // store holds it, and the interface preferences that have a value.
+    std::optional<std::string> fileCreatedAt() const;
+    Preferences preferences() { return readPreferences(); }
+    BackupExportInput backupInput(Instant now);
     StoreStatus status() const;
     StorageUsage storageUsage();
 

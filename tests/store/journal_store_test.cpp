@@ -187,11 +187,15 @@ INSTANTIATE_TEST_SUITE_P(Cases, BootDecision,
 TEST_F(JournalStoreTest, FileWithoutMirrorIsAdoptedWithItsCreationTime)
 {
     const Journal inFile = journalWithTrades(2);
-    seedFile(envelopeOf(inFile, kStart - 1h));
+    seedFile(envelopeOf(inFile, kStart - 1h, {{"quellmark_onboarding_seen", "true"}, {"not_ours", "x"}}));
     auto& store = h.start();
     EXPECT_EQ(store.status().bootSource, BootSource::File);
     const Journal journal = openStartupJournal(store);
     EXPECT_EQ(compact(journal), compact(inFile));
+    // What a full backup made now would carry beside the journal.
+    const BackupExportInput backup = store.backupInput(kStart);
+    EXPECT_EQ(backup.fileCreatedAt, "2025-01-01T00:00:00.000Z");
+    EXPECT_EQ(backup.localPrefs, (Preferences{{"quellmark_onboarding_seen", "true"}}));
     h.settle();
     const auto written = readEnvelope(h.fileText("journal.json"));
     EXPECT_EQ(written.file.createdAt, "2025-01-01T00:00:00.000Z");
