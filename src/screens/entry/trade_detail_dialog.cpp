@@ -39,18 +39,6 @@ void setBadge(QLabel* badge, const QString& text, bool good)
     ui::setStyleRole(badge, "status", good ? QStringLiteral("pass") : QStringLiteral("fail"));
 }
 
-// A titled card; its body layout is returned through `body`.
-QFrame* section(const QString& name, const QString& title, QVBoxLayout*& body)
-{
-    auto* card = ui::makeSurface(QStringLiteral("panel"));
-    card->setObjectName(name);
-    body = new QVBoxLayout(card);
-    body->setContentsMargins(18, 16, 18, 16);
-    body->setSpacing(8);
-    body->addWidget(ui::makeLabel(title, QStringLiteral("heading")));
-    return card;
-}
-
 QLabel* wrapped(const QString& text, const QString& role, const QString& name = {})
 {
     auto* label = ui::makeLabel(text, role);
@@ -155,7 +143,8 @@ TradeDetailDialog::TradeDetailDialog(QWidget* host, TradeDetailActions actions, 
 
     // ---- Edit
     QVBoxLayout* edit = nullptr;
-    editSection_ = section(QStringLiteral("tradeEditSection"), QStringLiteral("Edit Logged Trade"), edit);
+    editSection_ =
+        detailSection(QStringLiteral("tradeEditSection"), QStringLiteral("Edit Logged Trade"), edit);
     edit->insertWidget(
         0, ui::makeCaption(QStringLiteral("Correct the trade details"), QStringLiteral("eyebrow")));
     edit->addWidget(
@@ -180,7 +169,7 @@ TradeDetailDialog::TradeDetailDialog(QWidget* host, TradeDetailActions actions, 
     // ---- Close
     QVBoxLayout* closing = nullptr;
     closeSection_ =
-        section(QStringLiteral("tradeCloseSection"), QStringLiteral("Close Active Trade"), closing);
+        detailSection(QStringLiteral("tradeCloseSection"), QStringLiteral("Close Active Trade"), closing);
     closing->insertWidget(0,
                           ui::makeCaption(QStringLiteral("Live / Active Trade"), QStringLiteral("eyebrow")));
     closing->addWidget(

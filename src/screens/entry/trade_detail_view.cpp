@@ -27,17 +27,6 @@ QString twoDecimals(std::optional<double> value)
     return qstr(ratio(value, 2));
 }
 
-QFrame* section(const QString& name, const QString& title, QVBoxLayout*& body)
-{
-    auto* card = ui::makeSurface(QStringLiteral("panel"));
-    card->setObjectName(name);
-    body = new QVBoxLayout(card);
-    body->setContentsMargins(18, 16, 18, 16);
-    body->setSpacing(8);
-    body->addWidget(ui::makeLabel(title, QStringLiteral("heading")));
-    return card;
-}
-
 QLabel* wrapped(const QString& role, const QString& name)
 {
     auto* label = ui::makeLabel({}, role);
@@ -179,15 +168,15 @@ TradeDetailView::TradeDetailView(QWidget* parent) : QWidget(parent)
     auto* panels = new QHBoxLayout;
     panels->setSpacing(12);
     panels->addWidget(
-        section(QStringLiteral("tradeSetupPanel"), QStringLiteral("Trade Setup"), setup_.layout), 1,
+        detailSection(QStringLiteral("tradeSetupPanel"), QStringLiteral("Trade Setup"), setup_.layout), 1,
         Qt::AlignTop);
-    panels->addWidget(section(QStringLiteral("executionContextPanel"), QStringLiteral("Execution Context"),
-                              context_.layout),
+    panels->addWidget(detailSection(QStringLiteral("executionContextPanel"),
+                                    QStringLiteral("Execution Context"), context_.layout),
                       1, Qt::AlignTop);
     QVBoxLayout* checks = nullptr;
     panels->addWidget(
-        section(QStringLiteral("ruleChecksPanel"), QStringLiteral("Risk Guard / Rule Checks"), checks), 1,
-        Qt::AlignTop);
+        detailSection(QStringLiteral("ruleChecksPanel"), QStringLiteral("Risk Guard / Rule Checks"), checks),
+        1, Qt::AlignTop);
     auto* counts = new QHBoxLayout;
     for (const char* status : {"pass", "warn", "fail"}) {
         auto* badge = ui::makeLabel({});
@@ -208,7 +197,7 @@ TradeDetailView::TradeDetailView(QWidget* parent) : QWidget(parent)
     layout->addLayout(panels);
 
     QVBoxLayout* notes = nullptr;
-    layout->addWidget(section(QStringLiteral("userNotesSection"), QStringLiteral("User Notes"), notes));
+    layout->addWidget(detailSection(QStringLiteral("userNotesSection"), QStringLiteral("User Notes"), notes));
     nudge_ = wrapped(QStringLiteral("muted"), QStringLiteral("ruleBreakNudge"));
     nudge_->setProperty("tone", QStringLiteral("warning"));
     nudge_->setText(QStringLiteral(
@@ -220,7 +209,7 @@ TradeDetailView::TradeDetailView(QWidget* parent) : QWidget(parent)
 
     QVBoxLayout* shot = nullptr;
     layout->addWidget(
-        section(QStringLiteral("screenshotSection"), QStringLiteral("Screenshot / Chart Image"), shot));
+        detailSection(QStringLiteral("screenshotSection"), QStringLiteral("Screenshot / Chart Image"), shot));
     missingTitle_ = ui::makeLabel(QStringLiteral("Screenshot file missing"), QStringLiteral("value"));
     missingTitle_->setObjectName(QStringLiteral("screenshotMissing"));
     missingTitle_->setProperty("tone", QStringLiteral("warning"));
@@ -239,8 +228,8 @@ TradeDetailView::TradeDetailView(QWidget* parent) : QWidget(parent)
         shot->addWidget(w);
     }
 
-    layout->addWidget(
-        section(QStringLiteral("tradeHistorySection"), QStringLiteral("Trade History"), history_.layout));
+    layout->addWidget(detailSection(QStringLiteral("tradeHistorySection"), QStringLiteral("Trade History"),
+                                    history_.layout));
 }
 
 void TradeDetailView::show(const Trade& t, ScreenshotStore* screenshots)
@@ -458,6 +447,17 @@ void TradeDetailView::showScreenshot(const Trade& t, ScreenshotStore* screenshot
         reference_->setText(qstr(t.screenshotUrl));
     }
     noScreenshot_->setVisible(!image && t.screenshotUrl.empty());
+}
+
+QFrame* detailSection(const QString& name, const QString& title, QVBoxLayout*& body)
+{
+    auto* card = ui::makeSurface(QStringLiteral("panel"));
+    card->setObjectName(name);
+    body = new QVBoxLayout(card);
+    body->setContentsMargins(18, 16, 18, 16);
+    body->setSpacing(8);
+    body->addWidget(ui::makeLabel(title, QStringLiteral("heading")));
+    return card;
 }
 
 } // namespace qm

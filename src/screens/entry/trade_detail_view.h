@@ -10,6 +10,7 @@
 #include <map>
 #include <vector>
 
+class QFrame;
 class QGridLayout;
 class QLabel;
 class QVBoxLayout;
@@ -17,6 +18,9 @@ class QVBoxLayout;
 namespace qm {
 
 class ScreenshotStore;
+
+// A titled card of the trade detail; its body layout is returned through `body`.
+QFrame* detailSection(const QString& name, const QString& title, QVBoxLayout*& body);
 namespace ui {
 class RuleCheckRow;
 class StatTile;
