@@ -16,6 +16,8 @@
 
 namespace qm {
 
+struct ReviewIndex;
+
 struct SetupTotal {
     std::string setup;
     double pnl = 0;
@@ -109,6 +111,10 @@ struct ReviewScopeData {
     std::vector<AccountComparisonRow> comparison; // empty below two accounts
 };
 ReviewScopeData reviewScopeData(const Journal& journal, ReviewScope scope);
+// The same from an index built from this very journal (buildReviewIndex, review_index.h). The
+// index serves both scopes: a screen builds it once per journal version and switches scope
+// without walking the trades again.
+ReviewScopeData reviewScopeData(const Journal& journal, const ReviewIndex& index, ReviewScope scope);
 
 // The summary of the scope's closed trades whose result time lies in the period.
 PeriodSummary periodSummary(const ReviewScopeData& data, const ReviewPeriod& period);

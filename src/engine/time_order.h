@@ -18,6 +18,11 @@ namespace qm {
 // Unreadable times sort before every real one.
 inline constexpr std::int64_t kUnreadableMillis = std::numeric_limits<std::int64_t>::min();
 
+// Milliseconds since the epoch of a time written exactly as yyyy-MM-ddTHH:mm:ss.sssZ; nothing
+// for any other text. Every reader of times agrees on such a text, and such texts order as their
+// times do.
+std::optional<std::int64_t> canonicalMillis(std::string_view text);
+
 // Milliseconds since the epoch of a stored time: the usual yyyy-MM-ddTHH:mm:ss.sssZ is read
 // directly, any other text as parseIso reads it.
 std::optional<std::int64_t> isoMillis(std::string_view text);
