@@ -81,6 +81,7 @@ struct AccountComparisonRow {
     double avgDiscipline = 0;
     int ruleBreakLosses = 0;
     std::optional<std::string> lastTradeAt; // over all its trades, open ones included
+    bool operator==(const AccountComparisonRow&) const = default;
 };
 // One row per account of the journal, archived ones included, in account order.
 std::vector<AccountComparisonRow> accountComparison(const Journal& journal);
