@@ -5,6 +5,7 @@
 #include "engine/time_order.h"
 #include "model/journal_ops.h"
 
+#include <cstring>
 #include <unordered_map>
 
 namespace qm {
@@ -68,36 +69,24 @@ private:
     std::unordered_map<std::string_view, std::int32_t> map_;
 };
 
-// Asks for the cache lines of the record fields the walk reads.
-void prefetchRecord(const Trade& t)
-{
-    prefetchMember(t.accountId);
-    prefetchMember(t.openedAt);
-    prefetchMember(t.closedAt);
-    prefetchMember(t.pnl);
-    prefetchMember(t.rMultiple);
-    prefetchMember(t.disciplineScore);
-    prefetchMember(t.followedPlan);
-    prefetchMember(t.ruleChecks);
-}
+// What the first pass copies out of a trade record. Each pass has a short body with no
+// dependence between trades, so the processor keeps many trades' cache misses in flight at
+// once; one long body per trade would wait for them one trade at a time.
+struct Gathered {
+    const char* at; // result time text
+    std::size_t atSize;
+    const RuleCheck* checks;
+    const RuleCheck* checksEnd;
+    double pnl;
+    double r;
+    double discipline;
+    bool closed;
+    bool followedPlan;
+};
 
-// Asks for what the record points to: the owner and time texts and the checks' verdicts.
-void prefetchTexts(const Trade& t)
-{
-    if (t.accountId) {
-        __builtin_prefetch(t.accountId->data());
-    }
-    if (t.closedAt && !t.closedAt->empty()) {
-        __builtin_prefetch(t.closedAt->data());
-    } else {
-        __builtin_prefetch(t.openedAt.data());
-    }
-    if (t.pnl && t.followedPlan) {
-        for (const auto& c : t.ruleChecks) {
-            __builtin_prefetch(&c.passed);
-        }
-    }
-}
+struct CanonicalText {
+    char text[24];
+};
 
 } // namespace
 
@@ -115,56 +104,106 @@ ReviewIndex buildReviewIndex(const Journal& journal)
 
     ReviewIndex index;
     index.lastTradeAt.resize(journal.accounts.size());
+    const auto& trades = journal.trades;
+    const std::size_t n = trades.size();
+
+    // 1. The record fields.
+    std::vector<Gathered> gathered(n);
+    for (std::size_t i = 0; i < n; ++i) {
+        if (!trades[i]) {
+            gathered[i] = Gathered{};
+            continue;
+        }
+        const Trade& t = *trades[i];
+        const std::string_view at = resultTimeText(t);
+        gathered[i] = {at.data(),
+                       at.size(),
+                       t.ruleChecks.data(),
+                       t.ruleChecks.data() + t.ruleChecks.size(),
+                       t.pnl.value_or(0),
+                       t.rMultiple.value_or(0),
+                       t.disciplineScore,
+                       t.pnl.has_value(),
+                       t.followedPlan};
+    }
+    // 2. The owners, from the account id texts.
+    std::vector<std::int32_t> owner(n, -1);
+    for (std::size_t i = 0; i < n; ++i) {
+        if (trades[i]) {
+            owner[i] = owners.of(*trades[i]);
+        }
+    }
+    // 3. The time texts copied next to each other, then read.
+    std::vector<CanonicalText> texts(n);
+    for (std::size_t i = 0; i < n; ++i) {
+        if (gathered[i].atSize == sizeof(CanonicalText::text)) {
+            std::memcpy(texts[i].text, gathered[i].at, sizeof(CanonicalText::text));
+        }
+    }
+    std::vector<std::int64_t> millis(n, kUnreadableMillis);
+    std::vector<bool> canonical(n);
+    for (std::size_t i = 0; i < n; ++i) {
+        if (gathered[i].atSize == sizeof(CanonicalText::text)) {
+            if (const auto ms = canonicalMillis(std::string_view(texts[i].text, sizeof(CanonicalText::text)))) {
+                millis[i] = *ms;
+                canonical[i] = true;
+            }
+        }
+    }
+    // 4. The checks of the closed trades that followed their plan (the others break it anyway).
+    std::vector<bool> breaking(n);
+    for (std::size_t i = 0; i < n; ++i) {
+        const Gathered& g = gathered[i];
+        if (!g.closed) {
+            continue;
+        }
+        bool broke = !g.followedPlan;
+        for (const RuleCheck* c = g.checks; !broke && c != g.checksEnd; ++c) {
+            broke = !c->passed && !isExcludedFromViolations(c->ruleName);
+        }
+        breaking[i] = broke;
+    }
+
     // The greatest text so far per account with its time when canonical: two canonical texts
     // order as their times, so the text comparison is needed only when either is not.
     std::vector<std::int64_t> lastMs(journal.accounts.size(), kUnreadableMillis);
     std::vector<TimedIndex> keyed;
-    const auto& trades = journal.trades;
-    const std::size_t n = trades.size();
     index.closed.reserve(n);
     keyed.reserve(n);
-
-    constexpr std::size_t kRecordsAhead = 16;
-    constexpr std::size_t kTextsAhead = 8;
     for (std::size_t i = 0; i < n; ++i) {
-        if (i + kRecordsAhead < n && trades[i + kRecordsAhead]) {
-            prefetchRecord(*trades[i + kRecordsAhead]);
-        }
-        if (i + kTextsAhead < n && trades[i + kTextsAhead]) {
-            prefetchTexts(*trades[i + kTextsAhead]);
-        }
         if (!trades[i]) {
             continue;
         }
-        const Trade& t = *trades[i];
-        const std::int32_t owner = owners.of(t);
-        const std::string_view at = resultTimeText(t);
-        const auto canonical = canonicalMillis(at);
-        if (owner >= 0) {
-            auto& last = index.lastTradeAt[static_cast<std::size_t>(owner)];
-            auto& ms = lastMs[static_cast<std::size_t>(owner)];
+        const Gathered& g = gathered[i];
+        const std::string_view at(g.at, g.atSize);
+        if (owner[i] >= 0) {
+            auto& last = index.lastTradeAt[static_cast<std::size_t>(owner[i])];
+            auto& ms = lastMs[static_cast<std::size_t>(owner[i])];
             const bool later = last.data() == nullptr ||
-                               (canonical && ms != kUnreadableMillis ? *canonical > ms : at > last);
+                               (canonical[i] && ms != kUnreadableMillis ? millis[i] > ms : at > last);
             if (later) {
                 last = at;
-                ms = canonical ? *canonical : kUnreadableMillis;
+                ms = canonical[i] ? millis[i] : kUnreadableMillis;
             }
         }
-        if (!t.pnl) {
+        if (!g.closed) {
             continue;
         }
         ReviewTradeRow row{};
-        row.resultMs = canonical ? *canonical : isoMillis(at).value_or(kUnreadableMillis);
-        row.pnl = *t.pnl;
-        row.r = t.rMultiple.value_or(0);
-        row.discipline = t.disciplineScore;
+        row.resultMs = canonical[i] ? millis[i] : isoMillis(at).value_or(kUnreadableMillis);
+        row.pnl = g.pnl;
+        row.r = g.r;
+        row.discipline = g.discipline;
         row.position = static_cast<std::uint32_t>(i);
-        row.dayCode = canonical ? daysKey(at) : 0;
-        row.owner = owner;
-        const bool active = owner >= 0 ? activeOwner[static_cast<std::size_t>(owner)]
-                                       : (t.accountId ? std::string_view(*t.accountId) : firstId) == activeId;
-        row.flags = static_cast<std::uint8_t>((active ? kRowActiveScope : 0) |
-                                              (isRuleBreaking(t) ? kRowRuleBreaking : 0));
+        row.dayCode = canonical[i] ? daysKey(std::string_view(texts[i].text, sizeof(CanonicalText::text))) : 0;
+        row.owner = owner[i];
+        const auto ownerText = [&] {
+            const Trade& t = *trades[i];
+            return t.accountId ? std::string_view(*t.accountId) : firstId;
+        };
+        const bool active =
+            owner[i] >= 0 ? activeOwner[static_cast<std::size_t>(owner[i])] : ownerText() == activeId;
+        row.flags = static_cast<std::uint8_t>((active ? kRowActiveScope : 0) | (breaking[i] ? kRowRuleBreaking : 0));
         keyed.push_back({row.resultMs, static_cast<std::uint32_t>(index.closed.size())});
         index.closed.push_back(row);
     }
