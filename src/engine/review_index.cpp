@@ -40,15 +40,16 @@ public:
         }
     }
 
-    std::int32_t of(const Trade& t) const
+    // `id` is the trade's accountId, none when it has none.
+    std::int32_t of(const char* idData, std::size_t idSize) const
     {
         if (keys_.empty()) {
             return -1;
         }
-        if (!t.accountId) {
+        if (idData == nullptr) {
             return 0;
         }
-        const std::string_view id = *t.accountId;
+        const std::string_view id(idData, idSize);
         if (keys_.size() > kLinearLimit) {
             const auto it = map_.find(id);
             return it == map_.end() ? -1 : it->second;
@@ -75,6 +76,8 @@ private:
 struct Gathered {
     const char* at; // result time text
     std::size_t atSize;
+    const char* id; // accountId text, null without one
+    std::size_t idSize;
     const RuleCheck* checks;
     const RuleCheck* checksEnd;
     double pnl;
@@ -83,6 +86,14 @@ struct Gathered {
     bool closed;
     bool followedPlan;
 };
+
+void prefetchEnds(const char* text, std::size_t size)
+{
+    if (text != nullptr) {
+        __builtin_prefetch(text);
+        __builtin_prefetch(text + size);
+    }
+}
 
 struct CanonicalText {
     char text[24];
@@ -118,6 +129,8 @@ ReviewIndex buildReviewIndex(const Journal& journal)
         const std::string_view at = resultTimeText(t);
         gathered[i] = {at.data(),
                        at.size(),
+                       t.accountId ? t.accountId->data() : nullptr,
+                       t.accountId ? t.accountId->size() : 0,
                        t.ruleChecks.data(),
                        t.ruleChecks.data() + t.ruleChecks.size(),
                        t.pnl.value_or(0),
@@ -127,15 +140,22 @@ ReviewIndex buildReviewIndex(const Journal& journal)
                        t.followedPlan};
     }
     // 2. The owners, from the account id texts.
+    constexpr std::size_t kAhead = 8;
     std::vector<std::int32_t> owner(n, -1);
     for (std::size_t i = 0; i < n; ++i) {
+        if (i + kAhead < n && gathered[i + kAhead].id != nullptr) {
+            prefetchEnds(gathered[i + kAhead].id, gathered[i + kAhead].idSize);
+        }
         if (trades[i]) {
-            owner[i] = owners.of(*trades[i]);
+            owner[i] = owners.of(gathered[i].id, gathered[i].idSize);
         }
     }
     // 3. The time texts copied next to each other, then read.
     std::vector<CanonicalText> texts(n);
     for (std::size_t i = 0; i < n; ++i) {
+        if (i + kAhead < n) {
+            prefetchEnds(gathered[i + kAhead].at, gathered[i + kAhead].atSize);
+        }
         if (gathered[i].atSize == sizeof(CanonicalText::text)) {
             std::memcpy(texts[i].text, gathered[i].at, sizeof(CanonicalText::text));
         }
@@ -153,12 +173,26 @@ ReviewIndex buildReviewIndex(const Journal& journal)
     // 4. The checks of the closed trades that followed their plan (the others break it anyway).
     std::vector<bool> breaking(n);
     for (std::size_t i = 0; i < n; ++i) {
+        if (i + kAhead < n && gathered[i + kAhead].closed && gathered[i + kAhead].followedPlan) {
+            for (const RuleCheck* c = gathered[i + kAhead].checks; c != gathered[i + kAhead].checksEnd; ++c) {
+                __builtin_prefetch(&c->passed);
+            }
+        }
         const Gathered& g = gathered[i];
         if (!g.closed) {
             continue;
         }
-        bool broke = !g.followedPlan;
-        for (const RuleCheck* c = g.checks; !broke && c != g.checksEnd; ++c) {
+        if (!g.followedPlan) {
+            breaking[i] = true;
+            continue;
+        }
+        // Every verdict is read before any name: no load waits on another.
+        bool anyFailed = false;
+        for (const RuleCheck* c = g.checks; c != g.checksEnd; ++c) {
+            anyFailed |= !c->passed;
+        }
+        bool broke = false;
+        for (const RuleCheck* c = g.checks; anyFailed && !broke && c != g.checksEnd; ++c) {
             broke = !c->passed && !isExcludedFromViolations(c->ruleName);
         }
         breaking[i] = broke;
