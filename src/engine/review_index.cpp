@@ -87,6 +87,18 @@ struct Gathered {
     bool followedPlan;
 };
 
+// Asks for the cache lines of the record fields the first pass copies.
+void prefetchRecord(const Trade& t)
+{
+    prefetchMember(t.accountId);
+    prefetchMember(t.openedAt);
+    prefetchMember(t.closedAt);
+    prefetchMember(t.pnl);
+    prefetchMember(t.rMultiple);
+    prefetchMember(t.ruleChecks);
+    prefetchMember(t.followedPlan);
+}
+
 void prefetchEnds(const char* text, std::size_t size)
 {
     if (text != nullptr) {
@@ -119,8 +131,12 @@ ReviewIndex buildReviewIndex(const Journal& journal)
     const std::size_t n = trades.size();
 
     // 1. The record fields.
+    constexpr std::size_t kAhead = 8;
     std::vector<Gathered> gathered(n);
     for (std::size_t i = 0; i < n; ++i) {
+        if (i + kAhead < n && trades[i + kAhead]) {
+            prefetchRecord(*trades[i + kAhead]);
+        }
         if (!trades[i]) {
             gathered[i] = Gathered{};
             continue;
@@ -140,7 +156,6 @@ ReviewIndex buildReviewIndex(const Journal& journal)
                        t.followedPlan};
     }
     // 2. The owners, from the account id texts.
-    constexpr std::size_t kAhead = 8;
     std::vector<std::int32_t> owner(n, -1);
     for (std::size_t i = 0; i < n; ++i) {
         if (i + kAhead < n && gathered[i + kAhead].id != nullptr) {
