@@ -111,6 +111,24 @@ struct CanonicalText {
     char text[24];
 };
 
+// The passes' working arrays, kept per thread: a long journal's arrays take megabytes, and fresh
+// ones on every recomputation would be faulted in and zeroed page by page each time.
+struct Scratch {
+    std::vector<Gathered> gathered;
+    std::vector<std::int32_t> owner;
+    std::vector<CanonicalText> texts;
+    std::vector<std::int64_t> millis;
+    std::vector<std::uint8_t> canonical;
+    std::vector<std::uint8_t> breaking;
+    std::vector<TimedIndex> keyed;
+};
+
+Scratch& scratch()
+{
+    thread_local Scratch s;
+    return s;
+}
+
 } // namespace
 
 ReviewIndex buildReviewIndex(const Journal& journal)
@@ -132,7 +150,9 @@ ReviewIndex buildReviewIndex(const Journal& journal)
 
     // 1. The record fields.
     constexpr std::size_t kAhead = 8;
-    std::vector<Gathered> gathered(n);
+    Scratch& work = scratch();
+    auto& gathered = work.gathered;
+    gathered.resize(n);
     for (std::size_t i = 0; i < n; ++i) {
         if (i + kAhead < n && trades[i + kAhead]) {
             prefetchRecord(*trades[i + kAhead]);
@@ -156,7 +176,8 @@ ReviewIndex buildReviewIndex(const Journal& journal)
                        t.followedPlan};
     }
     // 2. The owners, from the account id texts.
-    std::vector<std::int32_t> owner(n, -1);
+    auto& owner = work.owner;
+    owner.assign(n, -1);
     for (std::size_t i = 0; i < n; ++i) {
         if (i + kAhead < n && gathered[i + kAhead].id != nullptr) {
             prefetchEnds(gathered[i + kAhead].id, gathered[i + kAhead].idSize);
@@ -166,7 +187,8 @@ ReviewIndex buildReviewIndex(const Journal& journal)
         }
     }
     // 3. The time texts copied next to each other, then read.
-    std::vector<CanonicalText> texts(n);
+    auto& texts = work.texts;
+    texts.resize(n);
     for (std::size_t i = 0; i < n; ++i) {
         if (i + kAhead < n) {
             prefetchEnds(gathered[i + kAhead].at, gathered[i + kAhead].atSize);
@@ -175,18 +197,21 @@ ReviewIndex buildReviewIndex(const Journal& journal)
             std::memcpy(texts[i].text, gathered[i].at, sizeof(CanonicalText::text));
         }
     }
-    std::vector<std::int64_t> millis(n, kUnreadableMillis);
-    std::vector<bool> canonical(n);
+    auto& millis = work.millis;
+    millis.assign(n, kUnreadableMillis);
+    auto& canonical = work.canonical;
+    canonical.assign(n, 0);
     for (std::size_t i = 0; i < n; ++i) {
         if (gathered[i].atSize == sizeof(CanonicalText::text)) {
             if (const auto ms = canonicalMillis(std::string_view(texts[i].text, sizeof(CanonicalText::text)))) {
                 millis[i] = *ms;
-                canonical[i] = true;
+                canonical[i] = 1;
             }
         }
     }
     // 4. The checks of the closed trades that followed their plan (the others break it anyway).
-    std::vector<bool> breaking(n);
+    auto& breaking = work.breaking;
+    breaking.assign(n, 0);
     for (std::size_t i = 0; i < n; ++i) {
         if (i + kAhead < n && gathered[i + kAhead].closed && gathered[i + kAhead].followedPlan) {
             for (const RuleCheck* c = gathered[i + kAhead].checks; c != gathered[i + kAhead].checksEnd; ++c) {
@@ -198,7 +223,7 @@ ReviewIndex buildReviewIndex(const Journal& journal)
             continue;
         }
         if (!g.followedPlan) {
-            breaking[i] = true;
+            breaking[i] = 1;
             continue;
         }
         // Every verdict is read before any name: no load waits on another.
@@ -210,13 +235,14 @@ ReviewIndex buildReviewIndex(const Journal& journal)
         for (const RuleCheck* c = g.checks; anyFailed && !broke && c != g.checksEnd; ++c) {
             broke = !c->passed && !isExcludedFromViolations(c->ruleName);
         }
-        breaking[i] = broke;
+        breaking[i] = broke ? 1 : 0;
     }
 
     // The greatest text so far per account with its time when canonical: two canonical texts
     // order as their times, so the text comparison is needed only when either is not.
     std::vector<std::int64_t> lastMs(journal.accounts.size(), kUnreadableMillis);
-    std::vector<TimedIndex> keyed;
+    auto& keyed = work.keyed;
+    keyed.clear();
     index.closed.reserve(n);
     keyed.reserve(n);
     for (std::size_t i = 0; i < n; ++i) {
