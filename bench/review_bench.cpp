@@ -7,7 +7,6 @@
 #include "engine/report_export.h"
 #include "engine/review_data.h"
 #include "engine/review_index.h"
-#include "engine/time_order.h"
 
 #include <benchmark/benchmark.h>
 
@@ -38,6 +37,20 @@ void BM_ReviewPageMonth100k(benchmark::State& state)
     state.SetLabel(scope == ReviewScope::Active ? "active account" : "all accounts");
 }
 BENCHMARK(BM_ReviewPageMonth100k)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+// The page once the journal's index is there: a scope change, or the page drawn again.
+void BM_ReviewPageMonthFromIndex100k(benchmark::State& state)
+{
+    const Journal& journal = journal100k();
+    const ReviewIndex index = buildReviewIndex(journal);
+    const auto scope = state.range(0) == 0 ? ReviewScope::Active : ReviewScope::All;
+    for (auto _ : state) {
+        ReviewPageData data = reviewPageData(journal, index, PeriodKind::Month, 0, scope, kNow);
+        benchmark::DoNotOptimize(data);
+    }
+    state.SetLabel(scope == ReviewScope::Active ? "active account" : "all accounts");
+}
+BENCHMARK(BM_ReviewPageMonthFromIndex100k)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 // What a journal or scope change costs: everything on the page but the period summary.
 void BM_ReviewScopeData100k(benchmark::State& state)

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <array>
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <limits>
@@ -471,9 +472,9 @@ ReviewScopeData reviewScopeData(const Journal& journal, const ReviewIndex& index
         } else if (row.pnl > 0) {
             run = 0;
         }
-        std::string label = "#";
-        label += std::to_string(d.drawdown.size() + 1);
-        d.drawdown.push_back({std::move(label), roundCents(cumulative - peak)});
+        char label[24] = "#";
+        const auto end = std::to_chars(label + 1, label + sizeof label, d.drawdown.size() + 1).ptr;
+        d.drawdown.push_back({std::string(label, end), roundCents(cumulative - peak)});
         if (row.dayCode != 0) {
             d.timeline.push_back({row.resultMs, scopePos[i]});
         } else if (const auto t = readInstant(resultTimeText(*journal.trades[row.position]))) {
@@ -550,6 +551,16 @@ ReviewPageData reviewPageData(const Journal& journal, PeriodKind kind, int offse
     ReviewPageData d;
     d.period = reviewPeriod(kind, offset, now);
     d.scopeData = reviewScopeData(journal, scope);
+    d.summary = periodSummary(d.scopeData, d.period);
+    return d;
+}
+
+ReviewPageData reviewPageData(const Journal& journal, const ReviewIndex& index, PeriodKind kind, int offset,
+                              ReviewScope scope, Instant now)
+{
+    ReviewPageData d;
+    d.period = reviewPeriod(kind, offset, now);
+    d.scopeData = reviewScopeData(journal, index, scope);
     d.summary = periodSummary(d.scopeData, d.period);
     return d;
 }

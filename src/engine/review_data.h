@@ -128,6 +128,11 @@ struct ReviewPageData {
 };
 ReviewPageData reviewPageData(const Journal& journal, PeriodKind kind, int offset, ReviewScope scope,
                               Instant now);
+// The same from the journal's index. The screen keeps one index per journal version (built when
+// the journal it shows changes), calls this when the scope changes or the page is drawn, and
+// periodSummary alone when only the period moves.
+ReviewPageData reviewPageData(const Journal& journal, const ReviewIndex& index, PeriodKind kind, int offset,
+                              ReviewScope scope, Instant now);
 
 // --- Texts the page writes from these figures ---------------------------------------------------
 
