@@ -1,5 +1,5 @@
-#include "engine/rule_checks.h"
 #include "engine/review_data.h"
+#include "engine/rule_checks.h"
 
 #include "engine/format.h"
 #include "engine/local_dates.h"
@@ -115,7 +115,8 @@ std::string monthKeyText(std::uint32_t yyyymm)
 // The last twelve months with trades, ascending.
 std::vector<TrendPoint> trendPoints(std::vector<MonthTally> months)
 {
-    std::sort(months.begin(), months.end(), [](const MonthTally& a, const MonthTally& b) { return a.key < b.key; });
+    std::sort(months.begin(), months.end(),
+              [](const MonthTally& a, const MonthTally& b) { return a.key < b.key; });
     const std::size_t first = months.size() > 12 ? months.size() - 12 : 0;
     std::vector<TrendPoint> points;
     for (std::size_t i = first; i < months.size(); ++i) {
@@ -429,7 +430,9 @@ ReviewScopeData reviewScopeData(const Journal& journal, const ReviewIndex& index
 
     const auto& rows = index.closed;
     const bool all = scope == ReviewScope::All;
-    const auto inScope = [all](const ReviewTradeRow& row) { return all || (row.flags & kRowActiveScope) != 0; };
+    const auto inScope = [all](const ReviewTradeRow& row) {
+        return all || (row.flags & kRowActiveScope) != 0;
+    };
 
     // The scope's trades in stored order, and where each row landed among them.
     std::vector<std::uint32_t> scopePos(rows.size());

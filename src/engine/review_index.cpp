@@ -135,9 +135,9 @@ ReviewIndex buildReviewIndex(const Journal& journal)
 {
     const Owners owners(journal);
     const std::string activeId = activeAccountId(journal);
-    const std::string_view firstId =
-        !journal.accounts.empty() && journal.accounts.front().id ? std::string_view(*journal.accounts.front().id)
-                                                                 : std::string_view();
+    const std::string_view firstId = !journal.accounts.empty() && journal.accounts.front().id
+                                         ? std::string_view(*journal.accounts.front().id)
+                                         : std::string_view();
     std::vector<bool> activeOwner(journal.accounts.size());
     for (std::size_t i = 0; i < activeOwner.size(); ++i) {
         activeOwner[i] = owners.key(static_cast<std::int32_t>(i)) == activeId;
@@ -203,7 +203,8 @@ ReviewIndex buildReviewIndex(const Journal& journal)
     canonical.assign(n, 0);
     for (std::size_t i = 0; i < n; ++i) {
         if (gathered[i].atSize == sizeof(CanonicalText::text)) {
-            if (const auto ms = canonicalMillis(std::string_view(texts[i].text, sizeof(CanonicalText::text)))) {
+            if (const auto ms =
+                    canonicalMillis(std::string_view(texts[i].text, sizeof(CanonicalText::text)))) {
                 millis[i] = *ms;
                 canonical[i] = 1;
             }
@@ -270,7 +271,8 @@ ReviewIndex buildReviewIndex(const Journal& journal)
         row.r = g.r;
         row.discipline = g.discipline;
         row.position = static_cast<std::uint32_t>(i);
-        row.dayCode = canonical[i] ? daysKey(std::string_view(texts[i].text, sizeof(CanonicalText::text))) : 0;
+        row.dayCode =
+            canonical[i] ? daysKey(std::string_view(texts[i].text, sizeof(CanonicalText::text))) : 0;
         row.owner = owner[i];
         const auto ownerText = [&] {
             const Trade& t = *trades[i];
@@ -278,7 +280,8 @@ ReviewIndex buildReviewIndex(const Journal& journal)
         };
         const bool active =
             owner[i] >= 0 ? activeOwner[static_cast<std::size_t>(owner[i])] : ownerText() == activeId;
-        row.flags = static_cast<std::uint8_t>((active ? kRowActiveScope : 0) | (breaking[i] ? kRowRuleBreaking : 0));
+        row.flags =
+            static_cast<std::uint8_t>((active ? kRowActiveScope : 0) | (breaking[i] ? kRowRuleBreaking : 0));
         keyed.push_back({row.resultMs, static_cast<std::uint32_t>(index.closed.size())});
         index.closed.push_back(row);
     }

@@ -15,8 +15,8 @@ namespace qm {
 struct ReviewTradeRow {
     std::int64_t resultMs; // resultMillis(trade)
     double pnl;
-    double r;          // rMultiple, 0 when missing
-    double discipline; // disciplineScore
+    double r;               // rMultiple, 0 when missing
+    double discipline;      // disciplineScore
     std::uint32_t position; // in journal.trades
     // yyyymmdd of the result time when its text is the canonical yyyy-MM-ddTHH:mm:ss.sssZ; 0
     // otherwise. Read from the text, so it is the UTC day key in number form and orders as it does.

@@ -3,9 +3,9 @@
 // seeded journals with the awkward cases mixed in: trades of unknown or missing accounts, open
 // trades, equal times, breakeven trades, excluded and failed checks, and result times that are
 // written unusually or cannot be read.
+#include "engine/periods.h"
 #include "engine/review_data.h"
 #include "engine/review_index.h"
-#include "engine/periods.h"
 #include "engine/review_scope.h"
 #include "engine/time_order.h"
 
@@ -42,7 +42,11 @@ std::string unusualTime(std::mt19937_64& g)
 {
     static const std::vector<std::string> texts = {
         "2025-03-02T01:30:00+05:00", // another day in UTC than in its text
-        "2025-03-02",                "2025-04-30T23:59:59Z", "not a time", "", "2025-02-30T10:00:00.000Z",
+        "2025-03-02",
+        "2025-04-30T23:59:59Z",
+        "not a time",
+        "",
+        "2025-02-30T10:00:00.000Z",
     };
     return texts[std::uniform_int_distribution<std::size_t>(0, texts.size() - 1)(g)];
 }
@@ -56,9 +60,10 @@ Journal seededJournal(const JournalCase& c)
     j.accounts[2].archived = true;
     j.activeAccountId = "acct_b";
     j.account = j.accounts[1];
-    const std::vector<std::optional<std::string>> owners = {"acct_a", "acct_b", "acct_b", "acct_c",
-                                                            "ghost",  std::nullopt};
-    const std::vector<std::string> rules = {"Max Risk Per Trade", "Max Consecutive Losses", "Allowed Session"};
+    const std::vector<std::optional<std::string>> owners = {"acct_a", "acct_b", "acct_b",
+                                                            "acct_c", "ghost",  std::nullopt};
+    const std::vector<std::string> rules = {"Max Risk Per Trade", "Max Consecutive Losses",
+                                            "Allowed Session"};
     std::uniform_real_distribution<double> unit(0, 1);
     std::uniform_int_distribution<int> cents(-20000, 20000);
     for (int i = 0; i < 400; ++i) {
@@ -66,7 +71,8 @@ Journal seededJournal(const JournalCase& c)
         const bool unusual = unit(g) < c.unusualTimes;
         const std::string at = unusual ? unusualTime(g) : canonicalTime(g);
         // Now and then the time sits in openedAt with an empty closedAt.
-        Trade t = test::tradeRecord(open ? std::nullopt : std::optional<double>(unit(g) < 0.1 ? 0 : cents(g) / 100.0),
+        Trade t = test::tradeRecord(open ? std::nullopt
+                                         : std::optional<double>(unit(g) < 0.1 ? 0 : cents(g) / 100.0),
                                     unit(g) < 0.1 ? "" : at, at);
         if (open) {
             t.closedAt.reset();
@@ -134,7 +140,8 @@ TEST_P(ReviewIndexAgreement, ScopeDataMatchesTheListFunctions)
 }
 
 INSTANTIATE_TEST_SUITE_P(Review, ReviewIndexAgreement,
-                         ::testing::Values(JournalCase{"UsualTimes", 1, 0}, JournalCase{"UsualTimesAgain", 2, 0},
+                         ::testing::Values(JournalCase{"UsualTimes", 1, 0},
+                                           JournalCase{"UsualTimesAgain", 2, 0},
                                            JournalCase{"SomeUnusualTimes", 3, 0.15},
                                            JournalCase{"ManyUnusualTimes", 4, 0.6}),
                          [](const auto& info) { return std::string(info.param.name); });
