@@ -1,8 +1,9 @@
 #pragma once
-// What the Review page reads of each trade, gathered in one walk over the journal so that the
-// risk review, the trend, the drawdown curve and the account comparison run over a compact array
+// What the Review page reads of each trade, gathered once from the journal so that the risk
+// review, the trend, the drawdown curve and the account comparison run over a compact array
 // instead of chasing every trade record and its texts again. A long journal's trades lie far
-// apart in memory: the walk is where the time goes, everything after it is arithmetic.
+// apart in memory: gathering is where the time goes, everything after it is arithmetic. The
+// index holds views into the journal's trades and serves both review scopes.
 
 #include "model/records.h"
 
@@ -40,7 +41,8 @@ struct ReviewIndex {
     std::vector<std::string_view> lastTradeAt;
 };
 
-// Views into the journal's trades: valid while the journal's trades are.
+// Valid while the journal's trades are. The working arrays stay allocated on the calling thread
+// for the next build (a few megabytes for a long journal).
 ReviewIndex buildReviewIndex(const Journal& journal);
 
 } // namespace qm
