@@ -6,6 +6,7 @@
 #include "engine/chart_data.h"
 #include "engine/report_export.h"
 #include "engine/review_data.h"
+#include "engine/review_index.h"
 
 #include <benchmark/benchmark.h>
 
@@ -37,6 +38,20 @@ void BM_ReviewPageMonth100k(benchmark::State& state)
 }
 BENCHMARK(BM_ReviewPageMonth100k)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
+// The page once the journal's index is there: a scope change, or the page drawn again.
+void BM_ReviewPageMonthFromIndex100k(benchmark::State& state)
+{
+    const Journal& journal = journal100k();
+    const ReviewIndex index = buildReviewIndex(journal);
+    const auto scope = state.range(0) == 0 ? ReviewScope::Active : ReviewScope::All;
+    for (auto _ : state) {
+        ReviewPageData data = reviewPageData(journal, index, PeriodKind::Month, 0, scope, kNow);
+        benchmark::DoNotOptimize(data);
+    }
+    state.SetLabel(scope == ReviewScope::Active ? "active account" : "all accounts");
+}
+BENCHMARK(BM_ReviewPageMonthFromIndex100k)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
 // What a journal or scope change costs: everything on the page but the period summary.
 void BM_ReviewScopeData100k(benchmark::State& state)
 {
@@ -47,6 +62,31 @@ void BM_ReviewScopeData100k(benchmark::State& state)
     }
 }
 BENCHMARK(BM_ReviewScopeData100k)->Unit(benchmark::kMillisecond);
+
+// The one walk over the trades that the scope data is computed from.
+void BM_ReviewIndex100k(benchmark::State& state)
+{
+    const Journal& journal = journal100k();
+    for (auto _ : state) {
+        ReviewIndex index = buildReviewIndex(journal);
+        benchmark::DoNotOptimize(index);
+    }
+}
+BENCHMARK(BM_ReviewIndex100k)->Unit(benchmark::kMillisecond);
+
+// A scope change once the journal's index is there.
+void BM_ReviewScopeDataFromIndex100k(benchmark::State& state)
+{
+    const Journal& journal = journal100k();
+    const ReviewIndex index = buildReviewIndex(journal);
+    const auto scope = state.range(0) == 0 ? ReviewScope::Active : ReviewScope::All;
+    for (auto _ : state) {
+        ReviewScopeData data = reviewScopeData(journal, index, scope);
+        benchmark::DoNotOptimize(data);
+    }
+    state.SetLabel(scope == ReviewScope::Active ? "active account" : "all accounts");
+}
+BENCHMARK(BM_ReviewScopeDataFromIndex100k)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 // What moving to another month costs once the scope's data is there.
 void BM_ReviewPeriodMonth100k(benchmark::State& state)

@@ -1,13 +1,15 @@
-#include "engine/rule_checks.h"
 #include "engine/review_data.h"
+#include "engine/rule_checks.h"
 
 #include "engine/format.h"
 #include "engine/local_dates.h"
+#include "engine/review_index.h"
 #include "engine/text.h"
 #include "model/journal_ops.h"
 
 #include <algorithm>
 #include <array>
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <limits>
@@ -54,6 +56,149 @@ std::string_view setupWithoutFallback(const Trade& t)
 bool newerReview(const DisciplineReview& a, const DisciplineReview& b)
 {
     return a.createdAt > b.createdAt;
+}
+
+// Sums keyed by a number, in first-met order. Trades come mostly grouped by day, so the last key
+// is checked before the map.
+template <class Entry> class KeyedSums
+{
+public:
+    Entry& at(std::uint32_t key)
+    {
+        if (!entries_.empty() && key == lastKey_) {
+            return entries_[lastIndex_];
+        }
+        const auto [it, inserted] = index_.try_emplace(key, entries_.size());
+        if (inserted) {
+            entries_.push_back(Entry{key});
+        }
+        lastKey_ = key;
+        lastIndex_ = it->second;
+        return entries_[lastIndex_];
+    }
+    const std::vector<Entry>& entries() const { return entries_; }
+    std::vector<Entry>& entries() { return entries_; }
+
+private:
+    std::unordered_map<std::uint32_t, std::size_t> index_;
+    std::vector<Entry> entries_;
+    std::uint32_t lastKey_ = 0;
+    std::size_t lastIndex_ = 0;
+};
+
+struct DaySum {
+    std::uint32_t key; // yyyymmdd
+    double pnl = 0;
+};
+
+struct MonthTally {
+    std::uint32_t key; // yyyymm
+    double disciplineSum = 0;
+    int trades = 0;
+    int followed = 0;
+};
+
+std::string dayKeyText(std::uint32_t yyyymmdd)
+{
+    char buf[16];
+    std::snprintf(buf, sizeof buf, "%04u-%02u-%02u", yyyymmdd / 10000, yyyymmdd / 100 % 100, yyyymmdd % 100);
+    return buf;
+}
+
+std::string monthKeyText(std::uint32_t yyyymm)
+{
+    char buf[16];
+    std::snprintf(buf, sizeof buf, "%04u-%02u", yyyymm / 100, yyyymm % 100);
+    return buf;
+}
+
+// The last twelve months with trades, ascending.
+std::vector<TrendPoint> trendPoints(std::vector<MonthTally> months)
+{
+    std::sort(months.begin(), months.end(),
+              [](const MonthTally& a, const MonthTally& b) { return a.key < b.key; });
+    const std::size_t first = months.size() > 12 ? months.size() - 12 : 0;
+    std::vector<TrendPoint> points;
+    for (std::size_t i = first; i < months.size(); ++i) {
+        const MonthTally& m = months[i];
+        std::string key = monthKeyText(m.key);
+        std::string label = trendLabel(key);
+        points.push_back({std::move(key), std::move(label), roundWhole(m.disciplineSum / m.trades),
+                          roundWhole(100.0 * m.followed / m.trades)});
+    }
+    return points;
+}
+
+// The comparison from the index: each account's set figures in stored order, its drawdown along
+// the time order.
+std::vector<AccountComparisonRow> comparisonRows(const Journal& journal, const ReviewIndex& index)
+{
+    struct Sums {
+        int trades = 0;
+        int winners = 0;
+        double netPnl = 0;
+        double totalR = 0;
+        double disciplineSum = 0;
+        int ruleBreakLosses = 0;
+        double cumulative = 0;
+        double peak = 0;
+        double maxDrawdown = 0;
+    };
+    const auto& accounts = journal.accounts;
+    std::vector<Sums> sums(accounts.size());
+    for (const auto& row : index.closed) {
+        if (row.owner < 0) {
+            continue;
+        }
+        Sums& s = sums[static_cast<std::size_t>(row.owner)];
+        ++s.trades;
+        s.winners += row.pnl > 0 ? 1 : 0;
+        s.netPnl += row.pnl;
+        s.totalR += row.r;
+        s.disciplineSum += row.discipline;
+        s.ruleBreakLosses += row.pnl < 0 && (row.flags & kRowRuleBreaking) != 0 ? 1 : 0;
+    }
+    for (const auto i : index.timeOrder) {
+        const ReviewTradeRow& row = index.closed[i];
+        if (row.owner < 0) {
+            continue;
+        }
+        Sums& s = sums[static_cast<std::size_t>(row.owner)];
+        s.cumulative += row.pnl;
+        s.peak = std::max(s.peak, s.cumulative);
+        s.maxDrawdown = std::max(s.maxDrawdown, -(s.cumulative - s.peak));
+    }
+
+    const std::string activeId = activeAccountId(journal);
+    std::vector<AccountComparisonRow> rows;
+    rows.reserve(accounts.size());
+    for (std::size_t i = 0; i < accounts.size(); ++i) {
+        const Account& a = accounts[i];
+        const Sums& s = sums[i];
+        AccountComparisonRow row;
+        row.accountId = a.id.value_or("");
+        const auto name = trimmed(a.name);
+        row.name = name.empty() ? std::string("Unnamed account") : std::string(name);
+        row.type = std::string(displayName(a.accountType));
+        row.archived = a.archived.value_or(false);
+        row.isActive = a.id && *a.id == activeId;
+        row.trades = s.trades;
+        row.netPnl = s.netPnl;
+        row.totalR = s.totalR;
+        if (s.trades > 0) {
+            const auto n = static_cast<double>(s.trades);
+            row.winRate = 100 * static_cast<double>(s.winners) / n;
+            row.avgR = s.totalR / n;
+            row.avgDiscipline = s.disciplineSum / n;
+        }
+        row.maxDrawdown = s.maxDrawdown;
+        row.ruleBreakLosses = s.ruleBreakLosses;
+        if (index.lastTradeAt[i].data() != nullptr) {
+            row.lastTradeAt = std::string(index.lastTradeAt[i]);
+        }
+        rows.push_back(std::move(row));
+    }
+    return rows;
 }
 
 } // namespace
@@ -269,27 +414,115 @@ std::vector<DisciplineReview> reviewsInPeriod(const Journal& journal, ReviewScop
 
 ReviewScopeData reviewScopeData(const Journal& journal, ReviewScope scope)
 {
+    return reviewScopeData(journal, buildReviewIndex(journal), scope);
+}
+
+ReviewScopeData reviewScopeData(const Journal& journal, const ReviewIndex& index, ReviewScope scope)
+{
     ReviewScopeData d;
     d.scope = scope;
     d.scopeName = scopeLabel(journal, scope);
     d.showScopeChoice = journal.accounts.size() > 1;
-    d.closed = scopedClosedTrades(journal, scope);
-    d.timeline.reserve(d.closed.size());
-    for (std::uint32_t i = 0; i < d.closed.size(); ++i) {
-        if (const auto t = readInstant(resultTimeText(*d.closed[i]))) {
-            d.timeline.push_back({t->time_since_epoch().count(), i});
-        }
-    }
-    sortByTime(d.timeline);
-    if (!d.closed.empty()) {
-        d.risk = riskReview(d.closed);
-        d.trend = disciplineTrend(d.closed);
-        d.drawdown = drawdownCurve(d.closed);
-    }
     d.reviews = scopedReviews(journal, scope);
     if (journal.accounts.size() >= 2) {
-        d.comparison = accountComparison(journal);
+        d.comparison = comparisonRows(journal, index);
     }
+
+    const auto& rows = index.closed;
+    const bool all = scope == ReviewScope::All;
+    const auto inScope = [all](const ReviewTradeRow& row) {
+        return all || (row.flags & kRowActiveScope) != 0;
+    };
+
+    // The scope's trades in stored order, and where each row landed among them.
+    std::vector<std::uint32_t> scopePos(rows.size());
+    bool canonicalKeys = true;
+    d.closed.reserve(rows.size());
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        constexpr std::size_t kAhead = 16;
+        if (i + kAhead < rows.size()) {
+            // The count lives right before a record made in one allocation with it.
+            __builtin_prefetch(journal.trades[rows[i + kAhead].position].get(), 1);
+        }
+        if (!inScope(rows[i])) {
+            continue;
+        }
+        scopePos[i] = static_cast<std::uint32_t>(d.closed.size());
+        d.closed.push_back(journal.trades[rows[i].position]);
+        canonicalKeys = canonicalKeys && rows[i].dayCode != 0;
+    }
+    if (d.closed.empty()) {
+        return d;
+    }
+
+    // Time order: the equity path, the drawdown curve and the timeline.
+    RiskReview& risk = d.risk;
+    d.drawdown.reserve(d.closed.size());
+    d.timeline.reserve(d.closed.size());
+    double cumulative = 0;
+    double peak = 0;
+    int run = 0;
+    for (const auto i : index.timeOrder) {
+        const ReviewTradeRow& row = rows[i];
+        if (!inScope(row)) {
+            continue;
+        }
+        cumulative += row.pnl;
+        peak = std::max(peak, cumulative);
+        risk.maxDD = std::max(risk.maxDD, peak - cumulative);
+        if (row.pnl < 0) {
+            risk.longestLossStreak = std::max(risk.longestLossStreak, ++run);
+        } else if (row.pnl > 0) {
+            run = 0;
+        }
+        char label[24] = "#";
+        const auto end = std::to_chars(label + 1, label + sizeof label, d.drawdown.size() + 1).ptr;
+        d.drawdown.push_back({std::string(label, end), roundCents(cumulative - peak)});
+        if (row.dayCode != 0) {
+            d.timeline.push_back({row.resultMs, scopePos[i]});
+        } else if (const auto t = readInstant(resultTimeText(*journal.trades[row.position]))) {
+            d.timeline.push_back({t->time_since_epoch().count(), scopePos[i]});
+        }
+    }
+    risk.currentDD = peak - cumulative;
+    sortByTime(d.timeline); // already in order unless some times are written unusually
+
+    if (!canonicalKeys) {
+        // Day and month keys are the texts' own prefixes; unusual texts take the general path.
+        const RiskReview general = riskReview(d.closed);
+        risk.worstDay = general.worstDay;
+        risk.largestViolationLoss = general.largestViolationLoss;
+        d.trend = disciplineTrend(d.closed);
+        return d;
+    }
+
+    // Stored order: day sums, month tallies and the largest rule-break loss.
+    KeyedSums<DaySum> days;
+    KeyedSums<MonthTally> months;
+    for (const auto& row : rows) {
+        if (!inScope(row)) {
+            continue;
+        }
+        days.at(row.dayCode).pnl += row.pnl;
+        MonthTally& m = months.at(row.dayCode / 100);
+        m.disciplineSum += row.discipline;
+        ++m.trades;
+        const bool breaking = (row.flags & kRowRuleBreaking) != 0;
+        m.followed += breaking ? 0 : 1;
+        if (breaking && row.pnl < risk.largestViolationLoss) {
+            risk.largestViolationLoss = row.pnl;
+        }
+    }
+    const DaySum* worst = nullptr;
+    for (const auto& day : days.entries()) {
+        if (worst == nullptr || day.pnl < worst->pnl || (day.pnl == worst->pnl && day.key < worst->key)) {
+            worst = &day;
+        }
+    }
+    if (worst != nullptr) {
+        risk.worstDay = DayTotal{dayKeyText(worst->key), worst->pnl};
+    }
+    d.trend = trendPoints(months.entries());
     return d;
 }
 
@@ -321,6 +554,16 @@ ReviewPageData reviewPageData(const Journal& journal, PeriodKind kind, int offse
     ReviewPageData d;
     d.period = reviewPeriod(kind, offset, now);
     d.scopeData = reviewScopeData(journal, scope);
+    d.summary = periodSummary(d.scopeData, d.period);
+    return d;
+}
+
+ReviewPageData reviewPageData(const Journal& journal, const ReviewIndex& index, PeriodKind kind, int offset,
+                              ReviewScope scope, Instant now)
+{
+    ReviewPageData d;
+    d.period = reviewPeriod(kind, offset, now);
+    d.scopeData = reviewScopeData(journal, index, scope);
     d.summary = periodSummary(d.scopeData, d.period);
     return d;
 }

@@ -16,6 +16,8 @@
 
 namespace qm {
 
+struct ReviewIndex;
+
 struct SetupTotal {
     std::string setup;
     double pnl = 0;
@@ -79,6 +81,7 @@ struct AccountComparisonRow {
     double avgDiscipline = 0;
     int ruleBreakLosses = 0;
     std::optional<std::string> lastTradeAt; // over all its trades, open ones included
+    bool operator==(const AccountComparisonRow&) const = default;
 };
 // One row per account of the journal, archived ones included, in account order.
 std::vector<AccountComparisonRow> accountComparison(const Journal& journal);
@@ -109,6 +112,10 @@ struct ReviewScopeData {
     std::vector<AccountComparisonRow> comparison; // empty below two accounts
 };
 ReviewScopeData reviewScopeData(const Journal& journal, ReviewScope scope);
+// The same from an index built from this very journal (buildReviewIndex, review_index.h). The
+// index serves both scopes: a screen builds it once per journal version and switches scope
+// without walking the trades again.
+ReviewScopeData reviewScopeData(const Journal& journal, const ReviewIndex& index, ReviewScope scope);
 
 // The summary of the scope's closed trades whose result time lies in the period.
 PeriodSummary periodSummary(const ReviewScopeData& data, const ReviewPeriod& period);
@@ -121,6 +128,11 @@ struct ReviewPageData {
 };
 ReviewPageData reviewPageData(const Journal& journal, PeriodKind kind, int offset, ReviewScope scope,
                               Instant now);
+// The same from the journal's index. The screen keeps one index per journal version (built when
+// the journal it shows changes), calls this when the scope changes or the page is drawn, and
+// periodSummary alone when only the period moves.
+ReviewPageData reviewPageData(const Journal& journal, const ReviewIndex& index, PeriodKind kind, int offset,
+                              ReviewScope scope, Instant now);
 
 // --- Texts the page writes from these figures ---------------------------------------------------
 

@@ -25,6 +25,8 @@ constexpr std::int64_t daysFromCivil(int y, unsigned m, unsigned d)
     return static_cast<std::int64_t>(era) * 146097 + static_cast<std::int64_t>(doe) - 719468;
 }
 
+} // namespace
+
 std::optional<std::int64_t> canonicalMillis(std::string_view s)
 {
     if (s.size() != 24 || s[4] != '-' || s[7] != '-' || s[10] != 'T' || s[13] != ':' || s[16] != ':' ||
@@ -51,8 +53,6 @@ std::optional<std::int64_t> canonicalMillis(std::string_view s)
     const auto days = daysFromCivil(year, static_cast<unsigned>(mo), static_cast<unsigned>(d));
     return ((days * 24 + h) * 60 + mi) * 60'000 + sec * 1000 + ms;
 }
-
-} // namespace
 
 std::optional<std::int64_t> isoMillis(std::string_view text)
 {

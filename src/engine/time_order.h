@@ -10,6 +10,7 @@
 #include <limits>
 #include <optional>
 #include <span>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -17,6 +18,11 @@ namespace qm {
 
 // Unreadable times sort before every real one.
 inline constexpr std::int64_t kUnreadableMillis = std::numeric_limits<std::int64_t>::min();
+
+// Milliseconds since the epoch of a time written exactly as yyyy-MM-ddTHH:mm:ss.sssZ; nothing
+// for any other text. Every reader of times agrees on such a text, and such texts order as their
+// times do.
+std::optional<std::int64_t> canonicalMillis(std::string_view text);
 
 // Milliseconds since the epoch of a stored time: the usual yyyy-MM-ddTHH:mm:ss.sssZ is read
 // directly, any other text as parseIso reads it.
@@ -88,6 +94,13 @@ template <class Member> inline void prefetchMember(const Member& m)
     __builtin_prefetch(first + sizeof(Member) - 1);
 }
 
+// Asks for both ends of a short text: a time's 24 characters often straddle two cache lines.
+inline void prefetchText(const std::string& text)
+{
+    __builtin_prefetch(text.data());
+    __builtin_prefetch(text.data() + text.size());
+}
+
 // Walks the trades in order, fetching the fields it reads a few trades ahead: a long journal's
 // trades lie far apart in memory, and waiting for each in turn would dominate the walk.
 template <unsigned Fields, class Visit> void forEachTrade(std::span<const TradePtr> trades, Visit visit)
@@ -123,9 +136,9 @@ template <unsigned Fields, class Visit> void forEachTrade(std::span<const TradeP
                 }
             }
             if constexpr ((Fields & kTimeFields) != 0) {
-                __builtin_prefetch(t.openedAt.data());
+                prefetchText(t.openedAt);
                 if (t.closedAt) {
-                    __builtin_prefetch(t.closedAt->data());
+                    prefetchText(*t.closedAt);
                 }
             }
             if constexpr ((Fields & kSessionField) != 0) {
