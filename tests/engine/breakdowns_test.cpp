@@ -85,7 +85,7 @@ TEST(Breakdown, ATradeCountsInEveryTagGroup)
 struct KeyCase {
     const char* name;
     BreakdownDimension dimension;
-    test::TradeSpec trade;
+    test::TradeShape trade;
     std::vector<std::string> keys;
 };
 

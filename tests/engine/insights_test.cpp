@@ -12,54 +12,54 @@
 namespace qm {
 namespace {
 
-using Specs = std::vector<test::TradeSpec>;
+using Shapes = std::vector<test::TradeShape>;
 
 // One hour apart in the order given, stored newest first as the journal keeps them.
-std::vector<TradePtr> timed(Specs specs)
+std::vector<TradePtr> timed(Shapes shapes)
 {
-    for (std::size_t i = 0; i < specs.size(); ++i) {
+    for (std::size_t i = 0; i < shapes.size(); ++i) {
         char when[48];
         std::snprintf(when, sizeof when, "2025-01-06T%02zu:00:00.000Z", i);
-        specs[i].at = when;
+        shapes[i].at = when;
     }
-    auto trades = test::makeAll(specs);
+    auto trades = test::makeAll(shapes);
     std::reverse(trades.begin(), trades.end());
     return trades;
 }
 
-Specs pnls(const std::vector<double>& values)
+Shapes pnls(const std::vector<double>& values)
 {
-    Specs specs;
+    Shapes shapes;
     for (const double v : values) {
-        specs.push_back({.pnl = v});
+        shapes.push_back({.pnl = v});
     }
-    return specs;
+    return shapes;
 }
 
-Specs withViolations(const std::vector<std::pair<const char*, int>>& sessions)
+Shapes withViolations(const std::vector<std::pair<const char*, int>>& sessions)
 {
-    Specs specs = {{.pnl = 0}};
+    Shapes shapes = {{.pnl = 0}};
     for (const auto& [session, count] : sessions) {
-        specs.push_back(
+        shapes.push_back(
             {.pnl = 0,
              .violations = std::vector<std::string>(static_cast<std::size_t>(count), "Minimum R:R"),
              .session = session});
     }
-    return specs;
+    return shapes;
 }
 
-Specs withRisk(const std::vector<std::pair<double, double>>& riskAndR)
+Shapes withRisk(const std::vector<std::pair<double, double>>& riskAndR)
 {
-    Specs specs;
+    Shapes shapes;
     for (const auto& [risk, r] : riskAndR) {
-        specs.push_back({.pnl = 0, .r = r, .riskPct = risk});
+        shapes.push_back({.pnl = 0, .r = r, .riskPct = risk});
     }
-    return specs;
+    return shapes;
 }
 
 struct InsightCase {
     const char* name;
-    Specs trades;
+    Shapes trades;
     std::vector<std::string> expected;
 };
 

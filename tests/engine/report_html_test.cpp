@@ -230,7 +230,7 @@ TEST(Reports, EventSectionsOnlyForPropAccounts)
 TEST(ReportSections, PlaybookClauseAndReviewCells)
 {
     ScopedTz tz("UTC");
-    std::vector<test::TradeSpec> unrated(12, test::TradeSpec{.pnl = 1});
+    std::vector<test::TradeShape> unrated(12, test::TradeShape{.pnl = 1});
     const auto before = buildReportSections(test::makeAll(unrated), {}, {});
     EXPECT_EQ(before.playbookHtml,
               "<p>0 active playbooks defined. Setup fit at logging time (against your own "

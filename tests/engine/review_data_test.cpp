@@ -48,11 +48,11 @@ class PeriodProfitFactor : public ::testing::TestWithParam<ProfitFactorCase>
 
 TEST_P(PeriodProfitFactor, OpenFormText)
 {
-    std::vector<test::TradeSpec> specs;
+    std::vector<test::TradeShape> shapes;
     for (const double p : GetParam().pnls) {
-        specs.push_back({.pnl = p});
+        shapes.push_back({.pnl = p});
     }
-    EXPECT_EQ(profitFactorText(summarizePeriod(makeAll(specs)).stats), GetParam().text);
+    EXPECT_EQ(profitFactorText(summarizePeriod(makeAll(shapes)).stats), GetParam().text);
 }
 
 INSTANTIATE_TEST_SUITE_P(Review, PeriodProfitFactor,
@@ -109,15 +109,15 @@ TEST(DisciplineTrend, MonthsWithTradesOnlyLastTwelve)
     }));
     EXPECT_EQ(gap, (std::vector<TrendPoint>{{"2025-03", "Mar 25", 85, 33}, {"2025-05", "May 25", 80, 100}}));
 
-    std::vector<test::TradeSpec> specs;
+    std::vector<test::TradeShape> shapes;
     for (int m = 1; m <= 13; ++m) {
         const int year = m <= 12 ? 2024 : 2025;
         const int month = m <= 12 ? m : 1;
         char when[32];
         std::snprintf(when, sizeof when, "%04d-%02d-10T10:00:00.000Z", year, month);
-        specs.push_back({.pnl = 1, .at = when, .discipline = 50.5}); // 50.5 rounds up
+        shapes.push_back({.pnl = 1, .at = when, .discipline = 50.5}); // 50.5 rounds up
     }
-    const auto year = disciplineTrend(makeAll(specs));
+    const auto year = disciplineTrend(makeAll(shapes));
     ASSERT_EQ(year.size(), 12u);
     EXPECT_EQ(year.front().label, "Feb 24");
     EXPECT_EQ(year.back().label, "Jan 25");

@@ -16,7 +16,7 @@
 
 namespace qm::test {
 
-struct TradeSpec {
+struct TradeShape {
     double pnl = 0;
     std::string at = "2025-01-06T15:00:00.000Z"; // result time
     std::optional<double> r;
@@ -33,7 +33,7 @@ struct TradeSpec {
     std::string accountId;
 };
 
-inline TradePtr make(const TradeSpec& s)
+inline TradePtr make(const TradeShape& s)
 {
     Trade t = tradeRecord(s.pnl, s.at);
     t.rMultiple = s.r;
@@ -55,10 +55,10 @@ inline TradePtr make(const TradeSpec& s)
     return std::make_shared<const Trade>(std::move(t));
 }
 
-inline std::vector<TradePtr> makeAll(const std::vector<TradeSpec>& specs)
+inline std::vector<TradePtr> makeAll(const std::vector<TradeShape>& shapes)
 {
     std::vector<TradePtr> trades;
-    for (const auto& s : specs) {
+    for (const auto& s : shapes) {
         trades.push_back(make(s));
     }
     return trades;

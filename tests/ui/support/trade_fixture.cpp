@@ -2,37 +2,37 @@
 
 namespace qm::test {
 
-TradePtr makeTrade(const TradeSpec& spec, const std::string& accountId)
+TradePtr makeTrade(const TradeShape& shape, const std::string& accountId)
 {
     Trade t;
-    t.id = spec.id;
+    t.id = shape.id;
     t.accountId = accountId;
-    t.symbol = spec.symbol;
-    t.instrumentProfile = spec.instrument;
+    t.symbol = shape.symbol;
+    t.instrumentProfile = shape.instrument;
     t.entryPrice = 100;
     t.stopLoss = 95;
     t.takeProfit = 110;
     t.positionInput = 1;
     t.plannedRisk = 100;
     t.plannedRR = 2;
-    t.pnl = spec.pnl;
-    if (spec.pnl) {
-        t.exitPrice = 100 + *spec.pnl / 20;
-        t.rMultiple = *spec.pnl / 100;
-        t.closedAt = spec.closedAt.value_or(spec.openedAt);
+    t.pnl = shape.pnl;
+    if (shape.pnl) {
+        t.exitPrice = 100 + *shape.pnl / 20;
+        t.rMultiple = *shape.pnl / 100;
+        t.closedAt = shape.closedAt.value_or(shape.openedAt);
     }
-    t.openedAt = spec.openedAt;
-    t.createdAt = spec.openedAt;
-    t.updatedAt = spec.openedAt;
-    t.setup = spec.setup;
-    t.strategy = spec.strategy;
-    t.mistakeTags = spec.tags;
-    t.followedPlan = spec.followedPlan;
-    t.setupFitStatus = spec.fit;
-    for (const std::string& rule : spec.violatedRules) {
+    t.openedAt = shape.openedAt;
+    t.createdAt = shape.openedAt;
+    t.updatedAt = shape.openedAt;
+    t.setup = shape.setup;
+    t.strategy = shape.strategy;
+    t.mistakeTags = shape.tags;
+    t.followedPlan = shape.followedPlan;
+    t.setupFitStatus = shape.fit;
+    for (const std::string& rule : shape.violatedRules) {
         RuleCheck check;
         check.id = "check_" + rule;
-        check.tradeId = spec.id;
+        check.tradeId = shape.id;
         check.ruleName = rule;
         check.passed = false;
         check.severity = Severity::High;

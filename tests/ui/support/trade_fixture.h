@@ -9,7 +9,7 @@
 
 namespace qm::test {
 
-struct TradeSpec {
+struct TradeShape {
     std::string id{};
     std::optional<double> pnl{}; // none: the trade is open
     std::string setup{};
@@ -24,6 +24,6 @@ struct TradeSpec {
     std::string symbol = "ES";
 };
 
-TradePtr makeTrade(const TradeSpec& spec, const std::string& accountId);
+TradePtr makeTrade(const TradeShape& shape, const std::string& accountId);
 
 } // namespace qm::test
