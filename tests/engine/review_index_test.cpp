@@ -32,7 +32,7 @@ std::string canonicalTime(std::mt19937_64& g)
     // Few distinct days and minutes, so that days, months and whole times repeat.
     std::uniform_int_distribution<int> month(1, 14), day(1, 3), minute(0, 3);
     const int m = month(g);
-    char buf[32];
+    char buf[96]; // room for any int, so the compiler can prove nothing is cut
     std::snprintf(buf, sizeof buf, "%04d-%02d-%02dT1%d:00:00.000Z", m > 12 ? 2026 : 2025, m > 12 ? m - 12 : m,
                   day(g), minute(g));
     return buf;
