@@ -17,8 +17,10 @@
 #include <filesystem>
 #include <iostream>
 #include <iterator>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <utility>
 
 namespace qm::cli {
 namespace {
@@ -186,13 +188,11 @@ struct JournalSpan {
     std::size_t length = 0;
 };
 
-std::optional<JournalSpan> locateJournal(std::string& text)
+// `readable` bytes may be read from text.data(): at least the text and the parser's padding.
+std::optional<JournalSpan> locateJournal(std::string_view text, std::size_t readable)
 {
     namespace od = simdjson::ondemand;
-    if (text.capacity() < text.size() + simdjson::SIMDJSON_PADDING) {
-        text.reserve(text.size() + simdjson::SIMDJSON_PADDING);
-    }
-    const simdjson::padded_string_view padded(text.data(), text.size(), text.capacity());
+    const simdjson::padded_string_view padded(text.data(), text.size(), readable);
     od::parser parser;
     od::document doc;
     od::object root;
@@ -262,8 +262,12 @@ bool hasJournalObject(const Journal& journal)
 // store's reader with the journal left out. Nothing when the file is not a journal.
 std::optional<LoadedJournal> readQuickly(std::string& text, Instant now)
 {
-    const std::optional<JournalSpan> span =
-        startsLikeBareJournal(text) ? JournalSpan{false, 0, text.size()} : locateJournal(text);
+    if (text.capacity() < text.size() + simdjson::SIMDJSON_PADDING) {
+        text.reserve(text.size() + simdjson::SIMDJSON_PADDING);
+    }
+    const std::optional<JournalSpan> span = startsLikeBareJournal(text)
+                                                ? JournalSpan{false, 0, text.size()}
+                                                : locateJournal(text, text.capacity());
     if (!span) {
         return std::nullopt;
     }
@@ -291,6 +295,98 @@ std::optional<LoadedJournal> readQuickly(std::string& text, Instant now)
     return loaded;
 }
 
+// A regular file mapped for reading, with zeros past its end for the parser's padding: a large
+// journal is parsed straight from the system's file cache, with no copy in the program's memory.
+class MappedFile
+{
+public:
+    static std::optional<MappedFile> open(const std::string& path)
+    {
+        const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+        if (fd < 0) {
+            return std::nullopt;
+        }
+        struct stat info {
+        };
+        std::optional<MappedFile> mapped;
+        if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_size > 0) {
+            const std::size_t size = static_cast<std::size_t>(info.st_size);
+            const std::size_t page = static_cast<std::size_t>(::sysconf(_SC_PAGESIZE));
+            const std::size_t total = (size + kParserPadding + page - 1) / page * page;
+            // Anonymous zero pages first, the file over their beginning: whatever lies past the
+            // file's end reads as zeros, never as a fault.
+            void* base = ::mmap(nullptr, total, PROT_READ, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+            if (base != MAP_FAILED) {
+                if (::mmap(base, size, PROT_READ, MAP_PRIVATE | MAP_FIXED, fd, 0) != MAP_FAILED) {
+                    mapped.emplace(static_cast<const char*>(base), size, total);
+                } else {
+                    ::munmap(base, total);
+                }
+            }
+        }
+        ::close(fd);
+        return mapped;
+    }
+
+    MappedFile(const char* data, std::size_t size, std::size_t total)
+        : data_(data), size_(size), total_(total)
+    {
+    }
+    MappedFile(MappedFile&& other) noexcept
+        : data_(std::exchange(other.data_, nullptr)), size_(other.size_), total_(other.total_)
+    {
+    }
+    MappedFile(const MappedFile&) = delete;
+    MappedFile& operator=(const MappedFile&) = delete;
+    MappedFile& operator=(MappedFile&&) = delete;
+    ~MappedFile()
+    {
+        if (data_ != nullptr) {
+            ::munmap(const_cast<char*>(data_), total_);
+        }
+    }
+
+    std::string_view text() const { return {data_, size_}; }
+    std::size_t readable() const { return total_; }
+
+private:
+    const char* data_;
+    std::size_t size_;
+    std::size_t total_;
+};
+
+// readQuickly over a mapped file.
+std::optional<LoadedJournal> readMappedQuickly(const MappedFile& file, Instant now)
+{
+    const std::string_view text = file.text();
+    const std::optional<JournalSpan> span = startsLikeBareJournal(text)
+                                                ? JournalSpan{false, 0, text.size()}
+                                                : locateJournal(text, file.readable());
+    if (!span) {
+        return std::nullopt;
+    }
+    LoadedJournal loaded;
+    if (span->isEnvelope) {
+        std::string around(text.substr(0, span->begin));
+        around += "{}";
+        around.append(text.substr(span->begin + span->length));
+        Expected<UnwrappedFile> envelope = unwrapJournalFile(std::move(around));
+        if (!envelope || !envelope->isEnvelope) {
+            return std::nullopt;
+        }
+        loaded.isEnvelope = true;
+        loaded.createdAt = envelope->createdAt;
+        loaded.localPrefs = std::move(envelope->localPrefs);
+    }
+    DecodedJournal decoded =
+        decodeJournalWithin(text.substr(span->begin, span->length), file.readable() - span->begin, now);
+    if (!decoded.journal || (!span->isEnvelope && hasJournalObject(*decoded.journal))) {
+        return std::nullopt;
+    }
+    loaded.journal = std::move(*decoded.journal);
+    return loaded;
+}
+
 } // namespace
 
 LoadedJournal readJournalFile(const std::string& path, Instant now)
@@ -300,8 +396,13 @@ LoadedJournal readJournalFile(const std::string& path, Instant now)
     if (path == "-") {
         loaded = readThoroughly(shownPath, readInput(path), now);
     } else {
-        std::string text = readInput(path);
-        std::optional<LoadedJournal> quick = readQuickly(text, now);
+        std::optional<LoadedJournal> quick;
+        if (const std::optional<MappedFile> mapped = MappedFile::open(path)) {
+            quick = readMappedQuickly(*mapped, now);
+        } else {
+            std::string text = readInput(path); // a pipe, an empty file, or no mapping to be had
+            quick = readQuickly(text, now);
+        }
         // A file that is not a journal is read again the store's way, for its verdict and words.
         loaded = quick ? std::move(*quick) : readThoroughly(shownPath, readInput(path), now);
     }

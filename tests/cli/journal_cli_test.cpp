@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 
 namespace qm::clitest {
 namespace {
@@ -32,6 +33,24 @@ TEST_P(EveryJournalForm, CheckCountsTradesAndAccounts)
     const RunResult r = cli.run({"check", fixture(GetParam())});
     EXPECT_EQ(r.exitCode, 0) << r.err;
     EXPECT_EQ(r.out, "ok: 5 trades, 2 accounts\n");
+}
+
+TEST_P(EveryJournalForm, CheckReadsFilesEndingAtAndJustBeforeAPageBoundary)
+{
+    // A file is read in place with zeros after its end; its last bytes must still parse whatever
+    // its size, including a whole number of memory pages.
+    CliRunner cli;
+    const std::string text = readFile(fixture(GetParam()));
+    for (const std::size_t page : {std::size_t{4096}, std::size_t{16384}}) {
+        const std::size_t pages = text.size() / page + 1;
+        for (const std::size_t size : {pages * page, pages * page - 10}) {
+            const std::filesystem::path file = cli.scratch() / ("padded-" + std::to_string(size) + ".json");
+            writeFile(file, text + std::string(size - text.size() - 1, ' ') + "\n");
+            const RunResult r = cli.run({"check", file.string()});
+            EXPECT_EQ(r.exitCode, 0) << size << r.err;
+            EXPECT_EQ(r.out, "ok: 5 trades, 2 accounts\n") << size;
+        }
+    }
 }
 
 TEST_P(EveryJournalForm, StatusReadsTheSameAccount)
