@@ -240,6 +240,19 @@ void applyMirrorRowPlan(std::vector<MirrorRowState>& stored, const MirrorRowPlan
         stored = std::move(middle);
         return;
     }
+    // Rows read back at start were recognised by their content; from now on they are known by
+    // their record, so later commits compare pointers instead of hashing every unchanged text.
+    for (std::size_t i = 0; i < plan.prefix; ++i) {
+        if (!stored[i].trade) {
+            stored[i].trade = trades[i];
+        }
+    }
+    for (std::size_t k = 0; k < plan.suffix; ++k) {
+        MirrorRowState& row = stored[stored.size() - 1 - k];
+        if (!row.trade) {
+            row.trade = trades[trades.size() - 1 - k];
+        }
+    }
     // Only the middle is replaced; the rows around it move without being copied.
     const auto first = stored.begin() + static_cast<std::ptrdiff_t>(plan.prefix);
     const auto last = stored.end() - static_cast<std::ptrdiff_t>(plan.suffix);

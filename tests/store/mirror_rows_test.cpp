@@ -207,5 +207,35 @@ TEST(MirrorRows, RecognisesRowsReadBackByTheirContent)
     EXPECT_LT(plan.keyOf(2), stored[2].key);
 }
 
+TEST(MirrorRows, RowsRecognisedByContentAreKnownByRecordAfterwards)
+{
+    // The first save after a start matches every row by its text. The next commit must not read
+    // the unchanged texts again: on a long journal that would hash every trade at every commit.
+    const std::vector<std::string> texts{"{\"id\":\"a\"}", "{\"id\":\"b\"}", "{\"id\":\"c\"}",
+                                         "{\"id\":\"d\"}"};
+    std::vector<MirrorRowState> stored;
+    std::vector<TradePtr> trades;
+    for (std::size_t i = 0; i < texts.size(); ++i) {
+        stored.push_back({nullptr, static_cast<std::int64_t>(i) * kMirrorKeyStep, texts[i].size(),
+                          mirrorTextHash(texts[i])});
+        trades.push_back(trade(texts[i]));
+    }
+    const auto textOf = [&](std::size_t j) { return std::string_view(trades[j]->id); };
+    const auto unchanged = planMirrorRows(stored, trades, textOf);
+    EXPECT_TRUE(unchanged.writes.empty());
+    applyMirrorRowPlan(stored, unchanged, trades, [](std::size_t) { return std::uint64_t{0}; });
+
+    // Edit the second trade: only its text may be asked for.
+    std::vector<TradePtr> edited = trades;
+    edited[1] = trade("{\"id\":\"b\",\"x\":1}");
+    std::vector<std::size_t> asked;
+    const auto plan = planMirrorRows(stored, edited, [&](std::size_t j) {
+        asked.push_back(j);
+        return std::string_view(edited[j]->id);
+    });
+    EXPECT_EQ(plan.writes, (std::vector<std::size_t>{1}));
+    EXPECT_EQ(asked, (std::vector<std::size_t>{}));
+}
+
 } // namespace
 } // namespace qm
