@@ -257,44 +257,6 @@ bool hasJournalObject(const Journal& journal)
                        [](const RawField& f) { return f.key == "journal" && f.json.starts_with('{'); });
 }
 
-// The same verdict as readThoroughly for a file that is a journal, without its extra passes over
-// a large file: the journal's text is checked by decoding it, the envelope around it by the
-// store's reader with the journal left out. Nothing when the file is not a journal.
-std::optional<LoadedJournal> readQuickly(std::string& text, Instant now)
-{
-    if (text.capacity() < text.size() + simdjson::SIMDJSON_PADDING) {
-        text.reserve(text.size() + simdjson::SIMDJSON_PADDING);
-    }
-    const std::optional<JournalSpan> span = startsLikeBareJournal(text)
-                                                ? JournalSpan{false, 0, text.size()}
-                                                : locateJournal(text, text.capacity());
-    if (!span) {
-        return std::nullopt;
-    }
-    LoadedJournal loaded;
-    if (span->isEnvelope) {
-        std::string around = text.substr(0, span->begin);
-        around += "{}";
-        around.append(text, span->begin + span->length);
-        Expected<UnwrappedFile> envelope = unwrapJournalFile(std::move(around));
-        if (!envelope || !envelope->isEnvelope) {
-            return std::nullopt;
-        }
-        loaded.isEnvelope = true;
-        loaded.createdAt = envelope->createdAt;
-        loaded.localPrefs = std::move(envelope->localPrefs);
-        // The journal moves to the front of the same buffer: no second copy of a large file.
-        text.erase(0, span->begin);
-        text.resize(span->length);
-    }
-    DecodedJournal decoded = decodeOwnedJournal(std::move(text), now);
-    if (!decoded.journal || (!span->isEnvelope && hasJournalObject(*decoded.journal))) {
-        return std::nullopt;
-    }
-    loaded.journal = std::move(*decoded.journal);
-    return loaded;
-}
-
 // A regular file mapped for reading, with zeros past its end for the parser's padding: a large
 // journal is parsed straight from the system's file cache, with no copy in the program's memory.
 class MappedFile
@@ -355,13 +317,14 @@ private:
     std::size_t total_;
 };
 
-// readQuickly over a mapped file.
-std::optional<LoadedJournal> readMappedQuickly(const MappedFile& file, Instant now)
+// The same verdict as readThoroughly for a file that is a journal, without its extra passes over
+// a large file: the journal's text is checked by decoding it where it lies, the envelope around it
+// by the store's reader with the journal left out. Nothing when the file is not a journal.
+// `readable` bytes may be read from text.data(), at least the parser's padding past the end.
+std::optional<LoadedJournal> readQuickly(std::string_view text, std::size_t readable, Instant now)
 {
-    const std::string_view text = file.text();
-    const std::optional<JournalSpan> span = startsLikeBareJournal(text)
-                                                ? JournalSpan{false, 0, text.size()}
-                                                : locateJournal(text, file.readable());
+    const std::optional<JournalSpan> span =
+        startsLikeBareJournal(text) ? JournalSpan{false, 0, text.size()} : locateJournal(text, readable);
     if (!span) {
         return std::nullopt;
     }
@@ -379,7 +342,7 @@ std::optional<LoadedJournal> readMappedQuickly(const MappedFile& file, Instant n
         loaded.localPrefs = std::move(envelope->localPrefs);
     }
     DecodedJournal decoded =
-        decodeJournalWithin(text.substr(span->begin, span->length), file.readable() - span->begin, now);
+        decodeJournalWithin(text.substr(span->begin, span->length), readable - span->begin, now);
     if (!decoded.journal || (!span->isEnvelope && hasJournalObject(*decoded.journal))) {
         return std::nullopt;
     }
@@ -398,10 +361,11 @@ LoadedJournal readJournalFile(const std::string& path, Instant now)
     } else {
         std::optional<LoadedJournal> quick;
         if (const std::optional<MappedFile> mapped = MappedFile::open(path)) {
-            quick = readMappedQuickly(*mapped, now);
+            quick = readQuickly(mapped->text(), mapped->readable(), now);
         } else {
             std::string text = readInput(path); // a pipe, an empty file, or no mapping to be had
-            quick = readQuickly(text, now);
+            text.reserve(text.size() + kParserPadding);
+            quick = readQuickly(text, text.capacity(), now);
         }
         // A file that is not a journal is read again the store's way, for its verdict and words.
         loaded = quick ? std::move(*quick) : readThoroughly(shownPath, readInput(path), now);
