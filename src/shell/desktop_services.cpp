@@ -1,5 +1,7 @@
 #include "shell/desktop_services.h"
 
+#include <algorithm>
+
 #include <QClipboard>
 #include <QDesktopServices>
 #include <QDir>
@@ -92,13 +94,20 @@ std::optional<ChosenFile> SystemDesktopServices::chooseFile(const AcceptedTypes&
     if (path.isEmpty()) {
         return std::nullopt;
     }
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        return std::nullopt;
-    }
-    const QByteArray bytes = file.readAll();
     ChosenFile chosen;
     chosen.name = QFileInfo(path).fileName().toStdString();
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        chosen.unreadable = true; // the caller says so in its own words
+        chosen.listedSize = static_cast<std::uint64_t>(std::max<qint64>(QFileInfo(path).size(), 0));
+        return chosen;
+    }
+    const QByteArray bytes = file.readAll();
+    if (file.error() != QFileDevice::NoError) {
+        chosen.unreadable = true;
+        chosen.listedSize = static_cast<std::uint64_t>(std::max<qint64>(QFileInfo(path).size(), 0));
+        return chosen;
+    }
     chosen.content.assign(bytes.begin(), bytes.end());
     return chosen;
 }

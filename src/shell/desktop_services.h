@@ -8,6 +8,7 @@
 
 #include <QString>
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -23,7 +24,13 @@ inline constexpr std::string_view kProductWebsite = "https://quellmark.app";
 struct ChosenFile {
     std::string name; // the file name without its folder
     Bytes content;
+    // The trader chose the file but it could not be read: no content, and its size as the
+    // folder lists it.
+    bool unreadable = false;
+    std::uint64_t listedSize = 0;
+
     std::string text() const { return std::string(content.begin(), content.end()); }
+    std::uint64_t size() const { return unreadable ? listedSize : content.size(); }
 };
 
 // What a chooser accepts: extensions (".csv") and content types ("application/json", "image/*").

@@ -385,6 +385,14 @@ private slots:
         QCOMPARE(dialogTitle(topDialog(t.host())), QStringLiteral("Image too large"));
         answer(t.host(), "dialogButton");
         QVERIFY(form.screen->values().screenshotUrl.empty());
+        ChosenFile locked{"locked.png", {}};
+        locked.unreadable = true;
+        locked.listedSize = 1000;
+        t.desktop.nextChosenFile = locked;
+        click(attach);
+        QCOMPARE(dialogTitle(topDialog(t.host())), QStringLiteral("Could not read file"));
+        answer(t.host(), "dialogButton");
+        QVERIFY(form.screen->values().screenshotUrl.empty());
         t.desktop.nextChosenFile = ChosenFile{"edge.png", Bytes(2 * 1024 * 1024, 'x')};
         click(attach);
         QCOMPARE(openDialogCount(t.host()), 0);

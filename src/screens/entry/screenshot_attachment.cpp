@@ -59,9 +59,13 @@ ScreenshotResult attachScreenshot(const std::optional<ChosenFile>& file)
         return refused(QStringLiteral("Unsupported file type"),
                        QStringLiteral("Please upload PNG, JPG/JPEG, WebP, HEIC/HEIF, GIF, or BMP."));
     }
-    if (file->content.size() > kMaxScreenshotBytes) {
+    if (file->size() > kMaxScreenshotBytes) {
         return refused(QStringLiteral("Image too large"),
                        QStringLiteral("Please upload an image smaller than 2MB."));
+    }
+    if (file->unreadable) {
+        return refused(QStringLiteral("Could not read file"),
+                       QStringLiteral("Could not read this screenshot. Try another image."));
     }
     const QByteArray bytes(reinterpret_cast<const char*>(file->content.data()),
                            static_cast<qsizetype>(file->content.size()));
