@@ -143,6 +143,19 @@ TEST(Envelope, ReadsTheTimesInFrontOfTheJournalOrGivesUp)
     for (const std::string& text : cases) {
         EXPECT_FALSE(readEnvelopeStart(text)) << text;
     }
+
+    // Cut anywhere (a file read only in part, or cut short on disk): either nothing, or the very
+    // times written, never a piece of them.
+    const std::size_t journalAt = written.find("\"journal\"");
+    ASSERT_NE(journalAt, std::string::npos);
+    for (std::size_t size = 0; size < journalAt + 40; ++size) {
+        const std::string cut = written.substr(0, size);
+        if (const auto partial = readEnvelopeStart(cut)) {
+            EXPECT_EQ(partial->updatedAt, "2025-02-01T10:00:00.000Z") << size;
+            EXPECT_EQ(partial->createdAt, "2025-01-01T00:00:00.000Z") << size;
+            EXPECT_GT(size, journalAt) << "times taken before the journal was reached";
+        }
+    }
 }
 
 TEST(Envelope, TellsJsonFromEverythingElse)
