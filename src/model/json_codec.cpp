@@ -234,6 +234,29 @@ template <class T> struct IsVector<std::vector<T>> : std::true_type {
 template <class Rec> Outcome decodeRecord(Rec& rec, Value& v, std::string& raw, Ctx& ctx);
 template <class Rec> void encodeRecord(const Rec& rec, JsonWriter& w);
 
+// A string without escapes or control characters is taken where it lies in the text; only the
+// others go through the parser's string buffer, which a long journal would otherwise fill with a
+// second copy of nearly every text it holds.
+bool plainString(Value& v, std::string_view& out)
+{
+    const std::string_view token = v.raw_json_token();
+    if (token.size() < 2 || token.front() != '"') {
+        return false;
+    }
+    const std::size_t end = token.find_last_of('"');
+    if (end == 0) {
+        return false;
+    }
+    const std::string_view body = token.substr(1, end - 1);
+    for (const char c : body) {
+        if (c == '\\' || static_cast<unsigned char>(c) < 0x20) {
+            return false;
+        }
+    }
+    out = body;
+    return true;
+}
+
 // Decoding one value of type T (never optional).
 template <class T> Outcome decodeValue(T& out, Value& v, std::string& raw, Ctx& ctx)
 {
@@ -246,8 +269,10 @@ template <class T> Outcome decodeValue(T& out, Value& v, std::string& raw, Ctx& 
             return wrong(v, raw, ctx);
         }
         std::string_view s;
-        if (auto e = v.get_string().get(s)) {
-            return ctx.fail(e);
+        if (!plainString(v, s)) {
+            if (auto e = v.get_string().get(s)) {
+                return ctx.fail(e);
+            }
         }
         out.assign(s);
         return Outcome::Ok;

@@ -1,5 +1,5 @@
-#include "model/json_codec.h"
 #include "model/journal_ops.h"
+#include "model/json_codec.h"
 
 #include <gtest/gtest.h>
 #include <simdjson.h>
@@ -48,7 +48,8 @@ bool contains(simdjson::dom::element out, simdjson::dom::element in, std::string
             return false;
         }
         for (std::size_t i = 0; i < in.get_array().size(); ++i) {
-            if (!contains(out.get_array().at(i).value(), in.get_array().at(i).value(), path + "[" + std::to_string(i) + "]", why)) {
+            if (!contains(out.get_array().at(i).value(), in.get_array().at(i).value(),
+                          path + "[" + std::to_string(i) + "]", why)) {
                 return false;
             }
         }
@@ -62,7 +63,8 @@ bool contains(simdjson::dom::element out, simdjson::dom::element in, std::string
         return true;
     }
     if (simdjson::to_string(in) != simdjson::to_string(out)) {
-        why = path + ": " + std::string(simdjson::to_string(out)) + " != " + std::string(simdjson::to_string(in));
+        why = path + ": " + std::string(simdjson::to_string(out)) +
+              " != " + std::string(simdjson::to_string(in));
         return false;
     }
     return true;
@@ -131,7 +133,8 @@ TEST(JournalCodec, FieldsAreWrittenInStoredOrderAndOptionalOnesLeftOut)
     trade->positionInput = 500;
     j.trades.push_back(trade);
     const std::string text = encodeJournal(j, JsonStyle::Compact);
-    EXPECT_EQ(text.rfind(R"({"version":3,"account":{"setupComplete":false,"name":"Main Trading Account")", 0), 0u);
+    EXPECT_EQ(text.rfind(R"({"version":3,"account":{"setupComplete":false,"name":"Main Trading Account")", 0),
+              0u);
     EXPECT_NE(text.find(R"("id":"trade_x","tradingPlanId":null,"symbol":"NQ")"), std::string::npos);
     EXPECT_NE(text.find(R"("entryPrice":1.1,"stopLoss":null)"), std::string::npos);
     EXPECT_NE(text.find(R"("positionInput":500,)"), std::string::npos);
@@ -173,7 +176,9 @@ TEST(JournalCodec, RejectsDocumentsThatAreNotJournals)
         {"{\"version\":3,", "JSON"},
         {R"({"version":3,"trades":[],"plans":[{}]} trailing)", "end"},
         {std::string(100000, '[') + std::string(100000, ']'), "object"},
-        {"{\"version\":3,\"trades\":[],\"plans\":[{}],\"x\":" + std::string(5000, '[') + std::string(5000, ']') + "}", "deep"},
+        {"{\"version\":3,\"trades\":[],\"plans\":[{}],\"x\":" + std::string(5000, '[') +
+             std::string(5000, ']') + "}",
+         "deep"},
     };
     for (const auto& c : cases) {
         const DecodedJournal d = decodeJournal(c.text, kNow);
@@ -192,6 +197,33 @@ TEST(JournalCodec, SingleTradeRoundTrip)
     ASSERT_TRUE(back);
     EXPECT_TRUE(*back == *d.journal->trades[0]);
     EXPECT_FALSE(decodeTrade("[1]").has_value());
+}
+
+} // namespace
+} // namespace qm
+
+namespace qm {
+namespace {
+
+TEST(JournalCodec, TextsReadTheSameWithAndWithoutEscapes)
+{
+    // Plain texts are taken where they lie in the document, escaped ones are unescaped; both
+    // must give the text the trader typed, spaces around the value ignored.
+    const std::vector<std::pair<std::string, std::string>> cases = {
+        {R"("plain setup")", "plain setup"},
+        {R"(  "spaced"   )", "spaced"},
+        {R"("")", ""},
+        {R"("line\nbreak and \"quotes\" and \\ slash")", "line\nbreak and \"quotes\" and \\ slash"},
+        {R"("caf\u00e9 \ud83d\ude00")", "caf\xc3\xa9 \xf0\x9f\x98\x80"},
+        {"\"caf\xc3\xa9\"", "caf\xc3\xa9"},
+        {R"("trailing backslash-quote \\")", "trailing backslash-quote \\"},
+    };
+    for (const auto& [json, text] : cases) {
+        const auto trade = decodeTrade(R"({"id":"t1","notes":)" + json + R"(,"symbol":"NQ"})");
+        ASSERT_TRUE(trade) << json;
+        EXPECT_EQ(trade->notes, text) << json;
+        EXPECT_EQ(trade->symbol, "NQ") << json;
+    }
 }
 
 } // namespace
