@@ -121,7 +121,6 @@ public:
     // What a full backup carries beside the journal: the journal file's creation time as the
     // store holds it, and the interface preferences that have a value.
     std::optional<std::string> fileCreatedAt() const;
-    Preferences preferences() { return readPreferences(); }
     BackupExportInput backupInput(Instant now);
     StoreStatus status() const;
     StorageUsage storageUsage();
