@@ -23,6 +23,8 @@ constexpr std::string_view kScreenshotsFolder = "screenshots";
 constexpr std::string_view kManifestFile = "backup-manifest.json";
 // Replaced pending journals held until the next file write releases them on the worker.
 constexpr std::size_t kRetiredKept = 8;
+// Changed trades from which a replaced journal is released at once instead of with the next write.
+constexpr std::size_t kLargeChange = 256;
 
 constexpr std::string_view kUnreadableWarning =
     "The journal file on disk was unreadable. A copy was saved to backups and the app continued from its "
@@ -485,9 +487,10 @@ bool JournalStore::saveJournal(std::shared_ptr<const Journal> journal)
         if (pending_) {
             // The journal it replaces may be the last holder of many records. Releasing them
             // touches every record; the worker does it with the next file write, off the commit
-            // path (and without waking it at every commit).
+            // path (and without waking it at every commit). After a large change (a restore, an
+            // import) it does so at once: the replaced journal holds records of its own.
             retired_.push_back(std::move(pending_));
-            if (retired_.size() >= kRetiredKept) {
+            if (retired_.size() >= kRetiredKept || written.tradesWritten >= kLargeChange) {
                 worker_.post([retired = std::move(retired_)] {});
                 retired_.clear();
             }

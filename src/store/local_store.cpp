@@ -326,7 +326,9 @@ LocalWrite LocalStore::writeMirror(const Journal& journal)
     head_ = frame.head;
     tail_ = frame.tail;
     rowsKnown_ = true;
-    return {};
+    LocalWrite done;
+    done.tradesWritten = plan.writes.size();
+    return done;
 }
 
 } // namespace qm

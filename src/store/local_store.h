@@ -37,6 +37,7 @@ struct LocalWrite {
     bool ok = true;
     bool full = false; // the store refused for lack of space
     std::string error;
+    std::size_t tradesWritten = 0; // trade rows the commit wrote (all of them after a restore)
 };
 
 class LocalStore

@@ -86,7 +86,7 @@ TEST(CrashConsistency, KilledAtRandomMomentsTheStoreKeepsEverySavedTrade)
 {
     StoreHarness h; // the data folder and local store under a scratch XDG_DATA_HOME
     std::mt19937 random(20260302);
-    int saved = 0; // the highest trade number whose save returned true
+    int saved = 0; // the highest trade number known to be saved
     int checkedStarts = 0;
     int kills = 0;
     std::vector<Message> pending;
@@ -132,9 +132,10 @@ TEST(CrashConsistency, KilledAtRandomMomentsTheStoreKeepsEverySavedTrade)
             if (m.kind == Started) {
                 ASSERT_GE(m.value, saved) << "run " << run << " started without a saved trade";
                 ++checkedStarts;
-            } else {
-                saved = std::max(saved, m.value);
             }
+            // A trade the program found at its start is as saved as one it reported: the run
+            // before may have been killed between its commit and its report.
+            saved = std::max(saved, m.value);
         }
         pending.clear();
         ::close(channel[0]);

@@ -310,6 +310,36 @@ TEST_F(JournalStoreTest, SavesCloseTogetherWriteTheFileOnceWithTheNewestJournal)
     EXPECT_EQ(compact(readEnvelope(h.fileText("journal.json")).journal), compact(third));
 }
 
+// The journal a save replaces is let go off the commit path: with the next file write after a
+// small change, at once after a change of many trades (a restore), so that a few restores in a
+// row never hold several whole journals.
+TEST_F(JournalStoreTest, ReleasesTheReplacedJournalOnceItsRecordsAreNotNeeded)
+{
+    auto& store = h.start();
+    const Journal first = openStartupJournal(store);
+    h.settle();
+
+    auto small = std::make_shared<const Journal>(withTradeAdded(first, 1));
+    std::weak_ptr<const Journal> smallLeft = small;
+    ASSERT_TRUE(store.saveJournal(std::move(small)));
+    ASSERT_TRUE(store.saveJournal(withTradeAdded(first, 2)));
+    store.drainFileWork();
+    EXPECT_FALSE(smallLeft.expired()); // waits for the file write
+    h.settle();
+    EXPECT_TRUE(smallLeft.expired());
+
+    auto restored = std::make_shared<const Journal>(journalWithTrades(300));
+    std::weak_ptr<const Journal> restoredLeft = restored;
+    ASSERT_TRUE(store.saveJournal(std::move(restored)));
+    Journal again = journalWithTrades(300);
+    for (auto& trade : again.trades) {
+        trade = makeTrade(std::stoi(trade->id.substr(6)), trade->accountId.value_or(""), "edited");
+    }
+    ASSERT_TRUE(store.saveJournal(again));
+    store.drainFileWork();
+    EXPECT_TRUE(restoredLeft.expired());
+}
+
 TEST_F(JournalStoreTest, TakesAnAutomaticBackupOnlyAfterTwentyMinutes)
 {
     auto& store = h.start();
