@@ -158,6 +158,7 @@ void BM_CommitRestoreEveryTrade(benchmark::State& state)
     int serial = 0;
     Samples samples;
     std::uint64_t bytes = 0;
+    double checkpointMs = 0;
     for (auto _ : state) {
         Journal next = b.editable();
         ++serial;
@@ -171,9 +172,15 @@ void BM_CommitRestoreEveryTrade(benchmark::State& state)
         samples.add(took);
         b.current = std::move(committed); // the root's replace, after the commit returned
         b.store->drainFileWork();         // the worker releases the journal the save replaced
+        // The log's checkpoint runs on its own thread while the application goes on; waited for
+        // here so that it does not overlap the next commit.
+        const auto checkpointStart = Clock::now();
+        b.local->checkpoints().drain();
+        checkpointMs += milliseconds(Clock::now() - checkpointStart);
         bytes = **b.local->mirrorSize();
     }
     state.counters["MB"] = static_cast<double>(bytes) / 1e6;
+    state.counters["checkpoint_wait_ms"] = checkpointMs / static_cast<double>(state.iterations());
     samples.report(state);
 }
 

@@ -25,6 +25,34 @@ int execute(sqlite3* db, const std::string& sql)
     return sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr);
 }
 
+// The page cache between commits.
+constexpr std::uint64_t kCacheKiB = 32 * 1024;
+
+// A transaction that writes more than the cache holds would spill pages to the log before its
+// commit, and write several of them twice; a large change (a restore, an import) gets a cache that
+// holds all of it for the length of its transaction, and gives the memory back after.
+class CacheForChange
+{
+public:
+    CacheForChange(sqlite3* db, std::uint64_t bytes) : db_(bytes > kCacheKiB * 1024 / 2 ? db : nullptr)
+    {
+        if (db_ != nullptr) {
+            execute(db_, "PRAGMA cache_size=-" + std::to_string(kCacheKiB + bytes / 1024 * 5 / 4) + ";");
+        }
+    }
+    ~CacheForChange()
+    {
+        if (db_ != nullptr) {
+            execute(db_, "PRAGMA cache_size=-" + std::to_string(kCacheKiB) + ";");
+        }
+    }
+    CacheForChange(const CacheForChange&) = delete;
+    CacheForChange& operator=(const CacheForChange&) = delete;
+
+private:
+    sqlite3* db_;
+};
+
 } // namespace
 
 struct LocalStore::Statements {
@@ -63,13 +91,15 @@ struct LocalStore::Statements {
     sqlite::Statement putDocument, putTrade, deleteTrade, deleteAllTrades;
 };
 
-LocalStore::LocalStore(sqlite3* db, const fs::path& file)
-    : db_(db), file_(file), sql_(std::make_unique<Statements>(db))
+LocalStore::LocalStore(sqlite3* db, const fs::path& file, int checkpointAfterFrames)
+    : db_(db), file_(file), sql_(std::make_unique<Statements>(db)),
+      checkpointer_(std::make_unique<WalCheckpointer>(db, file, checkpointAfterFrames))
 {
 }
 
 LocalStore::~LocalStore()
 {
+    checkpointer_.reset();
     sql_.reset();
     sqlite3_close_v2(db_);
 }
@@ -101,7 +131,7 @@ Expected<std::unique_ptr<LocalStore>> LocalStore::open(const fs::path& file, Loc
     std::string setup = "PRAGMA page_size=65536;";
     setup += options.flushEveryCommit ? "PRAGMA journal_mode=WAL; PRAGMA synchronous=FULL;"
                                       : "PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL;";
-    setup += "PRAGMA cache_size=-32768;";
+    setup += "PRAGMA cache_size=-" + std::to_string(kCacheKiB) + ";";
     if (options.maxPageCount) {
         setup += " PRAGMA max_page_count=" + std::to_string(*options.maxPageCount) + ";";
     }
@@ -111,7 +141,7 @@ Expected<std::unique_ptr<LocalStore>> LocalStore::open(const fs::path& file, Loc
         sqlite3_close_v2(db);
         return Failure{std::move(error)};
     }
-    std::unique_ptr<LocalStore> store(new LocalStore(db, file));
+    std::unique_ptr<LocalStore> store(new LocalStore(db, file, options.checkpointAfterFrames));
     if (store->sql_->firstError() != SQLITE_OK) {
         return Failure{"Could not prepare the local storage: " + sqlite::lastError(db)};
     }
@@ -281,6 +311,13 @@ LocalWrite LocalStore::writeMirror(const Journal& journal)
         s.reset();
         return rc;
     };
+
+    // Encoded before the transaction starts, so that it holds the write lock only while writing.
+    std::uint64_t bytes = 0;
+    for (const auto j : plan.writes) {
+        bytes += compactTradeJson(*trades[j]).size();
+    }
+    const CacheForChange cache(db_, bytes);
 
     if (int rc = run(sql_->begin); rc != SQLITE_DONE) {
         return fail(rc);

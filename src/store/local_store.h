@@ -10,6 +10,7 @@
 #include "model/records.h"
 #include "store/expected.h"
 #include "store/mirror_rows.h"
+#include "store/wal_checkpointer.h"
 
 #include <cstdint>
 #include <filesystem>
@@ -31,6 +32,8 @@ struct LocalStoreOptions {
     // program, at the price of a disk flush per commit). Off: the log is flushed at checkpoints,
     // and journal.json, written and flushed 800 ms after the last save, is the durable copy.
     bool flushEveryCommit = false;
+    // Log frames (pages) from which a commit asks the background checkpoint to run.
+    int checkpointAfterFrames = WalCheckpointer::kFramesBeforeCheckpoint;
 };
 
 struct LocalWrite {
@@ -64,8 +67,11 @@ public:
     // Replaces the mirror with the journal, in one transaction.
     LocalWrite writeMirror(const Journal& journal);
 
+    // The checkpoints of the write-ahead log, which run on a thread of their own.
+    WalCheckpointer& checkpoints() { return *checkpointer_; }
+
 private:
-    LocalStore(sqlite3* db, const std::filesystem::path& file);
+    LocalStore(sqlite3* db, const std::filesystem::path& file, int checkpointAfterFrames);
     LocalWrite fail(int code);
 
     sqlite3* db_;
@@ -77,6 +83,7 @@ private:
     std::optional<std::string> head_;
     std::optional<std::string> tail_;
     bool rowsKnown_ = false;
+    std::unique_ptr<WalCheckpointer> checkpointer_;
 };
 
 } // namespace qm

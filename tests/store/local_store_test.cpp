@@ -92,6 +92,37 @@ TEST_F(LocalStoreTest, FirstCommitAfterReopeningKeepsTheMirrorExact)
     EXPECT_EQ(mirrorOf(*open()), compact(next));
 }
 
+// Copying the log back into the database is the worker's job, never the committing call's: the
+// database file grows only once the worker has run, and commits made around it stay exact.
+TEST_F(LocalStoreTest, CheckpointsTheLogOnItsOwnThread)
+{
+    const auto file = scratch / "local" / "store.sqlite3";
+    LocalStoreOptions options;
+    options.checkpointAfterFrames = 3;
+    auto store = open(options);
+    const auto before = std::filesystem::file_size(file);
+    Journal journal = journalWithTrades(40);
+    for (int i = 0; i < 6; ++i) {
+        journal.trades[static_cast<std::size_t>(i)] =
+            makeTrade(40 - i, journal.activeAccountId, std::string(80'000, static_cast<char>('a' + i)));
+        ASSERT_TRUE(store->writeMirror(journal).ok) << i;
+        EXPECT_EQ(mirrorOf(*store), compact(journal)) << i;
+    }
+    store->checkpoints().drain();
+    EXPECT_GT(store->checkpoints().checkpointsRun(), 0);
+    EXPECT_GT(std::filesystem::file_size(file), before + 400'000);
+    EXPECT_EQ(mirrorOf(*open()), compact(journal));
+
+    // Below the line nothing is asked for and the database file keeps its size.
+    auto quiet = LocalStore::open(scratch / "quiet" / "store.sqlite3");
+    ASSERT_TRUE(quiet.ok());
+    const auto quietBefore = std::filesystem::file_size(scratch / "quiet" / "store.sqlite3");
+    ASSERT_TRUE((*quiet)->writeMirror(journal).ok);
+    (*quiet)->checkpoints().drain();
+    EXPECT_EQ((*quiet)->checkpoints().checkpointsRun(), 0);
+    EXPECT_EQ(std::filesystem::file_size(scratch / "quiet" / "store.sqlite3"), quietBefore);
+}
+
 TEST_F(LocalStoreTest, ReportsFullWhenTheQuotaIsReachedAndKeepsThePreviousMirror)
 {
     auto store = open(LocalStoreOptions{.maxPageCount = 40});
