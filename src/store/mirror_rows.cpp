@@ -1,7 +1,6 @@
 #include "store/mirror_rows.h"
 
 #include <algorithm>
-#include <deque>
 #include <limits>
 #include <optional>
 #include <unordered_map>
@@ -135,27 +134,40 @@ MirrorRowPlan planMirrorRows(const std::vector<MirrorRowState>& stored, const st
     const std::size_t tradesEnd = n - suffix;
     std::vector<std::ptrdiff_t> match(tradesEnd - prefix, kNone); // stored index per middle trade
     if (prefix < storedEnd && prefix < tradesEnd) {
-        std::unordered_map<const Trade*, std::deque<std::size_t>> byRecord;
-        std::unordered_map<std::uint64_t, std::deque<std::size_t>> byContent;
-        for (std::size_t i = prefix; i < storedEnd; ++i) {
+        // Stored rows by record (or by content hash for rows read back at start), each key's rows
+        // chained in stored order so that repeated ones are taken in turn.
+        const std::size_t span = storedEnd - prefix;
+        std::vector<std::ptrdiff_t> nextSame(span, kNone);
+        std::unordered_map<const Trade*, std::ptrdiff_t> byRecord;
+        std::unordered_map<std::uint64_t, std::ptrdiff_t> byContent;
+        byRecord.reserve(span);
+        for (std::size_t i = storedEnd; i-- > prefix;) {
+            const auto index = static_cast<std::ptrdiff_t>(i);
+            const auto chain = [&](auto& map, const auto& key) {
+                const auto [at, added] = map.try_emplace(key, index);
+                if (!added) {
+                    nextSame[i - prefix] = at->second;
+                    at->second = index;
+                }
+            };
             if (stored[i].trade) {
-                byRecord[stored[i].trade.get()].push_back(i);
+                chain(byRecord, stored[i].trade.get());
             } else {
-                byContent[stored[i].hash].push_back(i);
+                chain(byContent, stored[i].hash);
             }
         }
         for (std::size_t j = prefix; j < tradesEnd; ++j) {
-            std::deque<std::size_t>* candidates = nullptr;
+            std::ptrdiff_t* candidate = nullptr;
             if (auto it = byRecord.find(trades[j].get()); it != byRecord.end()) {
-                candidates = &it->second;
+                candidate = &it->second;
             } else if (!byContent.empty()) {
                 if (auto found = byContent.find(mirrorTextHash(textOf(j))); found != byContent.end()) {
-                    candidates = &found->second;
+                    candidate = &found->second;
                 }
             }
-            if (candidates && !candidates->empty() && same(candidates->front(), j)) {
-                match[j - prefix] = static_cast<std::ptrdiff_t>(candidates->front());
-                candidates->pop_front();
+            if (candidate && *candidate != kNone && same(static_cast<std::size_t>(*candidate), j)) {
+                match[j - prefix] = *candidate;
+                *candidate = nextSame[static_cast<std::size_t>(*candidate) - prefix];
             }
         }
         keepIncreasing(match, 0, match.size());
