@@ -60,7 +60,9 @@ ReviewIndex buildReviewIndex(const Journal& journal);
 // buildReviewIndex(after) gives. The journal is immutable and a change replaces only the records
 // it touches, so the records both versions share by pointer keep their rows; only the others are
 // read, and their rows are merged into the time order. Anything that may change every row (the
-// account list, the active account) or many changed records make it build afresh.
+// account list, the active account) or many changed records make it build afresh. `previous`
+// must be the index of `before` (built or updated); the result holds views into `after`'s trades
+// only, so `before` and `previous` may go once it is made.
 ReviewIndex updateReviewIndex(const ReviewIndex& previous, const Journal& before, const Journal& after);
 
 } // namespace qm
