@@ -12,6 +12,7 @@
 #include <functional>
 #include <memory>
 #include <ostream>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -335,6 +336,55 @@ TEST(ReviewIndexUpdateChain, EveryChangeInTurn)
         index = updateReviewIndex(index, journal, next);
         journal = std::move(next);
         expectSameIndex(index, buildReviewIndex(journal));
+    }
+}
+
+// Seeded runs of one to four adds, edits and deletes anywhere in a short journal, down to an
+// empty one and back, each update made from the last.
+TEST(ReviewIndexUpdateChain, RandomChanges)
+{
+    std::mt19937_64 g(21);
+    Journal journal = test::seededJournal({"Random", 22, 0.2});
+    journal.trades.resize(24);
+    ReviewIndex index = buildReviewIndex(journal);
+    const auto pick = [&](std::size_t n) { return std::uniform_int_distribution<std::size_t>(0, n - 1)(g); };
+    const std::vector<std::string> times = {"2025-01-02T10:00:00.000Z", "2025-03-02T11:00:00.000Z",
+                                            "2025-03-02T11:00:00.000Z", "2024-12-31T23:59:59.999Z",
+                                            "2025-03-02", "garbled"};
+    const std::vector<std::optional<std::string>> owners = {"acct_a", "acct_b", "acct_c", "ghost",
+                                                            std::nullopt};
+    for (int step = 0; step < 300; ++step) {
+        SCOPED_TRACE("step " + std::to_string(step));
+        Journal next = journal;
+        for (std::size_t k = 0, changes = 1 + pick(4); k < changes; ++k) {
+            auto& trades = next.trades;
+            // Adds weigh more in the first half, deletes in the second, so the journal grows and
+            // then empties now and then.
+            const std::size_t roll = trades.empty() ? 0 : pick(100);
+            const std::size_t kind = roll < (step < 150 ? 45u : 20u) ? 0 : roll < (step < 150 ? 75u : 40u) ? 1 : 2;
+            const std::optional<double> pnl =
+                pick(5) == 0 ? std::nullopt : std::optional<double>(static_cast<double>(pick(400)) - 200);
+            if (kind == 0) {
+                const auto at = trades.empty() ? 0 : pick(trades.size() + 1);
+                trades.insert(trades.begin() + static_cast<std::ptrdiff_t>(at),
+                              newTrade(pnl, times[pick(times.size())], owners[pick(owners.size())]));
+            } else if (kind == 1) {
+                const auto at = pick(trades.size());
+                auto t = std::make_shared<Trade>(*trades[at]);
+                t->pnl = pnl;
+                t->closedAt = pnl ? std::optional<std::string>(times[pick(times.size())]) : std::nullopt;
+                t->accountId = owners[pick(owners.size())];
+                trades[at] = t;
+            } else {
+                trades.erase(trades.begin() + static_cast<std::ptrdiff_t>(pick(trades.size())));
+            }
+        }
+        index = updateReviewIndex(index, journal, next);
+        journal = std::move(next);
+        expectSameIndex(index, buildReviewIndex(journal));
+        if (::testing::Test::HasFailure()) {
+            return;
+        }
     }
 }
 
