@@ -26,6 +26,38 @@ const Journal& journal100k()
 
 const Instant kNow = bench::GeneratorOptions{}.newest;
 
+const Journal& generated(std::size_t trades)
+{
+    static const Journal tenThousand = [] {
+        bench::GeneratorOptions options;
+        options.trades = 10000;
+        return bench::generateJournal(options);
+    }();
+    return trades == 10000 ? tenThousand : journal100k();
+}
+
+// The next version of a journal after the commonest changes: a trade logged (in front, the newest
+// result time), or one edited in the middle of the list to another result time and P&L.
+Journal changedJournal(const Journal& journal, bool add)
+{
+    Journal next = journal;
+    if (add) {
+        auto t = std::make_shared<Trade>(*journal.trades.front());
+        t->id = "trade_bench_added";
+        t->openedAt = "2026-12-14T21:30:00.000Z";
+        t->closedAt = "2026-12-14T21:45:00.000Z";
+        t->pnl = 250;
+        next.trades.insert(next.trades.begin(), std::move(t));
+    } else {
+        const std::size_t middle = journal.trades.size() / 2;
+        auto t = std::make_shared<Trade>(*journal.trades[middle]);
+        t->closedAt = "2025-06-02T15:00:00.000Z";
+        t->pnl = -125;
+        next.trades[middle] = std::move(t);
+    }
+    return next;
+}
+
 void BM_ReviewPageMonth100k(benchmark::State& state)
 {
     const Journal& journal = journal100k();
@@ -73,6 +105,54 @@ void BM_ReviewIndex100k(benchmark::State& state)
     }
 }
 BENCHMARK(BM_ReviewIndex100k)->Unit(benchmark::kMillisecond);
+
+// What a logged or edited trade costs the Review page's index: arg 0 the journal's trades, arg 1
+// 0 for an added trade, 1 for an edited one.
+void BM_ReviewIndexUpdate(benchmark::State& state)
+{
+    const Journal& before = generated(static_cast<std::size_t>(state.range(0)));
+    const bool add = state.range(1) == 0;
+    const Journal after = changedJournal(before, add);
+    const ReviewIndex previous = buildReviewIndex(before);
+    for (auto _ : state) {
+        ReviewIndex index = updateReviewIndex(previous, before, after);
+        benchmark::DoNotOptimize(index);
+    }
+    state.SetLabel(add ? "trade added" : "trade edited");
+}
+BENCHMARK(BM_ReviewIndexUpdate)
+    ->Args({10000, 0})
+    ->Args({10000, 1})
+    ->Args({100000, 0})
+    ->Args({100000, 1})
+    ->Unit(benchmark::kMillisecond);
+
+// The Review page's data for the current month right after a trade is logged or edited: the
+// index updated from the previous version's, then the page from it. Arg 2: 0 the active
+// account's scope, 1 all accounts.
+void BM_ReviewPageMonthAfterChange(benchmark::State& state)
+{
+    const Journal& before = generated(static_cast<std::size_t>(state.range(0)));
+    const bool add = state.range(1) == 0;
+    const auto scope = state.range(2) == 0 ? ReviewScope::Active : ReviewScope::All;
+    const Journal after = changedJournal(before, add);
+    const ReviewIndex previous = buildReviewIndex(before);
+    for (auto _ : state) {
+        const ReviewIndex index = updateReviewIndex(previous, before, after);
+        ReviewPageData data = reviewPageData(after, index, PeriodKind::Month, 0, scope, kNow);
+        benchmark::DoNotOptimize(data);
+    }
+    state.SetLabel(std::string(add ? "trade added, " : "trade edited, ") +
+                   (scope == ReviewScope::Active ? "active account" : "all accounts"));
+}
+BENCHMARK(BM_ReviewPageMonthAfterChange)
+    ->Args({10000, 0, 0})
+    ->Args({10000, 1, 0})
+    ->Args({100000, 0, 0})
+    ->Args({100000, 1, 0})
+    ->Args({100000, 0, 1})
+    ->Args({100000, 1, 1})
+    ->Unit(benchmark::kMillisecond);
 
 // A scope change once the journal's index is there.
 void BM_ReviewScopeDataFromIndex100k(benchmark::State& state)

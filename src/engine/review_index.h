@@ -26,6 +26,16 @@ struct ReviewTradeRow {
     std::uint8_t flags;
 };
 
+// What the accounts' last trade times are taken from, one per trade of the journal (open ones and
+// missing records included), so that an update after a few changed trades need not visit the
+// others to learn them again.
+struct ReviewTradeTime {
+    const char* text;         // result time text; null for a missing record
+    std::uint32_t size;
+    std::int32_t owner;       // as in ReviewTradeRow
+    std::int64_t canonicalMs; // the text's time when canonical, else kUnreadableMillis
+};
+
 enum ReviewRowFlags : std::uint8_t {
     kRowActiveScope = 1,  // belongs to the active account's scope
     kRowRuleBreaking = 2, // isRuleBreaking
@@ -39,10 +49,20 @@ struct ReviewIndex {
     // Per account of the journal: the greatest result time text over all its trades, open ones
     // included; data() is null when it has none.
     std::vector<std::string_view> lastTradeAt;
+    std::vector<ReviewTradeTime> times; // per trade, stored order
 };
 
 // Valid while the journal's trades are. The working arrays stay allocated on the calling thread
 // for the next build (a few megabytes for a long journal).
 ReviewIndex buildReviewIndex(const Journal& journal);
+
+// The index of `after` from the index of `before`, its previous version: exactly what
+// buildReviewIndex(after) gives. The journal is immutable and a change replaces only the records
+// it touches, so the records both versions share by pointer keep their rows; only the others are
+// read, and their rows are merged into the time order. Anything that may change every row (the
+// account list, the active account) or many changed records make it build afresh. `previous`
+// must be the index of `before` (built or updated); the result holds views into `after`'s trades
+// only, so `before` and `previous` may go once it is made.
+ReviewIndex updateReviewIndex(const ReviewIndex& previous, const Journal& before, const Journal& after);
 
 } // namespace qm
