@@ -7,7 +7,7 @@
 
 int main(int argc, char** argv)
 {
-    qm::preferHugePages(argv);
+    qm::tuneMemoryAllocator(argv);
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) {
         return 1;

@@ -5,7 +5,7 @@
 
 int main(int argc, char** argv)
 {
-    qm::preferHugePages(argv);
+    qm::tuneMemoryAllocator(argv);
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Quellmark"));
     QApplication::setApplicationVersion(QStringLiteral(QM_VERSION));

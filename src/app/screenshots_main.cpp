@@ -836,7 +836,7 @@ int measureDashboard()
 
 int main(int argc, char** argv)
 {
-    qm::preferHugePages(argv);
+    qm::tuneMemoryAllocator(argv);
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Quellmark"));
     if (argc < 2) {

@@ -33,7 +33,7 @@ constexpr const char* kFooter =
 int main(int argc, char** argv)
 {
     using namespace qm::cli;
-    qm::preferHugePages(argv);
+    qm::tuneMemoryAllocator(argv, {.noFastBins = true});
     Session session;
     CLI::App app(kDescription, "quellmark-cli");
     app.set_version_flag("--version", QM_VERSION, "Print the application version and exit");
