@@ -11,6 +11,7 @@
 #include <array>
 #include <cmath>
 #include <type_traits>
+#include <utility>
 
 namespace qm {
 namespace {
@@ -232,7 +233,7 @@ constexpr KeyText keyText(std::string_view name)
 }
 
 // The key of a member after the members before it (a comma first unless it is the first).
-inline void writeKey(TextSink& out, const KeyText& key, bool comma)
+[[gnu::always_inline]] inline void writeKey(TextSink& out, const KeyText& key, bool comma)
 {
     char* p = out.room(sizeof key.text + 1);
     *p = ',';
@@ -453,7 +454,7 @@ template <class T> void encodeValue(const T& value, JsonWriter& w)
     }
 }
 
-template <class T> void compactValue(const T& value, TextSink& out)
+template <class T> [[gnu::always_inline]] inline void compactValue(const T& value, TextSink& out)
 {
     if constexpr (std::is_same_v<T, std::string>) {
         writeJsonString(out, value);
@@ -725,27 +726,36 @@ template <class Rec> const std::string* keptRawOf(const Rec& rec, std::string_vi
     return nullptr;
 }
 
+// One member of a record in compact form. The field is a constant here, so its writer is called
+// directly (and inlined) rather than through the table's pointer.
+template <class Rec, std::size_t I> inline void compactMember(const Rec& rec, TextSink& out, bool& comma)
+{
+    constexpr const Field<Rec>& f = Table<Rec>::fields[I];
+    if ((rec.kept.rawKnown >> I) & 1U) {
+        // Stored with the wrong type: unless the value was changed since, write it back as read.
+        if (f.isDefault(rec)) {
+            if (const std::string* raw = keptRawOf(rec, f.name)) {
+                writeKey(out, f.key, comma);
+                out.put(*raw);
+                comma = true;
+                return;
+            }
+        }
+    }
+    constexpr auto write = f.compact;
+    comma = write(rec, out, f.key, comma) || comma;
+}
+
 // The compact form of a record; the same members in the same order as encodeRecord writes.
 template <class Rec> void encodeCompact(const Rec& rec, TextSink& out)
 {
-    const auto& fields = Table<Rec>::fields;
     out.put('{');
     bool comma = false;
-    for (std::size_t i = 0; i < fields.size(); ++i) {
-        const Field<Rec>& f = fields[i];
-        if ((rec.kept.rawKnown >> i) & 1U) {
-            // Stored with the wrong type: unless the value was changed since, write it back as read.
-            if (f.isDefault(rec)) {
-                if (const std::string* raw = keptRawOf(rec, f.name)) {
-                    writeKey(out, f.key, comma);
-                    out.put(*raw);
-                    comma = true;
-                    continue;
-                }
-            }
-        }
-        comma = f.compact(rec, out, f.key, comma) || comma;
+    [&]<std::size_t... I>(std::index_sequence<I...>)
+    {
+        (compactMember<Rec, I>(rec, out, comma), ...);
     }
+    (std::make_index_sequence<Table<Rec>::fields.size()>());
     for (const RawField& extra : rec.kept.extras) {
         if (rec.kept.rawKnown != 0 && findField<Rec>(extra.key, 0) >= 0) {
             continue;

@@ -59,9 +59,8 @@ inline std::uint64_t load4(const char* p)
 }
 
 #if defined(__SSE2__)
-inline unsigned escapeMask16(const char* p)
+inline unsigned escapeMask16(__m128i v)
 {
-    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
     const __m128i control = _mm_cmpeq_epi8(_mm_max_epu8(v, _mm_set1_epi8(0x1f)), _mm_set1_epi8(0x1f));
     const __m128i quote = _mm_cmpeq_epi8(v, _mm_set1_epi8('"'));
     const __m128i slash = _mm_cmpeq_epi8(v, _mm_set1_epi8('\\'));
@@ -117,13 +116,13 @@ std::size_t firstEscape(std::string_view text, std::size_t from)
 #if defined(__SSE2__)
     if (n - i >= 16) {
         for (; i + 16 <= n; i += 16) {
-            if (const unsigned m = escapeMask16(s + i)) {
+            if (const unsigned m = escapeMask16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i)))) {
                 return i + static_cast<std::size_t>(std::countr_zero(m));
             }
         }
         if (i < n) {
             const std::size_t j = n - 16;
-            if (const unsigned m = escapeMask16(s + j)) {
+            if (const unsigned m = escapeMask16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(s + j)))) {
                 return j + static_cast<std::size_t>(std::countr_zero(m));
             }
         }
@@ -164,24 +163,95 @@ std::size_t firstEscape(std::string_view text, std::size_t from)
     return n;
 }
 
+namespace {
+
+// Copies `n` bytes from `s` to `p` and returns the index of the first byte that needs an escape
+// (or n): each block is tested as it is copied. Short texts are copied in two overlapping blocks.
+inline std::size_t copyPlain(char* p, const char* s, std::size_t n)
+{
+#if defined(__SSE2__)
+    if (n >= 16) {
+        std::size_t i = 0;
+        for (; i + 16 <= n; i += 16) {
+            const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(p + i), v);
+            if (const unsigned m = escapeMask16(v)) {
+                return i + static_cast<std::size_t>(std::countr_zero(m));
+            }
+        }
+        if (i < n) {
+            const std::size_t j = n - 16;
+            const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + j));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(p + j), v);
+            if (const unsigned m = escapeMask16(v)) {
+                return j + static_cast<std::size_t>(std::countr_zero(m));
+            }
+        }
+        return n;
+    }
+#endif
+    if constexpr (std::endian::native == std::endian::little) {
+        if (n >= 8) {
+            std::size_t i = 0;
+            for (; i + 8 <= n; i += 8) {
+                const std::uint64_t w = load8(s + i);
+                std::memcpy(p + i, &w, 8);
+                if (const std::uint64_t hits = escapeBits(w)) {
+                    return i + static_cast<std::size_t>(std::countr_zero(hits) / 8);
+                }
+            }
+            if (i < n) {
+                const std::size_t j = n - 8;
+                const std::uint64_t w = load8(s + j);
+                std::memcpy(p + j, &w, 8);
+                if (const std::uint64_t hits = escapeBits(w)) {
+                    return j + static_cast<std::size_t>(std::countr_zero(hits) / 8);
+                }
+            }
+            return n;
+        }
+        if (n >= 4) {
+            const std::uint64_t lo = load4(s);
+            const std::uint64_t hi = load4(s + n - 4);
+            const auto lo32 = static_cast<std::uint32_t>(lo);
+            const auto hi32 = static_cast<std::uint32_t>(hi);
+            std::memcpy(p, &lo32, 4);
+            std::memcpy(p + n - 4, &hi32, 4);
+            if (const std::uint64_t hits = escapeBits(lo | (hi << 32))) {
+                const auto at = static_cast<std::size_t>(std::countr_zero(hits) / 8);
+                return at < 4 ? at : n - 4 + (at - 4);
+            }
+            return n;
+        }
+    }
+    for (std::size_t i = 0; i < n; ++i) {
+        p[i] = s[i];
+        if (needsEscape(static_cast<unsigned char>(s[i]))) {
+            return i;
+        }
+    }
+    return n;
+}
+
+} // namespace
+
 void writeJsonString(TextSink& out, std::string_view text)
 {
     const std::size_t n = text.size();
-    std::size_t i = firstEscape(text, 0);
+    char* p = out.room(n + 2);
+    *p++ = '"';
+    std::size_t i = copyPlain(p, text.data(), n);
     if (i == n) {
-        char* p = out.room(n + 2);
-        *p = '"';
-        std::memcpy(p + 1, text.data(), n);
-        p[n + 1] = '"';
-        out.advanceTo(p + n + 2);
+        p[n] = '"';
+        out.advanceTo(p + n + 1);
         return;
     }
-    out.put('"');
-    std::size_t runStart = 0;
+    out.advanceTo(p + i); // the plain bytes before the first escape are in place
+    std::size_t runStart = i;
     for (;;) {
         // The plain run before the byte at `i`, then its escape (at most six bytes) or the end.
         const std::size_t run = i - runStart;
-        char* p = out.room(run + 6);
+        p = out.room(run + 6);
         std::memcpy(p, text.data() + runStart, run);
         p += run;
         if (i == n) {

@@ -23,7 +23,7 @@ public:
     TextSink& operator=(const TextSink&) = delete;
 
     // At least `n` writable bytes at the cursor; the cursor does not move.
-    char* room(std::size_t n)
+    [[gnu::always_inline]] char* room(std::size_t n)
     {
         if (n > static_cast<std::size_t>(end_ - cur_)) {
             grow(n);
@@ -33,12 +33,12 @@ public:
     // Moves the cursor to `end`, just after bytes written into room().
     void advanceTo(char* end) { cur_ = end; }
 
-    void put(char c)
+    [[gnu::always_inline]] void put(char c)
     {
         *room(1) = c;
         ++cur_;
     }
-    void put(std::string_view text)
+    [[gnu::always_inline]] void put(std::string_view text)
     {
         if (!text.empty()) {
             std::memcpy(room(text.size()), text.data(), text.size());
@@ -52,7 +52,7 @@ public:
     void trim() { buffer_.resize(size()); }
 
 private:
-    void grow(std::size_t n)
+    [[gnu::noinline]] void grow(std::size_t n)
     {
         const std::size_t used = size();
         buffer_.resize(used + n + step_);
