@@ -6,18 +6,18 @@
 namespace qm {
 namespace {
 
-template <class E, std::size_t N> using Table = std::array<std::pair<E, std::string_view>, N>;
+template <class E, std::size_t N>
+using Table = std::array<std::pair<E, std::string_view>, N>;
 
 constexpr Table<AccountType, 4> kAccountTypes{{{AccountType::Personal, "PERSONAL"},
                                                {AccountType::Funded, "FUNDED"},
                                                {AccountType::PropChallenge, "PROP_CHALLENGE"},
                                                {AccountType::LargeAccount, "LARGE_ACCOUNT"}}};
 constexpr Table<LossUnit, 2> kLossUnits{{{LossUnit::Usd, "USD"}, {LossUnit::Percent, "PERCENT"}}};
-constexpr Table<DrawdownType, 4> kDrawdownTypes{
-    {{DrawdownType::StaticMaxLoss, "STATIC_MAX_LOSS"},
-     {DrawdownType::EndOfDayTrailing, "END_OF_DAY_TRAILING"},
-     {DrawdownType::IntradayTrailing, "INTRADAY_TRAILING"},
-     {DrawdownType::TrailingToBreakeven, "TRAILING_TO_BREAKEVEN"}}};
+constexpr Table<DrawdownType, 4> kDrawdownTypes{{{DrawdownType::StaticMaxLoss, "STATIC_MAX_LOSS"},
+                                                 {DrawdownType::EndOfDayTrailing, "END_OF_DAY_TRAILING"},
+                                                 {DrawdownType::IntradayTrailing, "INTRADAY_TRAILING"},
+                                                 {DrawdownType::TrailingToBreakeven, "TRAILING_TO_BREAKEVEN"}}};
 constexpr Table<InstrumentProfile, 7> kProfiles{{{InstrumentProfile::Stock, "STOCK"},
                                                  {InstrumentProfile::Option, "OPTION"},
                                                  {InstrumentProfile::Futures, "FUTURES"},
@@ -52,7 +52,8 @@ constexpr Table<MainInsightFocus, 5> kFocuses{{{MainInsightFocus::Auto, "AUTO"},
                                                {MainInsightFocus::Performance, "PERFORMANCE"},
                                                {MainInsightFocus::AccountKiller, "ACCOUNT_KILLER"}}};
 
-template <class E, std::size_t N> std::string_view nameOf(const Table<E, N>& table, E value)
+template <class E, std::size_t N>
+std::string_view nameOf(const Table<E, N>& table, E value)
 {
     for (const auto& [v, name] : table) {
         if (v == value) {
@@ -62,7 +63,8 @@ template <class E, std::size_t N> std::string_view nameOf(const Table<E, N>& tab
     return table[0].second;
 }
 
-template <class E, std::size_t N> std::optional<E> valueOf(const Table<E, N>& table, std::string_view text)
+template <class E, std::size_t N>
+std::optional<E> valueOf(const Table<E, N>& table, std::string_view text)
 {
     for (const auto& [v, name] : table) {
         if (name == text) {
@@ -74,123 +76,41 @@ template <class E, std::size_t N> std::optional<E> valueOf(const Table<E, N>& ta
 
 } // namespace
 
-std::string_view toString(AccountType v)
-{
-    return nameOf(kAccountTypes, v);
-}
-std::string_view toString(LossUnit v)
-{
-    return nameOf(kLossUnits, v);
-}
-std::string_view toString(DrawdownType v)
-{
-    return nameOf(kDrawdownTypes, v);
-}
-std::string_view toString(InstrumentProfile v)
-{
-    return nameOf(kProfiles, v);
-}
-std::string_view toString(PositionMode v)
-{
-    return nameOf(kModes, v);
-}
-std::string_view toString(Direction v)
-{
-    return nameOf(kDirections, v);
-}
-std::string_view toString(Severity v)
-{
-    return nameOf(kSeverities, v);
-}
-std::string_view toString(ThemeMode v)
-{
-    return nameOf(kThemes, v);
-}
-std::string_view toString(NumberDisplayMode v)
-{
-    return nameOf(kNumberModes, v);
-}
-std::string_view toString(DailyResetSchedule v)
-{
-    return nameOf(kSchedules, v);
-}
-std::string_view toString(RiskMode v)
-{
-    return nameOf(kRiskModes, v);
-}
-std::string_view toString(Enforcement v)
-{
-    return nameOf(kEnforcements, v);
-}
-std::string_view toString(MainInsightFocus v)
-{
-    return nameOf(kFocuses, v);
-}
+std::string_view toString(AccountType v) { return nameOf(kAccountTypes, v); }
+std::string_view toString(LossUnit v) { return nameOf(kLossUnits, v); }
+std::string_view toString(DrawdownType v) { return nameOf(kDrawdownTypes, v); }
+std::string_view toString(InstrumentProfile v) { return nameOf(kProfiles, v); }
+std::string_view toString(PositionMode v) { return nameOf(kModes, v); }
+std::string_view toString(Direction v) { return nameOf(kDirections, v); }
+std::string_view toString(Severity v) { return nameOf(kSeverities, v); }
+std::string_view toString(ThemeMode v) { return nameOf(kThemes, v); }
+std::string_view toString(NumberDisplayMode v) { return nameOf(kNumberModes, v); }
+std::string_view toString(DailyResetSchedule v) { return nameOf(kSchedules, v); }
+std::string_view toString(RiskMode v) { return nameOf(kRiskModes, v); }
+std::string_view toString(Enforcement v) { return nameOf(kEnforcements, v); }
+std::string_view toString(MainInsightFocus v) { return nameOf(kFocuses, v); }
 
-template <> std::optional<AccountType> parseEnum<AccountType>(std::string_view t)
-{
-    return valueOf(kAccountTypes, t);
-}
-template <> std::optional<LossUnit> parseEnum<LossUnit>(std::string_view t)
-{
-    return valueOf(kLossUnits, t);
-}
-template <> std::optional<DrawdownType> parseEnum<DrawdownType>(std::string_view t)
-{
-    return valueOf(kDrawdownTypes, t);
-}
-template <> std::optional<InstrumentProfile> parseEnum<InstrumentProfile>(std::string_view t)
-{
-    return valueOf(kProfiles, t);
-}
-template <> std::optional<PositionMode> parseEnum<PositionMode>(std::string_view t)
-{
-    return valueOf(kModes, t);
-}
-template <> std::optional<Direction> parseEnum<Direction>(std::string_view t)
-{
-    return valueOf(kDirections, t);
-}
-template <> std::optional<Severity> parseEnum<Severity>(std::string_view t)
-{
-    return valueOf(kSeverities, t);
-}
-template <> std::optional<ThemeMode> parseEnum<ThemeMode>(std::string_view t)
-{
-    return valueOf(kThemes, t);
-}
-template <> std::optional<NumberDisplayMode> parseEnum<NumberDisplayMode>(std::string_view t)
-{
-    return valueOf(kNumberModes, t);
-}
-template <> std::optional<DailyResetSchedule> parseEnum<DailyResetSchedule>(std::string_view t)
-{
-    return valueOf(kSchedules, t);
-}
-template <> std::optional<RiskMode> parseEnum<RiskMode>(std::string_view t)
-{
-    return valueOf(kRiskModes, t);
-}
-template <> std::optional<Enforcement> parseEnum<Enforcement>(std::string_view t)
-{
-    return valueOf(kEnforcements, t);
-}
-template <> std::optional<MainInsightFocus> parseEnum<MainInsightFocus>(std::string_view t)
-{
-    return valueOf(kFocuses, t);
-}
+template <> std::optional<AccountType> parseEnum<AccountType>(std::string_view t) { return valueOf(kAccountTypes, t); }
+template <> std::optional<LossUnit> parseEnum<LossUnit>(std::string_view t) { return valueOf(kLossUnits, t); }
+template <> std::optional<DrawdownType> parseEnum<DrawdownType>(std::string_view t) { return valueOf(kDrawdownTypes, t); }
+template <> std::optional<InstrumentProfile> parseEnum<InstrumentProfile>(std::string_view t) { return valueOf(kProfiles, t); }
+template <> std::optional<PositionMode> parseEnum<PositionMode>(std::string_view t) { return valueOf(kModes, t); }
+template <> std::optional<Direction> parseEnum<Direction>(std::string_view t) { return valueOf(kDirections, t); }
+template <> std::optional<Severity> parseEnum<Severity>(std::string_view t) { return valueOf(kSeverities, t); }
+template <> std::optional<ThemeMode> parseEnum<ThemeMode>(std::string_view t) { return valueOf(kThemes, t); }
+template <> std::optional<NumberDisplayMode> parseEnum<NumberDisplayMode>(std::string_view t) { return valueOf(kNumberModes, t); }
+template <> std::optional<DailyResetSchedule> parseEnum<DailyResetSchedule>(std::string_view t) { return valueOf(kSchedules, t); }
+template <> std::optional<RiskMode> parseEnum<RiskMode>(std::string_view t) { return valueOf(kRiskModes, t); }
+template <> std::optional<Enforcement> parseEnum<Enforcement>(std::string_view t) { return valueOf(kEnforcements, t); }
+template <> std::optional<MainInsightFocus> parseEnum<MainInsightFocus>(std::string_view t) { return valueOf(kFocuses, t); }
 
 std::string_view displayName(AccountType v)
 {
     switch (v) {
-    case AccountType::Funded:
-        return "Funded Account";
-    case AccountType::PropChallenge:
-        return "Prop Challenge";
-    case AccountType::LargeAccount:
-        return "Large Account";
-    case AccountType::Personal:
-        return "Personal Account";
+    case AccountType::Funded: return "Funded Account";
+    case AccountType::PropChallenge: return "Prop Challenge";
+    case AccountType::LargeAccount: return "Large Account";
+    case AccountType::Personal: return "Personal Account";
     }
     return "Account";
 }
@@ -206,14 +126,10 @@ std::string_view accountTypeDisplayName(std::string_view storedText)
 std::string_view displayName(DrawdownType v)
 {
     switch (v) {
-    case DrawdownType::EndOfDayTrailing:
-        return "EOD Trailing";
-    case DrawdownType::IntradayTrailing:
-        return "Intraday Trailing";
-    case DrawdownType::TrailingToBreakeven:
-        return "Trail to Breakeven";
-    case DrawdownType::StaticMaxLoss:
-        break;
+    case DrawdownType::EndOfDayTrailing: return "EOD Trailing";
+    case DrawdownType::IntradayTrailing: return "Intraday Trailing";
+    case DrawdownType::TrailingToBreakeven: return "Trail to Breakeven";
+    case DrawdownType::StaticMaxLoss: break;
     }
     return "Fixed Drawdown";
 }
@@ -221,41 +137,29 @@ std::string_view displayName(DrawdownType v)
 std::string_view positionModeLabel(PositionMode v)
 {
     switch (v) {
-    case PositionMode::Usd:
-        return "USD Margin / Capital Used";
-    case PositionMode::Lot:
-        return "Lots";
-    case PositionMode::Contract:
-        return "Contracts";
-    case PositionMode::Unit:
-        return "Units / Shares";
+    case PositionMode::Usd: return "USD Margin / Capital Used";
+    case PositionMode::Lot: return "Lots";
+    case PositionMode::Contract: return "Contracts";
+    case PositionMode::Unit: return "Units / Shares";
     }
     return "Contracts";
 }
 
 std::string_view sessionLabel(std::string_view code)
 {
-    if (code == "ASIA")
-        return "Asia";
-    if (code == "LONDON")
-        return "London";
-    if (code == "NEW_YORK_AM")
-        return "New York AM";
-    if (code == "NEW_YORK_PM")
-        return "New York PM";
-    if (code == "AFTER_HOURS")
-        return "After Hours";
-    if (code == "PREMARKET")
-        return "Premarket";
+    if (code == "ASIA") return "Asia";
+    if (code == "LONDON") return "London";
+    if (code == "NEW_YORK_AM") return "New York AM";
+    if (code == "NEW_YORK_PM") return "New York PM";
+    if (code == "AFTER_HOURS") return "After Hours";
+    if (code == "PREMARKET") return "Premarket";
     return code;
 }
 
 std::string_view sessionShortLabel(std::string_view code)
 {
-    if (code == "NEW_YORK_AM")
-        return "NY AM";
-    if (code == "NEW_YORK_PM")
-        return "NY PM";
+    if (code == "NEW_YORK_AM") return "NY AM";
+    if (code == "NEW_YORK_PM") return "NY PM";
     return sessionLabel(code);
 }
 

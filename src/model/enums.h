@@ -37,7 +37,8 @@ std::string_view toString(Enforcement v);
 std::string_view toString(MainInsightFocus v);
 
 // Exact (case-sensitive) readers; nothing for text outside the set.
-template <class E> std::optional<E> parseEnum(std::string_view text);
+template <class E>
+std::optional<E> parseEnum(std::string_view text);
 
 template <> std::optional<AccountType> parseEnum<AccountType>(std::string_view);
 template <> std::optional<LossUnit> parseEnum<LossUnit>(std::string_view);
@@ -54,18 +55,15 @@ template <> std::optional<Enforcement> parseEnum<Enforcement>(std::string_view);
 template <> std::optional<MainInsightFocus> parseEnum<MainInsightFocus>(std::string_view);
 
 // Display names shown by every screen and report.
-std::string_view displayName(AccountType v);        // "Personal Account", "Prop Challenge", ...
-std::string_view displayName(DrawdownType v);       // "Fixed Drawdown", "EOD Trailing", ...
+std::string_view displayName(AccountType v);   // "Personal Account", "Prop Challenge", ...
+std::string_view displayName(DrawdownType v);  // "Fixed Drawdown", "EOD Trailing", ...
 std::string_view positionModeLabel(PositionMode v); // "USD Margin / Capital Used", "Lots", ...
 
 // Account type display name from stored text: anything unknown is "Account".
 std::string_view accountTypeDisplayName(std::string_view storedText);
 
 // Prop accounts are FUNDED and PROP_CHALLENGE.
-inline bool isPropAccount(AccountType t)
-{
-    return t == AccountType::Funded || t == AccountType::PropChallenge;
-}
+inline bool isPropAccount(AccountType t) { return t == AccountType::Funded || t == AccountType::PropChallenge; }
 
 // Session codes: "ASIA", "LONDON", "NEW_YORK_AM", "NEW_YORK_PM", "AFTER_HOURS" (and "PREMARKET"
 // from imports). The empty string means no session.

@@ -11,9 +11,7 @@ namespace {
 
 std::string_view trimmed(std::string_view s)
 {
-    const auto isBlank = [](char c) {
-        return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v';
-    };
+    const auto isBlank = [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v'; };
     while (!s.empty() && isBlank(s.front())) {
         s.remove_prefix(1);
     }
@@ -70,9 +68,8 @@ void normaliseTrades(Journal& journal)
 std::optional<Journal> normaliseAccounts(Journal& journal, Instant now)
 {
     if (!journal.accounts.empty()) {
-        auto active = std::find_if(journal.accounts.begin(), journal.accounts.end(), [&](const Account& a) {
-            return a.id && *a.id == journal.activeAccountId;
-        });
+        auto active = std::find_if(journal.accounts.begin(), journal.accounts.end(),
+                                   [&](const Account& a) { return a.id && *a.id == journal.activeAccountId; });
         if (active == journal.accounts.end()) {
             active = journal.accounts.begin();
         }
@@ -139,15 +136,9 @@ void normalisePlaybooks(Journal& journal, Instant now)
 
 } // namespace
 
-Account defaultAccount()
-{
-    return Account{};
-}
+Account defaultAccount() { return Account{}; }
 
-Settings defaultSettings()
-{
-    return Settings{};
-}
+Settings defaultSettings() { return Settings{}; }
 
 Plan defaultPlan(Instant now)
 {
@@ -201,12 +192,10 @@ Journal syncActiveAccount(Journal journal, Instant now)
 
 std::vector<TradePtr> tradesOfAccount(const Journal& journal, std::string_view accountId)
 {
-    const std::string firstId =
-        journal.accounts.empty() ? std::string() : journal.accounts.front().id.value_or("");
+    const std::string firstId = journal.accounts.empty() ? std::string() : journal.accounts.front().id.value_or("");
     std::vector<TradePtr> result;
     for (const TradePtr& trade : journal.trades) {
-        const std::string_view owner =
-            trade->accountId ? std::string_view(*trade->accountId) : std::string_view(firstId);
+        const std::string_view owner = trade->accountId ? std::string_view(*trade->accountId) : std::string_view(firstId);
         if (owner == accountId) {
             result.push_back(trade);
         }

@@ -28,13 +28,13 @@ struct KeptFields {
 };
 
 // A field that can be absent, present as null, or hold a value.
-template <class T> using OptionalNullable = std::optional<std::optional<T>>;
+template <class T>
+using OptionalNullable = std::optional<std::optional<T>>;
 
 // Serialized compact JSON of an immutable record, filled on first encode. A copy of a record is a
 // new record that may be changed, so copies start without a cache. Thread-safe for readers of a
 // shared const record (the file writer encodes on its own thread).
-class JsonCache
-{
+class JsonCache {
 public:
     JsonCache() = default;
     JsonCache(const JsonCache&) noexcept {}

@@ -19,7 +19,7 @@ namespace qm {
 
 struct CooldownAfterLossRule {
     bool enabled = false;
-    std::string mode = "warn";     // "warn" or "block"
+    std::string mode = "warn"; // "warn" or "block"
     std::optional<double> minutes; // optional (editor default 15)
     KeptFields kept;
     bool operator==(const CooldownAfterLossRule&) const = default;
@@ -85,26 +85,26 @@ struct Account {
     AccountType accountType = AccountType::Personal;
     double startingBalance = 0;
     double equityAdjustment = 0;
-    std::string currency = "USD";       // "USD", "USDC" or "USDT"
-    std::optional<double> profitTarget; // nullable
-    std::optional<double> maxDailyLoss; // nullable
+    std::string currency = "USD"; // "USD", "USDC" or "USDT"
+    std::optional<double> profitTarget;         // nullable
+    std::optional<double> maxDailyLoss;         // nullable
     LossUnit maxDailyLossUnit = LossUnit::Usd;
     std::string dailyLossMode = "DAILY_CLOSED_PNL";
-    std::optional<double> maxTotalLoss; // nullable
+    std::optional<double> maxTotalLoss;         // nullable
     LossUnit maxTotalLossUnit = LossUnit::Usd;
     std::optional<double> minimumAllowedEquity; // nullable
     std::optional<double> trailingDrawdown;     // nullable
     DrawdownType drawdownType = DrawdownType::StaticMaxLoss;
-    std::optional<double> maxContracts;       // nullable
-    std::optional<double> minTradingDays;     // nullable
-    std::optional<double> consistencyRulePct; // nullable
+    std::optional<double> maxContracts;         // nullable
+    std::optional<double> minTradingDays;       // nullable
+    std::optional<double> consistencyRulePct;   // nullable
     bool newsTradingAllowed = false;
-    std::optional<std::string> id;                 // optional: absent on the default account
-    std::optional<bool> archived;                  // optional: absent on the default account
-    std::optional<std::string> createdAt;          // optional: absent on the default account
-    std::optional<std::string> broker;             // optional
+    std::optional<std::string> id;              // optional: absent on the default account
+    std::optional<bool> archived;               // optional: absent on the default account
+    std::optional<std::string> createdAt;       // optional: absent on the default account
+    std::optional<std::string> broker;          // optional
     std::optional<std::string> challengeStartedAt; // optional
-    std::optional<BehaviorRules> behaviorRules;    // optional
+    std::optional<BehaviorRules> behaviorRules; // optional
     KeptFields kept;
     bool operator==(const Account&) const = default;
 };
@@ -130,7 +130,7 @@ struct Plan {
 struct Playbook {
     std::string id;
     std::string name;
-    std::string status = "active";          // "active" or "retired"
+    std::string status = "active"; // "active" or "retired"
     std::optional<std::string> description; // optional
     std::vector<std::string> allowedSymbols;
     std::vector<std::string> preferredSessions;
@@ -181,8 +181,8 @@ struct SetupChecklistEntry {
 struct Trade {
     // Identity and links
     std::string id;
-    std::optional<std::string> accountId;     // optional
-    std::optional<std::string> tradingPlanId; // nullable
+    std::optional<std::string> accountId;      // optional
+    std::optional<std::string> tradingPlanId;  // nullable
     // Instrument and direction
     std::string symbol = "NQ";
     InstrumentProfile instrumentProfile = InstrumentProfile::Futures;
@@ -190,15 +190,15 @@ struct Trade {
     Direction direction = Direction::Long;
     // Prices and size as entered
     double entryPrice = 0;
-    std::optional<double> stopLoss;   // nullable
-    std::optional<double> takeProfit; // nullable
-    std::optional<double> exitPrice;  // nullable; open exactly when empty
+    std::optional<double> stopLoss;     // nullable
+    std::optional<double> takeProfit;   // nullable
+    std::optional<double> exitPrice;    // nullable; open exactly when empty
     double positionInput = 0;
-    std::optional<double> accountSize; // nullable
-    std::optional<double> riskPercent; // nullable
+    std::optional<double> accountSize;  // nullable
+    std::optional<double> riskPercent;  // nullable
     double leverage = 1;
     double leverageCap = 100;
-    std::optional<double> fees; // optional
+    std::optional<double> fees;         // optional
     // Derived figures
     double calculatedUnits = 0;
     double notionalValue = 0;
@@ -207,9 +207,9 @@ struct Trade {
     double plannedRisk = 0;
     double plannedReward = 0;
     double plannedRR = 0;
-    std::optional<double> plannedRiskPct;                // nullable
-    std::optional<double> pnl;                           // nullable
-    std::optional<double> rMultiple;                     // nullable
+    std::optional<double> plannedRiskPct; // nullable
+    std::optional<double> pnl;            // nullable
+    std::optional<double> rMultiple;      // nullable
     std::optional<double> contractMultiplierUsed;        // optional
     std::optional<std::string> contractMultiplierSource; // optional
     std::optional<std::string> contractAssumptionLabel;  // optional
@@ -242,10 +242,10 @@ struct Trade {
     std::vector<RuleCheck> ruleChecks;
     double disciplineScore = 100;
     bool followedPlan = true;
-    std::optional<PreTradeChecklist> checklist;                     // nullable
+    std::optional<PreTradeChecklist> checklist;                 // nullable
     std::optional<std::vector<SetupChecklistEntry>> setupChecklist; // optional
-    std::optional<std::string> setupFitStatus;                      // optional
-    std::optional<std::vector<std::string>> setupFitWarnings;       // optional
+    std::optional<std::string> setupFitStatus;                  // optional
+    std::optional<std::vector<std::string>> setupFitWarnings;   // optional
     bool manualViolation = false;
 
     KeptFields kept;
@@ -268,8 +268,8 @@ struct TradeTemplate {
     std::string session;
     std::string timeframe;
     double leverage = 1;
-    std::optional<double> positionInput;   // nullable
-    std::optional<std::string> optionType; // optional: OPTION templates only
+    std::optional<double> positionInput;    // nullable
+    std::optional<std::string> optionType;  // optional: OPTION templates only
     std::string createdAt;
     KeptFields kept;
     bool operator==(const TradeTemplate&) const = default;

@@ -26,10 +26,7 @@ bool digits(std::string_view s, std::size_t pos, std::size_t count, int& out)
 
 } // namespace
 
-Instant systemNow()
-{
-    return time_point_cast<milliseconds>(system_clock::now());
-}
+Instant systemNow() { return time_point_cast<milliseconds>(system_clock::now()); }
 
 std::string toIso(Instant t)
 {
