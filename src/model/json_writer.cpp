@@ -28,10 +28,6 @@ void appendIndent(std::string& out, int depth)
     out.append(static_cast<std::size_t>(depth) * 2, ' ');
 }
 
-} // namespace
-
-namespace {
-
 // Bit 7 of each byte of the result is set where `w` holds a byte JSON must escape (below 0x20, a
 // quote or a backslash). Bytes above the lowest hit can be set wrongly by the borrow, so only the
 // lowest set bit is meaningful. A byte >= 0x80 (UTF-8) never counts: `& ~w` drops it.
@@ -104,8 +100,7 @@ inline char* writeEscape(char* p, unsigned char c)
     }
 }
 
-} // namespace
-
+// Index of the first byte at or after `from` that a JSON string must escape, or text.size().
 // Blocks of 16 bytes, then of 8 and 4; a last short block is read again overlapping bytes already
 // known to be plain, so that no byte is ever tested alone unless the text is under four bytes.
 std::size_t firstEscape(std::string_view text, std::size_t from)
@@ -162,8 +157,6 @@ std::size_t firstEscape(std::string_view text, std::size_t from)
     }
     return n;
 }
-
-namespace {
 
 // Copies `n` bytes from `s` to `p` and returns the index of the first byte that needs an escape
 // (or n): each block is tested as it is copied. Short texts are copied in two overlapping blocks.

@@ -11,12 +11,10 @@ namespace qm {
 
 class TextSink;
 
-// Appends a JSON string literal (quotes included) with the escapes JSON.stringify uses.
+// Appends a JSON string literal (quotes included) with the escapes JSON.stringify uses. `text`
+// must not lie in the buffer written to.
 void appendJsonString(std::string& out, std::string_view text);
 void writeJsonString(TextSink& out, std::string_view text);
-
-// Index of the first byte at or after `from` that a JSON string must escape, or text.size().
-std::size_t firstEscape(std::string_view text, std::size_t from);
 
 // Re-indents compact JSON text as if it stood `depth` levels deep in an indented document
 // (two spaces a level, "key": value, empty objects and arrays as {} and []).

@@ -38,6 +38,7 @@ public:
         *room(1) = c;
         ++cur_;
     }
+    // `text` must not lie in the buffer: making room may move it.
     [[gnu::always_inline]] void put(std::string_view text)
     {
         if (!text.empty()) {
