@@ -11,6 +11,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <fstream>
 #include <limits>
@@ -474,6 +475,31 @@ TEST(CompactText, RandomTradesReadBackToTheSameText)
     const DecodedJournal fromFile = decodeJournalRaw(encodeJournal(journal, JsonStyle::Indented));
     ASSERT_TRUE(fromFile.journal) << fromFile.error;
     EXPECT_EQ(encodeJournal(*fromFile.journal, JsonStyle::Compact), compact);
+}
+
+// Texts far longer than the room made at a time, one of them longer than the buffer a thread
+// keeps between records, with escapes spread through them.
+TEST(CompactText, LongTextsComeOutWhole)
+{
+    for (const std::size_t size : {5000, 300000, 2500000}) {
+        Trade trade;
+        trade.id = "trade_long";
+        std::string expected;
+        for (std::size_t i = 0; i < size; ++i) {
+            const char c = i % 997 == 0 ? '\n' : i % 1499 == 0 ? '"' : static_cast<char>('a' + i % 26);
+            trade.notes += c;
+            expected += c == '\n' ? "\\n" : c == '"' ? "\\\"" : std::string(1, c);
+        }
+        trade.mistakeTags.assign(300, "tag");
+        const std::string text = encodeTrade(trade);
+        EXPECT_NE(text.find("\"notes\":\"" + expected + "\",\"screenshotUrl\""), std::string::npos) << size;
+        const std::optional<Trade> back = decodeTrade(text);
+        ASSERT_TRUE(back) << size;
+        EXPECT_TRUE(*back == trade) << size;
+        Trade small;
+        small.id = "after";
+        EXPECT_EQ(encodeTrade(small).rfind(R"({"id":"after","tradingPlanId":null,"symbol":"NQ",)", 0), 0u);
+    }
 }
 
 } // namespace
