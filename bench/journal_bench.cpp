@@ -62,7 +62,12 @@ void BM_EncodeCompactCold(benchmark::State& state)
         state.ResumeTiming();
     }
 }
-BENCHMARK(BM_EncodeCompactCold)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_EncodeCompactCold)
+    ->Arg(1000)
+    ->Arg(10000)
+    ->Arg(100000)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3);
 
 // Encoding of a journal whose unchanged trades were written before (the steady state of an
 // open journal: every commit shares all but the changed trade).
@@ -77,6 +82,25 @@ void BM_EncodeCompact(benchmark::State& state)
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * bytes));
 }
 BENCHMARK(BM_EncodeCompact)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+
+// The compact text of every trade, encoded afresh: the encoder alone, as a restore uses it.
+void BM_EncodeTradesCompact(benchmark::State& state)
+{
+    const Journal& journal = generated(static_cast<std::size_t>(state.range(0)));
+    std::size_t bytes = 0;
+    for (const TradePtr& t : journal.trades) {
+        bytes += encodeTrade(*t).size();
+    }
+    for (auto _ : state) {
+        for (const TradePtr& t : journal.trades) {
+            std::string text = encodeTrade(*t);
+            benchmark::DoNotOptimize(text);
+        }
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * bytes));
+    state.counters["MB"] = static_cast<double>(bytes) / 1e6;
+}
+BENCHMARK(BM_EncodeTradesCompact)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 
 void BM_EncodeIndented(benchmark::State& state)
 {

@@ -3,6 +3,7 @@
 #include "model/journal_ops.h"
 #include "model/json_writer.h"
 #include "model/number_text.h"
+#include "model/text_sink.h"
 
 #include <simdjson.h>
 
@@ -10,6 +11,7 @@
 #include <array>
 #include <cmath>
 #include <type_traits>
+#include <utility>
 
 namespace qm {
 namespace {
@@ -204,10 +206,50 @@ enum class Presence {
     RawText,     // std::string holding JSON text
 };
 
+// A field's key as compact JSON writes it, quotes and colon included: `"name":`.
+struct KeyText {
+    char text[48];
+    std::size_t size;
+};
+
+constexpr KeyText keyText(std::string_view name)
+{
+    KeyText k{};
+    if (name.size() + 3 > sizeof k.text) {
+        throw "field name too long for its key text";
+    }
+    std::size_t n = 0;
+    k.text[n++] = '"';
+    for (const char c : name) {
+        if (c == '"' || c == '\\' || static_cast<unsigned char>(c) < 0x20) {
+            throw "field name needs escapes";
+        }
+        k.text[n++] = c;
+    }
+    k.text[n++] = '"';
+    k.text[n++] = ':';
+    k.size = n;
+    return k;
+}
+
+// The key of a member after the members before it (a comma first unless it is the first).
+[[gnu::always_inline]] inline void writeKey(TextSink& out, const KeyText& key, bool comma)
+{
+    char* p = out.room(sizeof key.text + 1);
+    *p = ',';
+    p += comma ? 1 : 0;
+    std::memcpy(p, key.text, sizeof key.text);
+    out.advanceTo(p + key.size);
+}
+
 template <class Rec> struct Field {
     std::string_view name;
+    KeyText key;
     Outcome (*decode)(Rec&, Value&, std::string& raw, Ctx&);
     void (*encode)(const Rec&, JsonWriter&);
+    // Writes the member in compact JSON (key and value) unless it is left out; says whether it
+    // wrote it.
+    bool (*compact)(const Rec&, TextSink&, const KeyText&, bool comma);
     bool (*present)(const Rec&);
     bool (*isDefault)(const Rec&);
 };
@@ -233,6 +275,7 @@ template <class T> struct IsVector<std::vector<T>> : std::true_type {
 
 template <class Rec> Outcome decodeRecord(Rec& rec, Value& v, std::string& raw, Ctx& ctx);
 template <class Rec> void encodeRecord(const Rec& rec, JsonWriter& w);
+template <class Rec> void encodeCompact(const Rec& rec, TextSink& out);
 
 // A string without escapes or control characters is taken where it lies in the text; only the
 // others go through the parser's string buffer, which a long journal would otherwise fill with a
@@ -411,6 +454,40 @@ template <class T> void encodeValue(const T& value, JsonWriter& w)
     }
 }
 
+template <class T> [[gnu::always_inline]] inline void compactValue(const T& value, TextSink& out)
+{
+    if constexpr (std::is_same_v<T, std::string>) {
+        writeJsonString(out, value);
+    } else if constexpr (std::is_same_v<T, double>) {
+        char* p = out.room(kMaxJsNumberSize);
+        if (std::isfinite(value)) {
+            out.advanceTo(writeJsNumber(p, value));
+        } else {
+            std::memcpy(p, "null", 4);
+            out.advanceTo(p + 4);
+        }
+    } else if constexpr (std::is_same_v<T, bool>) {
+        out.put(value ? std::string_view("true") : std::string_view("false"));
+    } else if constexpr (std::is_enum_v<T>) {
+        writeJsonString(out, toString(value));
+    } else if constexpr (std::is_same_v<T, TradePtr>) {
+        out.put(compactTradeJson(*value));
+    } else if constexpr (IsVector<T>::value) {
+        out.put('[');
+        bool first = true;
+        for (const auto& item : value) {
+            if (!first) {
+                out.put(',');
+            }
+            first = false;
+            compactValue(item, out);
+        }
+        out.put(']');
+    } else {
+        encodeCompact(value, out);
+    }
+}
+
 template <class T> struct MemberOf;
 template <class R, class T> struct MemberOf<T R::*> {
     using Rec = R;
@@ -430,6 +507,7 @@ template <auto M, Presence P = Presence::Plain> constexpr auto field(std::string
     using T = typename MemberOf<decltype(M)>::Type;
     Field<Rec> f{};
     f.name = name;
+    f.key = keyText(name);
     f.isDefault = [](const Rec& r) { return r.*M == defaults<Rec>().*M; };
     if constexpr (P == Presence::Plain) {
         f.decode = [](Rec& r, Value& v, std::string& raw, Ctx& ctx) {
@@ -440,6 +518,11 @@ template <auto M, Presence P = Presence::Plain> constexpr auto field(std::string
             return o;
         };
         f.encode = [](const Rec& r, JsonWriter& w) { encodeValue(r.*M, w); };
+        f.compact = [](const Rec& r, TextSink& out, const KeyText& key, bool comma) {
+            writeKey(out, key, comma);
+            compactValue(r.*M, out);
+            return true;
+        };
         f.present = [](const Rec&) { return true; };
     } else if constexpr (P == Presence::Optional || P == Presence::Nullable) {
         using Inner = typename T::value_type;
@@ -473,6 +556,19 @@ template <auto M, Presence P = Presence::Plain> constexpr auto field(std::string
                 w.null();
             }
         };
+        f.compact = [](const Rec& r, TextSink& out, const KeyText& key, bool comma) {
+            if ((r.*M).has_value()) {
+                writeKey(out, key, comma);
+                compactValue(*(r.*M), out);
+                return true;
+            }
+            if constexpr (P == Presence::Nullable) {
+                writeKey(out, key, comma);
+                out.put(std::string_view("null"));
+                return true;
+            }
+            return false;
+        };
         if constexpr (P == Presence::Optional) {
             f.present = [](const Rec& r) { return (r.*M).has_value(); };
         } else {
@@ -505,6 +601,18 @@ template <auto M, Presence P = Presence::Plain> constexpr auto field(std::string
                 w.null();
             }
         };
+        f.compact = [](const Rec& r, TextSink& out, const KeyText& key, bool comma) {
+            if (!(r.*M).has_value()) {
+                return false;
+            }
+            writeKey(out, key, comma);
+            if ((r.*M)->has_value()) {
+                compactValue(**(r.*M), out);
+            } else {
+                out.put(std::string_view("null"));
+            }
+            return true;
+        };
         f.present = [](const Rec& r) { return (r.*M).has_value(); };
     } else {
         static_assert(P == Presence::RawText);
@@ -517,6 +625,11 @@ template <auto M, Presence P = Presence::Plain> constexpr auto field(std::string
             return Outcome::Ok;
         };
         f.encode = [](const Rec& r, JsonWriter& w) { w.raw(r.*M); };
+        f.compact = [](const Rec& r, TextSink& out, const KeyText& key, bool comma) {
+            writeKey(out, key, comma);
+            out.put(r.*M);
+            return true;
+        };
         f.present = [](const Rec&) { return true; };
     }
     return f;
@@ -613,8 +726,60 @@ template <class Rec> const std::string* keptRawOf(const Rec& rec, std::string_vi
     return nullptr;
 }
 
+// One member of a record in compact form. The field is a constant here, so its writer is called
+// directly (and inlined) rather than through the table's pointer.
+template <class Rec, std::size_t I> inline void compactMember(const Rec& rec, TextSink& out, bool& comma)
+{
+    constexpr const Field<Rec>& f = Table<Rec>::fields[I];
+    if ((rec.kept.rawKnown >> I) & 1U) {
+        // Stored with the wrong type: unless the value was changed since, write it back as read.
+        if (f.isDefault(rec)) {
+            if (const std::string* raw = keptRawOf(rec, f.name)) {
+                writeKey(out, f.key, comma);
+                out.put(*raw);
+                comma = true;
+                return;
+            }
+        }
+    }
+    constexpr auto write = f.compact;
+    comma = write(rec, out, f.key, comma) || comma;
+}
+
+// The compact form of a record; the same members in the same order as encodeRecord writes.
+template <class Rec> void encodeCompact(const Rec& rec, TextSink& out)
+{
+    out.put('{');
+    bool comma = false;
+    [&]<std::size_t... I>(std::index_sequence<I...>)
+    {
+        (compactMember<Rec, I>(rec, out, comma), ...);
+    }
+    (std::make_index_sequence<Table<Rec>::fields.size()>());
+    for (const RawField& extra : rec.kept.extras) {
+        if (rec.kept.rawKnown != 0 && findField<Rec>(extra.key, 0) >= 0) {
+            continue;
+        }
+        if (comma) {
+            out.put(',');
+        }
+        comma = true;
+        writeJsonString(out, extra.key);
+        out.put(':');
+        out.put(extra.json);
+    }
+    out.put('}');
+}
+
 template <class Rec> void encodeRecord(const Rec& rec, JsonWriter& w)
 {
+    if (w.style() == JsonStyle::Compact) {
+        std::string& text = w.compactSlot();
+        TextSink out(text, text.size(), 256);
+        encodeCompact(rec, out);
+        out.trim();
+        return;
+    }
     const auto& fields = Table<Rec>::fields;
     w.beginObject();
     for (std::size_t i = 0; i < fields.size(); ++i) {
@@ -1132,6 +1297,32 @@ void appendJournalImpl(std::string& out, const Journal& journal, JsonStyle style
 
 template <class Rec> std::string encodeOne(const Rec& rec, JsonStyle style)
 {
+    if (style == JsonStyle::Compact) {
+        // Written into a buffer kept by the thread, then copied once at its exact size: no
+        // growing of the result and no spare capacity kept with a cached text.
+        thread_local std::string scratch;
+        thread_local bool busy = false;
+        if (busy) {
+            std::string own;
+            TextSink out(own, 0);
+            encodeCompact(rec, out);
+            out.trim();
+            return own;
+        }
+        struct Hold {
+            Hold() { busy = true; }
+            ~Hold()
+            {
+                busy = false;
+                if (scratch.size() > (std::size_t{1} << 20)) {
+                    scratch = std::string(); // one huge record does not pin its buffer for good
+                }
+            }
+        } hold;
+        TextSink out(scratch, 0);
+        encodeCompact(rec, out);
+        return std::string(out.text());
+    }
     std::string out;
     JsonWriter w(out, style);
     encodeRecord(rec, w);

@@ -1,17 +1,26 @@
 #include "model/json_writer.h"
 
 #include "model/number_text.h"
+#include "model/text_sink.h"
 
+#include <bit>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace qm {
 namespace {
 
 constexpr char kHex[] = "0123456789abcdef";
 
-inline bool needsEscape(unsigned char c) { return c < 0x20 || c == '"' || c == '\\'; }
+inline bool needsEscape(unsigned char c)
+{
+    return c < 0x20 || c == '"' || c == '\\';
+}
 
 void appendIndent(std::string& out, int depth)
 {
@@ -19,60 +28,242 @@ void appendIndent(std::string& out, int depth)
     out.append(static_cast<std::size_t>(depth) * 2, ' ');
 }
 
-} // namespace
-
-// Index of the first byte that needs an escape at or after `from`, eight bytes at a time.
-std::size_t firstEscape(std::string_view text, std::size_t from)
+// Bit 7 of each byte of the result is set where `w` holds a byte JSON must escape (below 0x20, a
+// quote or a backslash). Bytes above the lowest hit can be set wrongly by the borrow, so only the
+// lowest set bit is meaningful. A byte >= 0x80 (UTF-8) never counts: `& ~w` drops it.
+inline std::uint64_t escapeBits(std::uint64_t w)
 {
     constexpr std::uint64_t ones = 0x0101010101010101ULL;
     constexpr std::uint64_t highs = 0x8080808080808080ULL;
+    const std::uint64_t quote = w ^ (ones * '"');
+    const std::uint64_t slash = w ^ (ones * '\\');
+    return ((w - ones * 0x20) | (quote - ones) | (slash - ones)) & ~w & highs;
+}
+
+inline std::uint64_t load8(const char* p)
+{
+    std::uint64_t w;
+    std::memcpy(&w, p, 8);
+    return w;
+}
+
+inline std::uint64_t load4(const char* p)
+{
+    std::uint32_t w;
+    std::memcpy(&w, p, 4);
+    return w;
+}
+
+#if defined(__SSE2__)
+inline unsigned escapeMask16(__m128i v)
+{
+    const __m128i control = _mm_cmpeq_epi8(_mm_max_epu8(v, _mm_set1_epi8(0x1f)), _mm_set1_epi8(0x1f));
+    const __m128i quote = _mm_cmpeq_epi8(v, _mm_set1_epi8('"'));
+    const __m128i slash = _mm_cmpeq_epi8(v, _mm_set1_epi8('\\'));
+    return static_cast<unsigned>(_mm_movemask_epi8(_mm_or_si128(control, _mm_or_si128(quote, slash))));
+}
+#endif
+
+// Writes the escape of byte `c` (one that needs one) at `p`; returns the end.
+inline char* writeEscape(char* p, unsigned char c)
+{
+    p[0] = '\\';
+    switch (c) {
+    case '"':
+        p[1] = '"';
+        return p + 2;
+    case '\\':
+        p[1] = '\\';
+        return p + 2;
+    case '\b':
+        p[1] = 'b';
+        return p + 2;
+    case '\f':
+        p[1] = 'f';
+        return p + 2;
+    case '\n':
+        p[1] = 'n';
+        return p + 2;
+    case '\r':
+        p[1] = 'r';
+        return p + 2;
+    case '\t':
+        p[1] = 't';
+        return p + 2;
+    default:
+        p[1] = 'u';
+        p[2] = '0';
+        p[3] = '0';
+        p[4] = kHex[c >> 4];
+        p[5] = kHex[c & 0xF];
+        return p + 6;
+    }
+}
+
+// Index of the first byte at or after `from` that a JSON string must escape, or text.size().
+// Blocks of 16 bytes, then of 8 and 4; a last short block is read again overlapping bytes already
+// known to be plain, so that no byte is ever tested alone unless the text is under four bytes.
+std::size_t firstEscape(std::string_view text, std::size_t from)
+{
+    const char* s = text.data();
+    const std::size_t n = text.size();
     std::size_t i = from;
-    for (; i + 8 <= text.size(); i += 8) {
-        std::uint64_t w;
-        std::memcpy(&w, text.data() + i, 8);
-        const std::uint64_t quote = w ^ (ones * '"');
-        const std::uint64_t slash = w ^ (ones * '\\');
-        const std::uint64_t hits = ((w - ones * 0x20) | (quote - ones) | (slash - ones)) & ~w & highs;
-        // A byte >= 0x80 (UTF-8) never counts: `& ~w` drops it before the high-bit test.
-        if (hits != 0) {
-            break;
+#if defined(__SSE2__)
+    if (n - i >= 16) {
+        for (; i + 16 <= n; i += 16) {
+            if (const unsigned m = escapeMask16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i)))) {
+                return i + static_cast<std::size_t>(std::countr_zero(m));
+            }
+        }
+        if (i < n) {
+            const std::size_t j = n - 16;
+            if (const unsigned m = escapeMask16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(s + j)))) {
+                return j + static_cast<std::size_t>(std::countr_zero(m));
+            }
+        }
+        return n;
+    }
+#endif
+    if constexpr (std::endian::native == std::endian::little) {
+        if (n - i >= 8) {
+            for (; i + 8 <= n; i += 8) {
+                if (const std::uint64_t hits = escapeBits(load8(s + i))) {
+                    return i + static_cast<std::size_t>(std::countr_zero(hits) / 8);
+                }
+            }
+            if (i < n) {
+                const std::size_t j = n - 8;
+                if (const std::uint64_t hits = escapeBits(load8(s + j))) {
+                    return j + static_cast<std::size_t>(std::countr_zero(hits) / 8);
+                }
+            }
+            return n;
+        }
+        if (n - i >= 4) {
+            // Two four-byte reads, overlapping when fewer than eight bytes are left.
+            const std::size_t j = n - 4;
+            const std::uint64_t w = load4(s + i) | (load4(s + j) << 32);
+            if (const std::uint64_t hits = escapeBits(w)) {
+                const int at = std::countr_zero(hits) / 8;
+                return at < 4 ? i + static_cast<std::size_t>(at) : j + static_cast<std::size_t>(at - 4);
+            }
+            return n;
         }
     }
-    for (; i < text.size(); ++i) {
-        if (needsEscape(static_cast<unsigned char>(text[i]))) {
+    for (; i < n; ++i) {
+        if (needsEscape(static_cast<unsigned char>(s[i]))) {
             return i;
         }
     }
-    return text.size();
+    return n;
+}
+
+// Copies `n` bytes from `s` to `p` and returns the index of the first byte that needs an escape
+// (or n): each block is tested as it is copied. Short texts are copied in two overlapping blocks.
+inline std::size_t copyPlain(char* p, const char* s, std::size_t n)
+{
+#if defined(__SSE2__)
+    if (n >= 16) {
+        std::size_t i = 0;
+        for (; i + 16 <= n; i += 16) {
+            const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(p + i), v);
+            if (const unsigned m = escapeMask16(v)) {
+                return i + static_cast<std::size_t>(std::countr_zero(m));
+            }
+        }
+        if (i < n) {
+            const std::size_t j = n - 16;
+            const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + j));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(p + j), v);
+            if (const unsigned m = escapeMask16(v)) {
+                return j + static_cast<std::size_t>(std::countr_zero(m));
+            }
+        }
+        return n;
+    }
+#endif
+    if constexpr (std::endian::native == std::endian::little) {
+        if (n >= 8) {
+            std::size_t i = 0;
+            for (; i + 8 <= n; i += 8) {
+                const std::uint64_t w = load8(s + i);
+                std::memcpy(p + i, &w, 8);
+                if (const std::uint64_t hits = escapeBits(w)) {
+                    return i + static_cast<std::size_t>(std::countr_zero(hits) / 8);
+                }
+            }
+            if (i < n) {
+                const std::size_t j = n - 8;
+                const std::uint64_t w = load8(s + j);
+                std::memcpy(p + j, &w, 8);
+                if (const std::uint64_t hits = escapeBits(w)) {
+                    return j + static_cast<std::size_t>(std::countr_zero(hits) / 8);
+                }
+            }
+            return n;
+        }
+        if (n >= 4) {
+            const std::uint64_t lo = load4(s);
+            const std::uint64_t hi = load4(s + n - 4);
+            const auto lo32 = static_cast<std::uint32_t>(lo);
+            const auto hi32 = static_cast<std::uint32_t>(hi);
+            std::memcpy(p, &lo32, 4);
+            std::memcpy(p + n - 4, &hi32, 4);
+            if (const std::uint64_t hits = escapeBits(lo | (hi << 32))) {
+                const auto at = static_cast<std::size_t>(std::countr_zero(hits) / 8);
+                return at < 4 ? at : n - 4 + (at - 4);
+            }
+            return n;
+        }
+    }
+    for (std::size_t i = 0; i < n; ++i) {
+        p[i] = s[i];
+        if (needsEscape(static_cast<unsigned char>(s[i]))) {
+            return i;
+        }
+    }
+    return n;
+}
+
+} // namespace
+
+void writeJsonString(TextSink& out, std::string_view text)
+{
+    const std::size_t n = text.size();
+    char* p = out.room(n + 2);
+    *p++ = '"';
+    std::size_t i = copyPlain(p, text.data(), n);
+    if (i == n) {
+        p[n] = '"';
+        out.advanceTo(p + n + 1);
+        return;
+    }
+    out.advanceTo(p + i); // the plain bytes before the first escape are in place
+    std::size_t runStart = i;
+    for (;;) {
+        // The plain run before the byte at `i`, then its escape (at most six bytes) or the end.
+        const std::size_t run = i - runStart;
+        p = out.room(run + 6);
+        std::memcpy(p, text.data() + runStart, run);
+        p += run;
+        if (i == n) {
+            *p++ = '"';
+            out.advanceTo(p);
+            return;
+        }
+        p = writeEscape(p, static_cast<unsigned char>(text[i]));
+        out.advanceTo(p);
+        runStart = i + 1;
+        i = firstEscape(text, runStart);
+    }
 }
 
 void appendJsonString(std::string& out, std::string_view text)
 {
-    out += '"';
-    std::size_t runStart = 0;
-    for (std::size_t i = firstEscape(text, 0); i < text.size(); i = firstEscape(text, i + 1)) {
-        const auto c = static_cast<unsigned char>(text[i]);
-        if (!needsEscape(c)) {
-            continue;
-        }
-        out.append(text.data() + runStart, i - runStart);
-        runStart = i + 1;
-        switch (c) {
-        case '"': out += "\\\""; break;
-        case '\\': out += "\\\\"; break;
-        case '\b': out += "\\b"; break;
-        case '\f': out += "\\f"; break;
-        case '\n': out += "\\n"; break;
-        case '\r': out += "\\r"; break;
-        case '\t': out += "\\t"; break;
-        default:
-            out += "\\u00";
-            out += kHex[c >> 4];
-            out += kHex[c & 0xF];
-        }
-    }
-    out.append(text.data() + runStart, text.size() - runStart);
-    out += '"';
+    TextSink sink(out, out.size(), 16);
+    writeJsonString(sink, text);
+    sink.trim();
 }
 
 void appendIndented(std::string& out, std::string_view json, int depth)
@@ -238,6 +429,12 @@ JsonWriter& JsonWriter::null()
     beforeValue();
     out_ += "null";
     return *this;
+}
+
+std::string& JsonWriter::compactSlot()
+{
+    beforeValue();
+    return out_;
 }
 
 JsonWriter& JsonWriter::raw(std::string_view compactJson)

@@ -9,8 +9,12 @@
 
 namespace qm {
 
-// Appends a JSON string literal (quotes included) with the escapes JSON.stringify uses.
+class TextSink;
+
+// Appends a JSON string literal (quotes included) with the escapes JSON.stringify uses. `text`
+// must not lie in the buffer written to.
 void appendJsonString(std::string& out, std::string_view text);
+void writeJsonString(TextSink& out, std::string_view text);
 
 // Re-indents compact JSON text as if it stood `depth` levels deep in an indented document
 // (two spaces a level, "key": value, empty objects and arrays as {} and []).
@@ -18,7 +22,8 @@ void appendIndented(std::string& out, std::string_view compactJson, int depth);
 
 // Writes compact JSON (no whitespace) or JSON indented by two spaces, like
 // JSON.stringify(value, null, 2). Keys are written in the order they are given.
-class JsonWriter {
+class JsonWriter
+{
 public:
     JsonWriter(std::string& out, JsonStyle style, int depth = 0);
 
@@ -37,6 +42,9 @@ public:
     JsonWriter& null();
     // A value given as compact JSON text (re-indented in the indented style).
     JsonWriter& raw(std::string_view compactJson);
+    // Starts a value that the caller appends itself, as compact JSON, to the returned string
+    // (compact style only).
+    std::string& compactSlot();
 
     JsonStyle style() const { return style_; }
     int depth() const { return static_cast<int>(stack_.size()) + baseDepth_; }

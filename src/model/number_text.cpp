@@ -2,30 +2,29 @@
 
 #include <charconv>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 
 namespace qm {
 
-void appendJsNumber(std::string& out, double value)
+namespace {
+
+char* copy(char* out, std::string_view text)
 {
-    if (std::isnan(value)) {
-        out += "NaN";
-        return;
-    }
-    if (std::isinf(value)) {
-        out += value < 0 ? "-Infinity" : "Infinity";
-        return;
-    }
-    if (value == 0) {
-        out += '0'; // JavaScript writes -0 as 0 too
-        return;
-    }
-    // Shortest round-trip digits in scientific form: d[.ddd]e[+-]x
+    std::memcpy(out, text.data(), text.size());
+    return out + text.size();
+}
+
+// Any finite non-zero value: shortest round-trip digits in scientific form (d[.ddd]e[+-]x), laid
+// out by JavaScript's rules.
+char* writeFromScientific(char* out, double value)
+{
     char buf[64];
     const auto res = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::scientific);
     const char* p = buf;
     const char* end = res.ptr;
     if (*p == '-') {
-        out += '-';
+        *out++ = '-';
         ++p;
     }
     char digits[32];
@@ -42,29 +41,61 @@ void appendJsNumber(std::string& out, double value)
     const int n = exponent + 1; // position of the decimal point relative to the digits
 
     if (k <= n && n <= 21) {
-        out.append(digits, static_cast<std::size_t>(k));
-        out.append(static_cast<std::size_t>(n - k), '0');
-    } else if (0 < n && n <= 21) {
-        out.append(digits, static_cast<std::size_t>(n));
-        out += '.';
-        out.append(digits + n, static_cast<std::size_t>(k - n));
-    } else if (-6 < n && n <= 0) {
-        out += "0.";
-        out.append(static_cast<std::size_t>(-n), '0');
-        out.append(digits, static_cast<std::size_t>(k));
-    } else {
-        out += digits[0];
-        if (k > 1) {
-            out += '.';
-            out.append(digits + 1, static_cast<std::size_t>(k - 1));
-        }
-        out += 'e';
-        const int shown = n - 1;
-        out += shown < 0 ? '-' : '+';
-        char expBuf[8];
-        const auto r = std::to_chars(expBuf, expBuf + sizeof expBuf, shown < 0 ? -shown : shown);
-        out.append(expBuf, r.ptr);
+        out = copy(out, {digits, static_cast<std::size_t>(k)});
+        std::memset(out, '0', static_cast<std::size_t>(n - k));
+        return out + (n - k);
     }
+    if (0 < n && n <= 21) {
+        out = copy(out, {digits, static_cast<std::size_t>(n)});
+        *out++ = '.';
+        return copy(out, {digits + n, static_cast<std::size_t>(k - n)});
+    }
+    if (-6 < n && n <= 0) {
+        out = copy(out, "0.");
+        std::memset(out, '0', static_cast<std::size_t>(-n));
+        out += -n;
+        return copy(out, {digits, static_cast<std::size_t>(k)});
+    }
+    *out++ = digits[0];
+    if (k > 1) {
+        *out++ = '.';
+        out = copy(out, {digits + 1, static_cast<std::size_t>(k - 1)});
+    }
+    *out++ = 'e';
+    const int shown = n - 1;
+    *out++ = shown < 0 ? '-' : '+';
+    return std::to_chars(out, out + 8, shown < 0 ? -shown : shown).ptr;
+}
+
+} // namespace
+
+char* writeJsNumber(char* out, double value)
+{
+    if (std::isnan(value)) {
+        return copy(out, "NaN");
+    }
+    if (std::isinf(value)) {
+        return copy(out, value < 0 ? "-Infinity" : "Infinity");
+    }
+    // Below 2^53 every integer is a double and its shortest digits are the integer itself (-0
+    // included, which JavaScript writes as 0). Other values from 1e-6 on are written in plain
+    // notation, whose shortest form has the same digits as the scientific one.
+    if (std::fabs(value) < 9007199254740992.0) {
+        const auto whole = static_cast<std::int64_t>(value);
+        if (static_cast<double>(whole) == value) {
+            return std::to_chars(out, out + kMaxJsNumberSize, whole).ptr;
+        }
+        if (std::fabs(value) >= 1e-6) {
+            return std::to_chars(out, out + kMaxJsNumberSize, value, std::chars_format::fixed).ptr;
+        }
+    }
+    return writeFromScientific(out, value);
+}
+
+void appendJsNumber(std::string& out, double value)
+{
+    char buf[kMaxJsNumberSize];
+    out.append(buf, writeJsNumber(buf, value));
 }
 
 std::string jsNumber(double value)
@@ -76,8 +107,8 @@ std::string jsNumber(double value)
 
 std::optional<double> parseJsonNumber(std::string_view text)
 {
-    while (!text.empty() && (text.front() == ' ' || text.front() == '\t' || text.front() == '\n' ||
-                             text.front() == '\r')) {
+    while (!text.empty() &&
+           (text.front() == ' ' || text.front() == '\t' || text.front() == '\n' || text.front() == '\r')) {
         text.remove_prefix(1);
     }
     while (!text.empty() &&
