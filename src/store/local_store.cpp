@@ -25,33 +25,8 @@ int execute(sqlite3* db, const std::string& sql)
     return sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr);
 }
 
-// The page cache between commits.
+// The page cache.
 constexpr std::uint64_t kCacheKiB = 32 * 1024;
-
-// A transaction that writes more than the cache holds would spill pages to the log before its
-// commit, and write several of them twice; a large change (a restore, an import) gets a cache that
-// holds all of it for the length of its transaction, and gives the memory back after.
-class CacheForChange
-{
-public:
-    CacheForChange(sqlite3* db, std::uint64_t bytes) : db_(bytes > kCacheKiB * 1024 / 2 ? db : nullptr)
-    {
-        if (db_ != nullptr) {
-            execute(db_, "PRAGMA cache_size=-" + std::to_string(kCacheKiB + bytes / 1024 * 5 / 4) + ";");
-        }
-    }
-    ~CacheForChange()
-    {
-        if (db_ != nullptr) {
-            execute(db_, "PRAGMA cache_size=-" + std::to_string(kCacheKiB) + ";");
-        }
-    }
-    CacheForChange(const CacheForChange&) = delete;
-    CacheForChange& operator=(const CacheForChange&) = delete;
-
-private:
-    sqlite3* db_;
-};
 
 } // namespace
 
@@ -313,11 +288,9 @@ LocalWrite LocalStore::writeMirror(const Journal& journal)
     };
 
     // Encoded before the transaction starts, so that it holds the write lock only while writing.
-    std::uint64_t bytes = 0;
     for (const auto j : plan.writes) {
-        bytes += compactTradeJson(*trades[j]).size();
+        (void)compactTradeJson(*trades[j]);
     }
-    const CacheForChange cache(db_, bytes);
 
     if (int rc = run(sql_->begin); rc != SQLITE_DONE) {
         return fail(rc);
