@@ -184,7 +184,7 @@ JournalDefaults journalDefaults(const Session& session, bool skip)
     if (skip) {
         return d;
     }
-    const std::optional<LoadedJournal> loaded = session.loadJournalIfAny();
+    const LoadedJournal* const loaded = session.loadJournalIfAny();
     if (!loaded) {
         return d;
     }

@@ -23,7 +23,7 @@ int runCheck(Session& session, const CheckFlags& f)
     if (!f.path.empty()) {
         session.journalPath = f.path;
     }
-    const LoadedJournal loaded = session.loadJournal();
+    const LoadedJournal& loaded = session.loadJournal();
     const std::size_t trades = loaded.journal.trades.size();
     const std::size_t accounts = std::max<std::size_t>(loaded.journal.accounts.size(), 1);
     if (f.json) {

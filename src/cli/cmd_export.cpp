@@ -25,7 +25,7 @@ namespace fs = std::filesystem;
 
 int runExportCsv(const Session& session)
 {
-    const LoadedJournal loaded = session.loadJournal();
+    const LoadedJournal& loaded = session.loadJournal();
     // Byte for byte the file the application exports: no line feed after the last line.
     writeOut(tradesCsv(loaded.journal.trades, loaded.journal.accounts));
     return 0;
@@ -38,7 +38,7 @@ struct BackupFlags {
 int runBackup(const Session& session, const BackupFlags& f)
 {
     const Instant now = session.now();
-    const LoadedJournal loaded = session.loadJournal();
+    const LoadedJournal& loaded = session.loadJournal();
 
     // Images come from the data folder's screenshots, read only; nothing there is written.
     std::unique_ptr<ScreenshotStore> screenshots;

@@ -154,7 +154,7 @@ void writeSummary(JsonWriter& w, const std::vector<ImportRow>& rows)
 int runImportCheck(const Session& session, const ImportFlags& f)
 {
     session.applyZone();
-    const std::optional<LoadedJournal> loaded = session.loadJournalIfAny();
+    const LoadedJournal* const loaded = session.loadJournalIfAny();
     const std::string text = readInput(f.path);
 
     ImportTable table = readImportTable(text);

@@ -51,7 +51,7 @@ int runReport(const Session& session, const ReportFlags& f)
     }
 
     const Instant now = session.now();
-    const LoadedJournal loaded = session.loadJournal();
+    const LoadedJournal& loaded = session.loadJournal();
     const Journal& journal = loaded.journal;
 
     // The application falls back to the active account for an unknown id; a script that names an

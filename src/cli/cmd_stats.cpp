@@ -93,7 +93,7 @@ int runStats(const Session& session, const StatsFlags& f)
 {
     session.applyZone();
     const Range range = rangeOf(f);
-    const LoadedJournal loaded = session.loadJournal();
+    const LoadedJournal& loaded = session.loadJournal();
     const Journal& journal = loaded.journal;
 
     const std::vector<TradePtr> scoped =

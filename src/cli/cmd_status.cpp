@@ -123,7 +123,7 @@ int runStatus(const Session& session, const StatusFlags& f)
 {
     session.applyZone();
     const Instant now = session.now();
-    const LoadedJournal loaded = session.loadJournal();
+    const LoadedJournal& loaded = session.loadJournal();
     const Journal& journal = loaded.journal;
 
     const std::string accountId = f.accountId.empty() ? journal.activeAccountId : f.accountId;

@@ -13,6 +13,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <deque>
 #include <fcntl.h>
 #include <filesystem>
 #include <iostream>
@@ -76,26 +77,37 @@ std::string liveJournalPath()
     return (*folder / "journal.json").string();
 }
 
-LoadedJournal Session::loadJournal() const
+namespace {
+
+// Journals read by this run, never freed (see loadJournal).
+const LoadedJournal& keptUntilExit(LoadedJournal loaded)
 {
-    return readJournalFile(journalPath.empty() ? liveJournalPath() : journalPath, now());
+    static auto* kept = new std::deque<LoadedJournal>();
+    return kept->emplace_back(std::move(loaded));
 }
 
-std::optional<LoadedJournal> Session::loadJournalIfAny() const
+} // namespace
+
+const LoadedJournal& Session::loadJournal() const
+{
+    return keptUntilExit(readJournalFile(journalPath.empty() ? liveJournalPath() : journalPath, now()));
+}
+
+const LoadedJournal* Session::loadJournalIfAny() const
 {
     if (!journalPath.empty()) {
-        return readJournalFile(journalPath, now());
+        return &keptUntilExit(readJournalFile(journalPath, now()));
     }
     Expected<fs::path> folder = dataFolderPath();
     if (!folder) {
-        return std::nullopt;
+        return nullptr;
     }
     const fs::path live = *folder / "journal.json";
     std::error_code ec;
     if (!fs::exists(live, ec)) {
-        return std::nullopt;
+        return nullptr;
     }
-    return readJournalFile(live.string(), now());
+    return &keptUntilExit(readJournalFile(live.string(), now()));
 }
 
 std::string readInput(const std::string& path)

@@ -52,11 +52,13 @@ struct Session {
     // --now, else the clock.
     Instant now() const;
 
-    // The journal named by --journal, else the data folder's journal.json.
-    LoadedJournal loadJournal() const;
-    // The same, for subcommands that can do without one: nothing when no --journal was given
-    // and the data folder holds no journal.json.
-    std::optional<LoadedJournal> loadJournalIfAny() const;
+    // The journal named by --journal, else the data folder's journal.json. It lives until the
+    // program ends: freeing a long journal record by record takes longer than the system takes
+    // to reclaim the whole process.
+    const LoadedJournal& loadJournal() const;
+    // The same, for subcommands that can do without one: null when no --journal was given and
+    // the data folder holds no journal.json.
+    const LoadedJournal* loadJournalIfAny() const;
 };
 
 // Reads a whole file, or standard input for "-".
