@@ -8,6 +8,7 @@
 #include <sqlite3.h>
 
 #include <system_error>
+#include <thread>
 
 namespace qm {
 namespace {
@@ -27,6 +28,9 @@ int execute(sqlite3* db, const std::string& sql)
 
 // The page cache.
 constexpr std::uint64_t kCacheKiB = 32 * 1024;
+
+// Records written from which their encoding runs on a thread of its own.
+constexpr std::size_t kEncodeAheadFrom = 2000;
 
 } // namespace
 
@@ -287,9 +291,20 @@ LocalWrite LocalStore::writeMirror(const Journal& journal)
         return rc;
     };
 
-    // Encoded before the transaction starts, so that it holds the write lock only while writing.
-    for (const auto j : plan.writes) {
-        (void)compactTradeJson(*trades[j]);
+    // The records of a large change (a restore, an import) are encoded on a second thread ahead
+    // of the rows being written, so that the encoding overlaps the database's work. A record the
+    // writer reaches first it encodes itself; the cache keeps whichever text is stored first, and
+    // both are the same. The thread stops and is joined when the write ends, however it ends.
+    std::jthread encodeAhead;
+    if (plan.writes.size() >= kEncodeAheadFrom) {
+        encodeAhead = std::jthread([&trades, &writes = plan.writes](const std::stop_token& stop) {
+            for (const auto j : writes) {
+                if (stop.stop_requested()) {
+                    return;
+                }
+                (void)compactTradeJson(*trades[j]);
+            }
+        });
     }
 
     if (int rc = run(sql_->begin); rc != SQLITE_DONE) {

@@ -49,7 +49,8 @@ void WalCheckpointer::checkpoint()
     if (own_ == nullptr) {
         // A new connection learns that the database keeps a log only once it has read it.
         if (sqlite3_open_v2(file_.c_str(), &own_, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK ||
-            sqlite3_exec(own_, "SELECT count(*) FROM sqlite_schema", nullptr, nullptr, nullptr) != SQLITE_OK) {
+            sqlite3_exec(own_, "SELECT count(*) FROM sqlite_schema", nullptr, nullptr, nullptr) !=
+                SQLITE_OK) {
             sqlite3_close_v2(own_);
             own_ = nullptr;
             ownFailed_ = true;

@@ -42,7 +42,7 @@ private:
     sqlite3* db_;
     std::filesystem::path file_;
     int afterFrames_;
-    sqlite3* own_ = nullptr; // opened on the worker at the first checkpoint
+    sqlite3* own_ = nullptr;             // opened on the worker at the first checkpoint
     std::atomic<bool> ownFailed_{false}; // then the committing connection checkpoints itself, as SQLite would
     std::atomic<bool> queued_{false};
     std::atomic<int> runs_{0};

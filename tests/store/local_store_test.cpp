@@ -60,6 +60,14 @@ TEST_F(LocalStoreTest, MirrorReadsBackAsTheJournalsCompactTextAfterEveryKindOfCh
         {"reorder", [](Journal& j) { std::swap(j.trades.front(), j.trades.back()); }},
         {"settings", [](Journal& j) { j.settings.showMainInsight = false; }},
         {"restore", [](Journal& j) { j = journalWithTrades(3); }},
+        // Enough records that their encoding runs ahead on a second thread.
+        {"large restore", [](Journal& j) { j = journalWithTrades(2600); }},
+        {"large edit",
+         [](Journal& j) {
+             for (std::size_t i = 0; i < j.trades.size(); i += 1) {
+                 j.trades[i] = makeTrade(static_cast<int>(j.trades.size() - i), j.activeAccountId, "again");
+             }
+         }},
         {"empty", [](Journal& j) { j.trades.clear(); }},
     };
     auto store = open();
