@@ -131,6 +131,19 @@ std::vector<TrendPoint> trendPoints(std::vector<MonthTally> months)
 
 // The comparison from the index: each account's set figures in stored order, its drawdown along
 // the time order.
+// What a comparison row says of the account itself, before its trades' figures.
+AccountComparisonRow comparisonRowFor(const Account& a, const std::string& activeId)
+{
+    AccountComparisonRow row;
+    row.accountId = a.id.value_or("");
+    const auto name = trimmed(a.name);
+    row.name = name.empty() ? std::string("Unnamed account") : std::string(name);
+    row.type = std::string(displayName(a.accountType));
+    row.archived = a.archived.value_or(false);
+    row.isActive = a.id && *a.id == activeId;
+    return row;
+}
+
 std::vector<AccountComparisonRow> comparisonRows(const Journal& journal, const ReviewIndex& index)
 {
     struct Sums {
@@ -173,15 +186,8 @@ std::vector<AccountComparisonRow> comparisonRows(const Journal& journal, const R
     std::vector<AccountComparisonRow> rows;
     rows.reserve(accounts.size());
     for (std::size_t i = 0; i < accounts.size(); ++i) {
-        const Account& a = accounts[i];
         const Sums& s = sums[i];
-        AccountComparisonRow row;
-        row.accountId = a.id.value_or("");
-        const auto name = trimmed(a.name);
-        row.name = name.empty() ? std::string("Unnamed account") : std::string(name);
-        row.type = std::string(displayName(a.accountType));
-        row.archived = a.archived.value_or(false);
-        row.isActive = a.id && *a.id == activeId;
+        AccountComparisonRow row = comparisonRowFor(accounts[i], activeId);
         row.trades = s.trades;
         row.netPnl = s.netPnl;
         row.totalR = s.totalR;
@@ -348,14 +354,7 @@ std::vector<AccountComparisonRow> accountComparison(const Journal& journal)
     std::vector<AccountComparisonRow> rows;
     rows.reserve(accounts.size());
     for (std::size_t i = 0; i < accounts.size(); ++i) {
-        const Account& a = accounts[i];
-        AccountComparisonRow row;
-        row.accountId = a.id.value_or("");
-        const auto name = trimmed(a.name);
-        row.name = name.empty() ? std::string("Unnamed account") : std::string(name);
-        row.type = std::string(displayName(a.accountType));
-        row.archived = a.archived.value_or(false);
-        row.isActive = a.id && *a.id == activeId;
+        AccountComparisonRow row = comparisonRowFor(accounts[i], activeId);
         const auto stats = summarizeTrades(closed[i]);
         row.trades = stats.trades;
         row.netPnl = stats.netPnl;

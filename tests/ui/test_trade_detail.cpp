@@ -7,6 +7,7 @@
 #include "engine/trade_builder.h"
 #include "screens/entry/trade_detail_view.h"
 #include "ui/support/test_app.h"
+#include "ui/support/trade_fixture.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -24,23 +25,9 @@ const char* const kId = "trade_00000000-0000-4000-8000-0000000000c1";
 // A long futures trade sized with a user multiplier of 10: entry 100, target 110, two contracts.
 TradeInput futuresInput(const Journal& journal, Instant openedAt)
 {
-    TradeInput in;
+    TradeInput in = userMultiplierFutures(journal.activeAccountId, 90, 110, openedAt);
     in.id = kId;
-    in.accountId = journal.activeAccountId;
-    in.symbol = "ZZ";
-    in.instrumentProfile = "FUTURES";
-    in.positionMode = "CONTRACT";
-    in.direction = "LONG";
-    in.entryPrice = 100;
-    in.stopLoss = 90;
-    in.takeProfit = 110;
-    in.positionInput = 2;
     in.accountSize = 50000;
-    in.contractMultiplierUsed = 10;
-    in.contractMultiplierSource = "user";
-    in.openedAt = toIso(openedAt);
-    in.setup = "Breakout Retest";
-    in.session = "NEW_YORK_AM";
     return in;
 }
 

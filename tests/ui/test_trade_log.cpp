@@ -122,21 +122,8 @@ Journal fixtureJournal(Instant now)
 Journal openTradeJournal(Instant now)
 {
     Journal journal = setUpJournal(now);
-    TradeInput in;
-    in.accountId = journal.activeAccountId;
-    in.symbol = "ZZ";
-    in.instrumentProfile = "FUTURES";
-    in.positionMode = "CONTRACT";
-    in.direction = "LONG";
-    in.entryPrice = 100;
-    in.stopLoss = 95;
-    in.takeProfit = 115;
-    in.positionInput = 2;
-    in.contractMultiplierUsed = 10;
-    in.contractMultiplierSource = "user";
-    in.openedAt = toIso(now - std::chrono::hours(1));
-    in.setup = "Breakout Retest";
-    in.session = "NEW_YORK_AM";
+    const TradeInput in =
+        userMultiplierFutures(journal.activeAccountId, 95, 115, now - std::chrono::hours(1));
     const Trade open = buildTrade(in, activePlan(journal.plans), {}, {}, now - std::chrono::hours(1));
     journal.trades = {std::make_shared<const Trade>(open)};
     return journal;

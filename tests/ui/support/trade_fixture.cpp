@@ -42,4 +42,24 @@ TradePtr makeTrade(const TradeShape& shape, const std::string& accountId)
     return std::make_shared<const Trade>(std::move(t));
 }
 
+TradeInput userMultiplierFutures(const std::string& accountId, double stop, double target, Instant openedAt)
+{
+    TradeInput in;
+    in.accountId = accountId;
+    in.symbol = "ZZ";
+    in.instrumentProfile = "FUTURES";
+    in.positionMode = "CONTRACT";
+    in.direction = "LONG";
+    in.entryPrice = 100;
+    in.stopLoss = stop;
+    in.takeProfit = target;
+    in.positionInput = 2;
+    in.contractMultiplierUsed = 10;
+    in.contractMultiplierSource = "user";
+    in.openedAt = toIso(openedAt);
+    in.setup = "Breakout Retest";
+    in.session = "NEW_YORK_AM";
+    return in;
+}
+
 } // namespace qm::test

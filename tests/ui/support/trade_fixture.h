@@ -1,7 +1,9 @@
 #pragma once
 // Small hand-made trades for the Trade Log and trade detail tests.
 
+#include "engine/trade_input.h"
 #include "model/records.h"
+#include "model/time.h"
 
 #include <optional>
 #include <string>
@@ -25,5 +27,9 @@ struct TradeShape {
 };
 
 TradePtr makeTrade(const TradeShape& shape, const std::string& accountId);
+
+// A long futures trade in "ZZ" sized with a user multiplier of 10, which no assumption of the
+// journal provides: entry 100, two contracts, "Breakout Retest" in the New York morning.
+TradeInput userMultiplierFutures(const std::string& accountId, double stop, double target, Instant openedAt);
 
 } // namespace qm::test
