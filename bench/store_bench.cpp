@@ -17,6 +17,7 @@
 #include <filesystem>
 #include <map>
 #include <memory>
+#include <thread>
 
 #include <fcntl.h>
 #include <stdlib.h>
@@ -184,6 +185,46 @@ void BM_CommitRestoreEveryTrade(benchmark::State& state)
     samples.report(state);
 }
 
+// What the application's commits see while the store tidies up after a restore (the log's checkpoint
+// and the clearing of the table the restore left behind, both on the background connection): one
+// trade added every 20 ms for two seconds after the restore returned. Reports the slowest add.
+void BM_CommitAddsAfterRestore(benchmark::State& state)
+{
+    StoreBench b(generated(static_cast<std::size_t>(state.range(0))));
+    int serial = 0;
+    Samples samples;
+    double slowest = 0;
+    for (auto _ : state) {
+        Journal restored = b.editable();
+        ++serial;
+        for (auto& trade : restored.trades) {
+            trade = changedCopy(*trade, trade->id, serial);
+        }
+        b.current = b.commit(std::move(restored));
+        const auto restoredAt = Clock::now();
+        Clock::duration total{};
+        while (Clock::now() - restoredAt < std::chrono::seconds(2)) {
+            Journal next = b.editable();
+            ++serial;
+            next.trades.insert(next.trades.begin(),
+                               changedCopy(*next.trades.back(), "trade_after_" + std::to_string(serial), serial));
+            const auto start = Clock::now();
+            auto committed = b.commit(std::move(next));
+            const auto took = Clock::now() - start;
+            total += took;
+            samples.add(took);
+            slowest = std::max(slowest, milliseconds(took));
+            b.current = std::move(committed);
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        state.SetIterationTime(std::chrono::duration<double>(total).count());
+        b.store->drainFileWork();
+        b.local->checkpoints().drain();
+    }
+    state.counters["slowest_ms"] = slowest;
+    samples.report(state);
+}
+
 // The file write that follows 800 ms after a commit, timed from the timer to the end of the
 // worker's job: envelope, journal.tmp.json written and flushed, renamed, folder flushed.
 void BM_DebouncedFileWrite(benchmark::State& state)
@@ -279,6 +320,12 @@ BENCHMARK(BM_CommitRestoreEveryTrade)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond)
     ->Iterations(3);
+BENCHMARK(BM_CommitAddsAfterRestore)
+    ->Arg(10000)
+    ->Arg(100000)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(2);
 BENCHMARK(BM_PlainWriteOfMirrorBytes)
     ->Arg(1000)
     ->Arg(10000)

@@ -7,6 +7,8 @@
 
 #include <sqlite3.h>
 
+#include <chrono>
+#include <cstdint>
 #include <system_error>
 #include <thread>
 
@@ -19,7 +21,23 @@ constexpr std::string_view kSchema = R"sql(
 CREATE TABLE IF NOT EXISTS kv(key TEXT PRIMARY KEY NOT NULL, value TEXT NOT NULL);
 CREATE TABLE IF NOT EXISTS mirror_document(key TEXT PRIMARY KEY NOT NULL, head BLOB NOT NULL, tail BLOB NOT NULL);
 CREATE TABLE IF NOT EXISTS mirror_trade(position INTEGER PRIMARY KEY, id TEXT NOT NULL, json BLOB NOT NULL);
+CREATE TABLE IF NOT EXISTS mirror_trade_alt(position INTEGER PRIMARY KEY, id TEXT NOT NULL, json BLOB NOT NULL);
+CREATE TABLE IF NOT EXISTS mirror_side(id INTEGER PRIMARY KEY CHECK (id = 0), side INTEGER NOT NULL CHECK (side IN (0, 1)));
 )sql";
+
+// The mirror's trades live in one of two tables; `mirror_side` names it (no row: the first). A
+// change that rewrites every trade (a restore) fills the other, empty table and switches to it in the
+// same transaction, so that the old rows need not be cleared while the application waits: SQLite
+// reads every page of a table it clears. The table left behind is emptied afterwards, on the
+// background connection.
+constexpr std::string_view kTradeTables[2] = {"mirror_trade", "mirror_trade_alt"};
+
+std::string onTable(std::string_view sql, int side)
+{
+    std::string text(sql);
+    text.replace(text.find("@"), 1, kTradeTables[side]);
+    return text;
+}
 
 int execute(sqlite3* db, const std::string& sql)
 {
@@ -32,7 +50,27 @@ constexpr std::uint64_t kCacheKiB = 32 * 1024;
 // Records written from which their encoding runs on a thread of its own.
 constexpr std::size_t kEncodeAheadFrom = 2000;
 
+// The background clearing of a table left behind: rows per transaction, and the pause between two,
+// in which a waiting commit of the application gets its turn.
+constexpr int kClearRowsPerRound = 250;
+constexpr std::chrono::milliseconds kClearPause{4};
+
+
 } // namespace
+
+// The statements on one of the two trade tables.
+struct TradeTable {
+    TradeTable(sqlite3* db, int side)
+        : read(db, onTable("SELECT position, json FROM @ ORDER BY position", side)),
+          size(db, onTable("SELECT count(*), total(length(json)) FROM @", side)),
+          any(db, onTable("SELECT 1 FROM @ LIMIT 1", side)),
+          put(db, onTable("INSERT OR REPLACE INTO @(position, id, json) VALUES(?1, ?2, ?3)", side)),
+          remove(db, onTable("DELETE FROM @ WHERE position = ?1", side)),
+          clear(db, onTable("DELETE FROM @", side))
+    {
+    }
+    sqlite::Statement read, size, any, put, remove, clear;
+};
 
 struct LocalStore::Statements {
     explicit Statements(sqlite3* db)
@@ -42,21 +80,24 @@ struct LocalStore::Statements {
                   "excluded.value"),
           remove(db, "DELETE FROM kv WHERE key = ?1"),
           readDocument(db, "SELECT head, tail FROM mirror_document WHERE key = ?1"),
-          readTrades(db, "SELECT position, json FROM mirror_trade ORDER BY position"),
           documentSize(db, "SELECT length(head) + length(tail) FROM mirror_document WHERE key = ?1"),
-          tradesSize(db, "SELECT count(*), total(length(json)) FROM mirror_trade"),
           putDocument(db, "INSERT INTO mirror_document(key, head, tail) VALUES(?1, ?2, ?3) "
                           "ON CONFLICT(key) DO UPDATE SET head = excluded.head, tail = excluded.tail"),
-          putTrade(db, "INSERT OR REPLACE INTO mirror_trade(position, id, json) VALUES(?1, ?2, ?3)"),
-          deleteTrade(db, "DELETE FROM mirror_trade WHERE position = ?1"),
-          deleteAllTrades(db, "DELETE FROM mirror_trade")
+          readSide(db, "SELECT side FROM mirror_side WHERE id = 0"),
+          setSide(db, "INSERT INTO mirror_side(id, side) VALUES(0, ?1) ON CONFLICT(id) DO UPDATE SET side = "
+                      "excluded.side"),
+          tables{TradeTable(db, 0), TradeTable(db, 1)}
     {
     }
     int firstError() const
     {
-        for (const auto* s :
-             {&begin, &beginRead, &commit, &rollback, &get, &set, &remove, &readDocument, &readTrades,
-              &documentSize, &tradesSize, &putDocument, &putTrade, &deleteTrade, &deleteAllTrades}) {
+        std::vector<const sqlite::Statement*> all = {&begin,        &beginRead,   &commit,   &rollback,
+                                                     &get,          &set,         &remove,   &readDocument,
+                                                     &documentSize, &putDocument, &readSide, &setSide};
+        for (const auto& t : tables) {
+            all.insert(all.end(), {&t.read, &t.size, &t.any, &t.put, &t.remove, &t.clear});
+        }
+        for (const auto* s : all) {
             if (s->prepareError() != SQLITE_OK) {
                 return s->prepareError();
             }
@@ -66,13 +107,14 @@ struct LocalStore::Statements {
 
     sqlite::Statement begin, beginRead, commit, rollback;
     sqlite::Statement get, set, remove;
-    sqlite::Statement readDocument, readTrades, documentSize, tradesSize;
-    sqlite::Statement putDocument, putTrade, deleteTrade, deleteAllTrades;
+    sqlite::Statement readDocument, documentSize, putDocument;
+    sqlite::Statement readSide, setSide;
+    TradeTable tables[2];
 };
 
-LocalStore::LocalStore(sqlite3* db, const fs::path& file, int checkpointAfterFrames)
-    : db_(db), file_(file), sql_(std::make_unique<Statements>(db)),
-      checkpointer_(std::make_unique<WalCheckpointer>(db, file, checkpointAfterFrames))
+LocalStore::LocalStore(sqlite3* db, const fs::path& file, const LocalStoreOptions& options)
+    : db_(db), file_(file), sql_(std::make_unique<Statements>(db)), switchTablesFrom_(options.switchTablesFrom),
+      checkpointer_(std::make_unique<WalCheckpointer>(db, file, options.checkpointAfterFrames))
 {
 }
 
@@ -100,7 +142,18 @@ Expected<std::unique_ptr<LocalStore>> LocalStore::open(const fs::path& file, Loc
         return Failure{std::move(error)};
     }
     sqlite3_extended_result_codes(db, 1);
-    sqlite3_busy_timeout(db, options.busyTimeoutMs);
+    // Waits for another writer (the background connection, another running copy of the program)
+    // in steps of a millisecond, so that a commit starts as soon as the other's write ends.
+    sqlite3_busy_handler(
+        db,
+        [](void* timeoutMs, int tries) {
+            if (tries >= static_cast<int>(reinterpret_cast<std::intptr_t>(timeoutMs))) {
+                return 0;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            return 1;
+        },
+        reinterpret_cast<void*>(static_cast<std::intptr_t>(options.busyTimeoutMs)));
     // With a write-ahead log, a commit that returned survives a crash of the program in either
     // mode, and the database stays consistent after a power loss. FULL also flushes the log at
     // every commit, so that the last commits survive a power loss too; that flush costs several
@@ -120,9 +173,15 @@ Expected<std::unique_ptr<LocalStore>> LocalStore::open(const fs::path& file, Loc
         sqlite3_close_v2(db);
         return Failure{std::move(error)};
     }
-    std::unique_ptr<LocalStore> store(new LocalStore(db, file, options.checkpointAfterFrames));
+    std::unique_ptr<LocalStore> store(new LocalStore(db, file, options));
     if (store->sql_->firstError() != SQLITE_OK) {
         return Failure{"Could not prepare the local storage: " + sqlite::lastError(db)};
+    }
+    // A table that an earlier run switched away from and did not get to clear.
+    int side = 0;
+    bool leftOver = false;
+    if (store->readSide(side) == SQLITE_DONE && store->hasRows(1 - side, leftOver) == SQLITE_DONE && leftOver) {
+        store->clearRetiredTable();
     }
     return store;
 }
@@ -139,6 +198,60 @@ Expected<std::unique_ptr<LocalStore>> LocalStore::openDefault(LocalStoreOptions 
 LocalWrite LocalStore::fail(int code)
 {
     return LocalWrite{false, sqlite::isFull(code), sqlite::lastError(db_)};
+}
+
+int LocalStore::readSide(int& side)
+{
+    auto& q = sql_->readSide;
+    const int rc = q.step();
+    side = rc == SQLITE_ROW && q.columnInt(0) == 1 ? 1 : 0;
+    q.reset();
+    return rc == SQLITE_ROW ? SQLITE_DONE : rc;
+}
+
+int LocalStore::hasRows(int side, bool& rows)
+{
+    auto& q = sql_->tables[side].any;
+    const int rc = q.step();
+    rows = rc == SQLITE_ROW;
+    q.reset();
+    return rc == SQLITE_ROW ? SQLITE_DONE : rc;
+}
+
+void LocalStore::clearRetiredTable()
+{
+    // A few hundred rows per transaction, with a pause between them, so that a commit of the
+    // application never waits long for the table to be cleared. Each round decides inside its own
+    // write transaction which table is not in use, so that it can only ever clear that one, however
+    // many switches happen meanwhile.
+    checkpointer_->post([](sqlite3* db) {
+        if (sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) != SQLITE_OK) {
+            return false; // left for the next switch, which clears the table itself when it finds rows
+        }
+        int side = 0;
+        {
+            sqlite::Statement q(db, "SELECT side FROM mirror_side WHERE id = 0");
+            side = q.step() == SQLITE_ROW && q.columnInt(0) == 1 ? 1 : 0;
+        }
+        const std::string retired(kTradeTables[1 - side]);
+        // The first rows in key order, or all that are left.
+        const std::string clear = "DELETE FROM " + retired + " WHERE position <= coalesce((SELECT position FROM " +
+                                  retired + " ORDER BY position LIMIT 1 OFFSET " +
+                                  std::to_string(kClearRowsPerRound - 1) + "), 9223372036854775807)";
+        const bool cleared = sqlite3_exec(db, clear.c_str(), nullptr, nullptr, nullptr) == SQLITE_OK;
+        const int removed = cleared ? sqlite3_changes(db) : 0;
+        if (!cleared || sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr) != SQLITE_OK) {
+            if (!sqlite3_get_autocommit(db)) {
+                sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+            }
+            return false;
+        }
+        if (removed < kClearRowsPerRound) {
+            return false;
+        }
+        std::this_thread::sleep_for(kClearPause);
+        return true;
+    });
 }
 
 Expected<std::optional<std::string>> LocalStore::get(std::string_view key)
@@ -191,6 +304,12 @@ Expected<std::optional<std::string>> LocalStore::readMirror()
         sql_->commit.reset();
     };
 
+    int side = 0;
+    if (const int sideRc = readSide(side); sideRc != SQLITE_DONE) {
+        std::string error = sqlite::lastError(db_);
+        finish();
+        return Failure{std::move(error)};
+    }
     auto& doc = sql_->readDocument;
     doc.bindText(1, kMirrorKey);
     int rc = doc.step();
@@ -209,7 +328,7 @@ Expected<std::optional<std::string>> LocalStore::readMirror()
 
     std::string text = head;
     std::vector<MirrorRowState> rows;
-    auto& trades = sql_->readTrades;
+    auto& trades = sql_->tables[side].read;
     while ((rc = trades.step()) == SQLITE_ROW) {
         const auto json = trades.columnBytes(1);
         if (!rows.empty()) {
@@ -255,7 +374,11 @@ Expected<std::optional<std::uint64_t>> LocalStore::mirrorSize()
     }
     std::uint64_t size = static_cast<std::uint64_t>(doc.columnInt(0));
     doc.reset();
-    auto& trades = sql_->tradesSize;
+    int side = 0;
+    if (rc = readSide(side); rc != SQLITE_DONE) {
+        return Failure{sqlite::lastError(db_)};
+    }
+    auto& trades = sql_->tables[side].size;
     rc = trades.step();
     if (rc != SQLITE_ROW) {
         trades.reset();
@@ -267,15 +390,9 @@ Expected<std::optional<std::uint64_t>> LocalStore::mirrorSize()
     return std::optional<std::uint64_t>(size);
 }
 
-LocalWrite LocalStore::writeMirror(const Journal& journal)
+LocalWrite LocalStore::commitRows(const std::vector<TradePtr>& trades, const CompactFrame& frame,
+                                  const MirrorRowPlan& plan, Rewrite rewrite)
 {
-    const CompactFrame frame = encodeJournalFrame(journal);
-    static const std::vector<MirrorRowState> kNothing;
-    const auto& trades = journal.trades;
-    const auto plan = planMirrorRows(rowsKnown_ ? rows_ : kNothing, trades, [&](std::size_t j) {
-        return std::string_view(compactTradeJson(*trades[j]));
-    });
-
     const auto abandon = [this](int code) {
         LocalWrite result = fail(code);
         // SQLite may have rolled back on its own (it does so for a full disk, for example).
@@ -290,6 +407,87 @@ LocalWrite LocalStore::writeMirror(const Journal& journal)
         s.reset();
         return rc;
     };
+
+    if (int rc = run(sql_->begin); rc != SQLITE_DONE) {
+        return fail(rc);
+    }
+    int side = 0;
+    if (int rc = readSide(side); rc != SQLITE_DONE) {
+        return abandon(rc);
+    }
+    int target = side;
+    if (rewrite == Rewrite::IntoEmptyTable) {
+        bool stored = false;
+        if (int rc = hasRows(side, stored); rc != SQLITE_DONE) {
+            return abandon(rc);
+        }
+        // With nothing stored yet the table in use is the empty one.
+        if (stored) {
+            target = 1 - side;
+            bool leftOver = false;
+            if (int rc = hasRows(target, leftOver); rc != SQLITE_DONE) {
+                return abandon(rc);
+            }
+            // The table an earlier switch left behind has not been cleared yet.
+            if (leftOver) {
+                if (int rc = run(sql_->tables[target].clear); rc != SQLITE_DONE) {
+                    return abandon(rc);
+                }
+            }
+        }
+    } else if (rewrite == Rewrite::InPlace) {
+        if (int rc = run(sql_->tables[side].clear); rc != SQLITE_DONE) {
+            return abandon(rc);
+        }
+    } else {
+        for (const auto key : plan.deletes) {
+            sql_->tables[side].remove.bind(1, key);
+            if (int rc = run(sql_->tables[side].remove); rc != SQLITE_DONE) {
+                return abandon(rc);
+            }
+        }
+    }
+    auto& put = sql_->tables[target].put;
+    for (const auto j : plan.writes) {
+        const auto& trade = *trades[j];
+        put.bind(1, plan.keyOf(j)).bindText(2, trade.id).bindBlob(3, compactTradeJson(trade));
+        if (int rc = run(put); rc != SQLITE_DONE) {
+            return abandon(rc);
+        }
+    }
+    if (target != side) {
+        sql_->setSide.bind(1, target);
+        if (int rc = run(sql_->setSide); rc != SQLITE_DONE) {
+            return abandon(rc);
+        }
+    }
+    if (!rowsKnown_ || !head_ || *head_ != frame.head || *tail_ != frame.tail) {
+        sql_->putDocument.bindText(1, kMirrorKey).bindBlob(2, frame.head).bindBlob(3, frame.tail);
+        if (int rc = run(sql_->putDocument); rc != SQLITE_DONE) {
+            return abandon(rc);
+        }
+    }
+    if (int rc = run(sql_->commit); rc != SQLITE_DONE) {
+        LocalWrite result = abandon(rc);
+        // Whether a failed commit left anything behind is not known: the next commit rewrites all.
+        rowsKnown_ = false;
+        rows_.clear();
+        return result;
+    }
+    if (target != side) {
+        clearRetiredTable();
+    }
+    return LocalWrite{};
+}
+
+LocalWrite LocalStore::writeMirror(const Journal& journal)
+{
+    const CompactFrame frame = encodeJournalFrame(journal);
+    static const std::vector<MirrorRowState> kNothing;
+    const auto& trades = journal.trades;
+    const auto plan = planMirrorRows(rowsKnown_ ? rows_ : kNothing, trades, [&](std::size_t j) {
+        return std::string_view(compactTradeJson(*trades[j]));
+    });
 
     // The records of a large change (a restore, an import) are encoded on a second thread ahead
     // of the rows being written, so that the encoding overlaps the database's work. A record the
@@ -307,39 +505,16 @@ LocalWrite LocalStore::writeMirror(const Journal& journal)
         });
     }
 
-    if (int rc = run(sql_->begin); rc != SQLITE_DONE) {
-        return fail(rc);
-    }
+    Rewrite rewrite = Rewrite::No;
     if (plan.rewriteAll) {
-        if (int rc = run(sql_->deleteAllTrades); rc != SQLITE_DONE) {
-            return abandon(rc);
-        }
-    } else {
-        for (const auto key : plan.deletes) {
-            sql_->deleteTrade.bind(1, key);
-            if (int rc = run(sql_->deleteTrade); rc != SQLITE_DONE) {
-                return abandon(rc);
-            }
-        }
+        rewrite = trades.size() >= switchTablesFrom_ ? Rewrite::IntoEmptyTable : Rewrite::InPlace;
     }
-    for (const auto j : plan.writes) {
-        const auto& trade = *trades[j];
-        sql_->putTrade.bind(1, plan.keyOf(j)).bindText(2, trade.id).bindBlob(3, compactTradeJson(trade));
-        if (int rc = run(sql_->putTrade); rc != SQLITE_DONE) {
-            return abandon(rc);
-        }
+    LocalWrite result = commitRows(trades, frame, plan, rewrite);
+    if (result.full && rewrite == Rewrite::IntoEmptyTable) {
+        // No room for the new rows beside the old ones: replace them in place instead.
+        result = commitRows(trades, frame, plan, Rewrite::InPlace);
     }
-    if (!rowsKnown_ || !head_ || *head_ != frame.head || *tail_ != frame.tail) {
-        sql_->putDocument.bindText(1, kMirrorKey).bindBlob(2, frame.head).bindBlob(3, frame.tail);
-        if (int rc = run(sql_->putDocument); rc != SQLITE_DONE) {
-            return abandon(rc);
-        }
-    }
-    if (int rc = run(sql_->commit); rc != SQLITE_DONE) {
-        LocalWrite result = abandon(rc);
-        // Whether a failed commit left anything behind is not known: the next commit rewrites all.
-        rowsKnown_ = false;
-        rows_.clear();
+    if (!result.ok) {
         return result;
     }
 

@@ -5,7 +5,9 @@
 //
 // The mirror (key "quellmark.desktop.v3") is kept by record: one row per trade plus one row for
 // the rest of the document, so that a commit writes only the trades that changed. Reading it
-// gives back exactly the journal's compact JSON text.
+// gives back exactly the journal's compact JSON text. A commit that changes every trade (a restore)
+// writes the rows into a second, empty table and switches to it; the old rows are cleared by the
+// background connection afterwards, a few at a time, so that no commit waits long for them.
 
 #include "model/records.h"
 #include "store/expected.h"
@@ -34,6 +36,9 @@ struct LocalStoreOptions {
     bool flushEveryCommit = false;
     // Log frames (pages) from which a commit asks the background checkpoint to run.
     int checkpointAfterFrames = WalCheckpointer::kFramesBeforeCheckpoint;
+    // Trades from which a commit that rewrites every trade fills the other, empty trade table
+    // instead of clearing the one in use first; below it, clearing costs less than growing the file.
+    std::size_t switchTablesFrom = 2000;
 };
 
 struct LocalWrite {
@@ -42,6 +47,8 @@ struct LocalWrite {
     std::string error;
     std::size_t tradesWritten = 0; // trade rows the commit wrote (all of them after a restore)
 };
+
+struct CompactFrame;
 
 class LocalStore
 {
@@ -71,8 +78,21 @@ public:
     WalCheckpointer& checkpoints() { return *checkpointer_; }
 
 private:
-    LocalStore(sqlite3* db, const std::filesystem::path& file, int checkpointAfterFrames);
+    LocalStore(sqlite3* db, const std::filesystem::path& file, const LocalStoreOptions& options);
     LocalWrite fail(int code);
+    // How a commit treats the stored trade rows.
+    enum class Rewrite {
+        No,             // the plan's deletes and writes, in the table in use
+        IntoEmptyTable, // every row, into the other table, which then becomes the one in use
+        InPlace,        // every row, into the table in use, cleared first
+    };
+    LocalWrite commitRows(const std::vector<TradePtr>& trades, const CompactFrame& frame, const MirrorRowPlan& plan,
+                          Rewrite rewrite);
+    // Which trade table is in use; whether a table holds any row. SQLITE_DONE or an error code.
+    int readSide(int& side);
+    int hasRows(int side, bool& rows);
+    // Asks the background connection to empty the table not in use.
+    void clearRetiredTable();
 
     sqlite3* db_;
     std::filesystem::path file_;
@@ -83,6 +103,7 @@ private:
     std::optional<std::string> head_;
     std::optional<std::string> tail_;
     bool rowsKnown_ = false;
+    std::size_t switchTablesFrom_;
     std::unique_ptr<WalCheckpointer> checkpointer_;
 };
 

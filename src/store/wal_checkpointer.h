@@ -11,6 +11,7 @@
 
 #include <atomic>
 #include <filesystem>
+#include <functional>
 
 struct sqlite3;
 
@@ -27,17 +28,26 @@ public:
     WalCheckpointer(const WalCheckpointer&) = delete;
     WalCheckpointer& operator=(const WalCheckpointer&) = delete;
 
-    // Waits until the checkpoints asked for so far have run (tests and benchmarks).
+    // Runs `job` on the worker with the worker's own connection, after the work posted before it,
+    // and again, after the work posted meanwhile, for as long as it returns true (more to do). A job
+    // still waiting when the checkpointer closes is dropped, and so is every job when that connection
+    // cannot be opened.
+    void post(std::function<bool(sqlite3*)> job);
+
+    // Waits until the checkpoints and jobs asked for so far have run (tests and benchmarks).
     void drain();
     // Checkpoints run on the worker so far (tests).
     int checkpointsRun() const { return runs_.load(); }
 
     // Log frames from which a commit asks for a checkpoint: SQLite's own default.
     static constexpr int kFramesBeforeCheckpoint = 1000;
+    // How long a job waits for the application to finish a write.
+    static constexpr int kBusyTimeoutMs = 5000;
 
 private:
     static int onCommit(void* self, sqlite3* db, const char* schema, int frames);
     void checkpoint();
+    bool openOwn();
 
     sqlite3* db_;
     std::filesystem::path file_;
@@ -45,6 +55,7 @@ private:
     sqlite3* own_ = nullptr;             // opened on the worker at the first checkpoint
     std::atomic<bool> ownFailed_{false}; // then the committing connection checkpoints itself, as SQLite would
     std::atomic<bool> queued_{false};
+    std::atomic<bool> closing_{false};
     std::atomic<int> runs_{0};
     SerialWorker worker_; // last: stopped before the members it uses
 };

@@ -53,7 +53,10 @@ int completeRun(const Journal& journal)
 {
     ManualClock clock(kStart + std::chrono::hours(run));
     ManualScheduler scheduler(clock);
-    auto local = LocalStore::openDefault();
+    // Every trade table switch counts: a restore of any size fills the other table.
+    LocalStoreOptions options;
+    options.switchTablesFrom = 1;
+    auto local = LocalStore::openDefault(options);
     if (!local) {
         _exit(2);
     }
@@ -69,6 +72,12 @@ int completeRun(const Journal& journal)
         std::mt19937 random(seed);
         for (int i = 0; i < 8 && number >= 0; ++i) {
             journal = withTradeAdded(journal, ++number);
+            if (i % 3 == 2) {
+                // Now and then every record is new, with the same content, as after a restore.
+                for (auto& trade : journal.trades) {
+                    trade = std::make_shared<const Trade>(*trade);
+                }
+            }
             if (store.saveJournal(journal)) {
                 send(fd, Committed, number);
             }

@@ -131,6 +131,157 @@ TEST_F(LocalStoreTest, CheckpointsTheLogOnItsOwnThread)
     EXPECT_EQ(std::filesystem::file_size(scratch / "quiet" / "store.sqlite3"), quietBefore);
 }
 
+// Rows in each trade table and the table in use, read through a connection of the test's own.
+struct TradeTables {
+    std::int64_t first = -1, second = -1, inUse = -1;
+    bool operator==(const TradeTables&) const = default;
+};
+
+std::ostream& operator<<(std::ostream& out, const TradeTables& t)
+{
+    return out << "{" << t.first << ", " << t.second << ", in use " << t.inUse << "}";
+}
+
+// Every trade re-created as a new record with the same content, as a restore of a backup does.
+Journal restored(const Journal& journal, const std::string& note = "")
+{
+    Journal next = journal;
+    for (auto& trade : next.trades) {
+        Trade copy = *trade;
+        copy.notes += note;
+        trade = std::make_shared<const Trade>(std::move(copy));
+    }
+    return next;
+}
+
+class TradeTableTest : public LocalStoreTest
+{
+protected:
+    std::string file() const { return (scratch / "local" / "store.sqlite3").string(); }
+    void exec(const std::string& sql)
+    {
+        sqlite3* db = nullptr;
+        ASSERT_EQ(sqlite3_open(file().c_str(), &db), SQLITE_OK);
+        EXPECT_EQ(sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(db);
+        sqlite3_close(db);
+    }
+    TradeTables tables()
+    {
+        TradeTables t;
+        sqlite3* db = nullptr;
+        EXPECT_EQ(sqlite3_open(file().c_str(), &db), SQLITE_OK);
+        const auto value = [&](const char* sql) {
+            sqlite3_stmt* q = nullptr;
+            std::int64_t v = 0; // no row: the first table
+            if (sqlite3_prepare_v2(db, sql, -1, &q, nullptr) == SQLITE_OK && sqlite3_step(q) == SQLITE_ROW) {
+                v = sqlite3_column_int64(q, 0);
+            }
+            sqlite3_finalize(q);
+            return v;
+        };
+        t.first = value("SELECT count(*) FROM mirror_trade");
+        t.second = value("SELECT count(*) FROM mirror_trade_alt");
+        t.inUse = value("SELECT side FROM mirror_side");
+        sqlite3_close(db);
+        return t;
+    }
+    static LocalStoreOptions switching(std::size_t from = 3)
+    {
+        LocalStoreOptions options;
+        options.switchTablesFrom = from;
+        return options;
+    }
+};
+
+// A change of every trade fills the other table and switches to it in one commit; the rows left
+// behind are cleared afterwards by the background connection. Small changes and small journals stay
+// in the table in use.
+TEST_F(TradeTableTest, RewriteOfEveryTradeSwitchesTablesAndTheOldRowsAreClearedLater)
+{
+    auto store = open(switching());
+    Journal journal = journalWithTrades(5);
+    ASSERT_TRUE(store->writeMirror(journal).ok);
+    store->checkpoints().drain();
+    EXPECT_EQ(tables(), (TradeTables{5, 0, 0})) << "the first commit fills the empty table in use";
+
+    journal = withTradeAdded(journal, 6);
+    ASSERT_TRUE(store->writeMirror(journal).ok);
+    EXPECT_EQ(tables(), (TradeTables{6, 0, 0})) << "one new trade";
+
+    journal = restored(journal, " again");
+    ASSERT_TRUE(store->writeMirror(journal).ok);
+    store->checkpoints().drain();
+    EXPECT_EQ(tables(), (TradeTables{0, 6, 1}));
+    EXPECT_EQ(mirrorOf(*store), compact(journal));
+    EXPECT_EQ(mirrorOf(*open()), compact(journal));
+
+    // Restores in a row, without waiting for the clearing (of more rows than it clears at a time):
+    // whichever runs first, the mirror is the last journal, and only the table in use keeps rows.
+    for (int i = 0; i < 6; ++i) {
+        journal = restored(journalWithTrades(4 + 149 * i), " restore " + std::to_string(i));
+        ASSERT_TRUE(store->writeMirror(journal).ok) << i;
+        EXPECT_EQ(mirrorOf(*store), compact(journal)) << i;
+        EXPECT_EQ(**store->mirrorSize(), compact(journal).size()) << i;
+    }
+    store->checkpoints().drain();
+    EXPECT_EQ(tables(), (TradeTables{0, 749, 1}));
+    EXPECT_EQ(mirrorOf(*open()), compact(journal));
+
+    // Below the line a rewrite clears the table in use.
+    auto small = open(switching(1000));
+    journal = restored(journal, " small");
+    ASSERT_TRUE(small->writeMirror(journal).ok);
+    small->checkpoints().drain();
+    EXPECT_EQ(tables(), (TradeTables{0, 749, 1}));
+    EXPECT_EQ(mirrorOf(*open()), compact(journal));
+}
+
+// Rows left in the other table (the program ended before they were cleared): the next start clears
+// them in the background, and a switch that finds some clears them itself before filling the table.
+TEST_F(TradeTableTest, RowsLeftInTheOtherTableAreClearedBeforeItIsUsed)
+{
+    Journal journal = journalWithTrades(4);
+    ASSERT_TRUE(open(switching())->writeMirror(journal).ok);
+    const std::string leftOver = "INSERT INTO mirror_trade_alt(position, id, json) VALUES (-5, 'old', '{}'), "
+                                 "(0, 'old', '{}'), (99999999999, 'old', '{}')";
+    exec(leftOver);
+    {
+        auto store = open(switching());
+        store->checkpoints().drain();
+        EXPECT_EQ(tables(), (TradeTables{4, 0, 0}));
+        EXPECT_EQ(mirrorOf(*store), compact(journal));
+    }
+
+    auto store = open(switching());
+    exec(leftOver); // after the start looked
+    journal = restored(journal, " restored");
+    ASSERT_TRUE(store->writeMirror(journal).ok);
+    EXPECT_EQ(mirrorOf(*open()), compact(journal));
+    store->checkpoints().drain();
+    EXPECT_EQ(tables(), (TradeTables{0, 4, 1}));
+}
+
+// No room for the new rows beside the old ones: the rewrite replaces the rows in place instead of
+// failing as full.
+TEST_F(TradeTableTest, RewriteThatFitsOnlyInPlaceStillSucceeds)
+{
+    LocalStoreOptions options = switching();
+    options.maxPageCount = 60;
+    auto store = open(options);
+    Journal journal;
+    journal = journalWithTrades(3);
+    for (auto& trade : journal.trades) {
+        trade = makeTrade(static_cast<int>(&trade - journal.trades.data()) + 1, journal.activeAccountId,
+                          std::string(900'000, 'a'));
+    }
+    ASSERT_TRUE(store->writeMirror(journal).ok);
+    journal = restored(journal, "b");
+    const LocalWrite rewrite = store->writeMirror(journal);
+    ASSERT_TRUE(rewrite.ok) << rewrite.error;
+    EXPECT_EQ(tables(), (TradeTables{3, 0, 0}));
+    EXPECT_EQ(mirrorOf(*open()), compact(journal));
+}
+
 TEST_F(LocalStoreTest, ReportsFullWhenTheQuotaIsReachedAndKeepsThePreviousMirror)
 {
     auto store = open(LocalStoreOptions{.maxPageCount = 40});
