@@ -25,6 +25,9 @@ CREATE TABLE IF NOT EXISTS mirror_trade_alt(position INTEGER PRIMARY KEY, id TEX
 CREATE TABLE IF NOT EXISTS mirror_side(id INTEGER PRIMARY KEY CHECK (id = 0), side INTEGER NOT NULL CHECK (side IN (0, 1)));
 )sql";
 
+// The layout of the tables below, kept in the database's user version.
+constexpr std::int64_t kLayoutVersion = 1;
+
 // The mirror's trades live in one of two tables; `mirror_side` names it (no row: the first). A
 // change that rewrites every trade (a restore) fills the other, empty table and switches to it in the
 // same transaction, so that the old rows need not be cleared while the application waits: SQLite
@@ -167,11 +170,32 @@ Expected<std::unique_ptr<LocalStore>> LocalStore::open(const fs::path& file, Loc
     if (options.maxPageCount) {
         setup += " PRAGMA max_page_count=" + std::to_string(*options.maxPageCount) + ";";
     }
-    setup += kSchema;
-    if (execute(db, setup) != SQLITE_OK) {
-        std::string error = "Could not prepare the local storage: " + sqlite::lastError(db);
+    const auto refuse = [db](std::string error) {
         sqlite3_close_v2(db);
         return Failure{std::move(error)};
+    };
+    if (execute(db, setup) != SQLITE_OK) {
+        return refuse("Could not prepare the local storage: " + sqlite::lastError(db));
+    }
+    // A layout this version does not know could be misread, and the mirror taken for less than it
+    // holds: such a database is left alone.
+    std::int64_t version = 0;
+    {
+        sqlite::Statement q(db, "PRAGMA user_version");
+        if (q.step() != SQLITE_ROW) {
+            return refuse("Could not prepare the local storage: " + sqlite::lastError(db));
+        }
+        version = q.columnInt(0);
+    }
+    if (version > kLayoutVersion) {
+        return refuse("The local storage was written by a newer version of Quellmark (layout " +
+                      std::to_string(version) + "; this version reads up to " + std::to_string(kLayoutVersion) +
+                      ").");
+    }
+    const std::string schema =
+        std::string(kSchema) + "PRAGMA user_version=" + std::to_string(kLayoutVersion) + ";";
+    if (execute(db, schema) != SQLITE_OK) {
+        return refuse("Could not prepare the local storage: " + sqlite::lastError(db));
     }
     std::unique_ptr<LocalStore> store(new LocalStore(db, file, options));
     if (store->sql_->firstError() != SQLITE_OK) {

@@ -282,6 +282,20 @@ TEST_F(TradeTableTest, RewriteThatFitsOnlyInPlaceStillSucceeds)
     EXPECT_EQ(mirrorOf(*open()), compact(journal));
 }
 
+// A database whose layout is newer than this version knows is refused, not misread.
+TEST_F(TradeTableTest, RefusesALayoutFromANewerVersion)
+{
+    const Journal journal = journalWithTrades(2);
+    ASSERT_TRUE(open()->writeMirror(journal).ok);
+    exec("PRAGMA user_version=2");
+    auto refused = LocalStore::open(file());
+    ASSERT_FALSE(refused.ok());
+    EXPECT_NE(refused.error().find("newer version of Quellmark"), std::string::npos) << refused.error();
+
+    exec("PRAGMA user_version=1");
+    EXPECT_EQ(mirrorOf(*open()), compact(journal));
+}
+
 TEST_F(LocalStoreTest, ReportsFullWhenTheQuotaIsReachedAndKeepsThePreviousMirror)
 {
     auto store = open(LocalStoreOptions{.maxPageCount = 40});
