@@ -73,6 +73,10 @@ struct StoreBench {
         return store->saveJournal(synced) ? synced : nullptr;
     }
     Journal editable() const { return *current; }
+    // The current journal with one new trade first, or with every trade a changed new record (as
+    // after a restore).
+    Journal withTradeAdded(const std::string& idPrefix, int serial) const;
+    Journal withEveryTradeChanged(int serial) const;
 
     fs::path folder;
     ManualClock clock;
@@ -88,6 +92,23 @@ TradePtr changedCopy(const Trade& trade, const std::string& id, int serial)
     copy.id = id;
     copy.notes += " #" + std::to_string(serial);
     return std::make_shared<const Trade>(std::move(copy));
+}
+
+Journal StoreBench::withTradeAdded(const std::string& idPrefix, int serial) const
+{
+    Journal next = editable();
+    next.trades.insert(next.trades.begin(),
+                       changedCopy(*next.trades.back(), idPrefix + std::to_string(serial), serial));
+    return next;
+}
+
+Journal StoreBench::withEveryTradeChanged(int serial) const
+{
+    Journal next = editable();
+    for (auto& trade : next.trades) {
+        trade = changedCopy(*trade, trade->id, serial);
+    }
+    return next;
 }
 
 double milliseconds(Clock::duration d)
@@ -116,10 +137,7 @@ void BM_CommitAddOneTrade(benchmark::State& state)
     int serial = 0;
     Samples samples;
     for (auto _ : state) {
-        Journal next = b.editable();
-        ++serial;
-        next.trades.insert(next.trades.begin(),
-                           changedCopy(*next.trades.back(), "trade_added_" + std::to_string(serial), serial));
+        Journal next = b.withTradeAdded("trade_added_", ++serial);
         const auto start = Clock::now();
         auto committed = b.commit(std::move(next));
         const auto took = Clock::now() - start;
@@ -161,11 +179,7 @@ void BM_CommitRestoreEveryTrade(benchmark::State& state)
     std::uint64_t bytes = 0;
     double checkpointMs = 0;
     for (auto _ : state) {
-        Journal next = b.editable();
-        ++serial;
-        for (auto& trade : next.trades) {
-            trade = changedCopy(*trade, trade->id, serial);
-        }
+        Journal next = b.withEveryTradeChanged(++serial);
         const auto start = Clock::now();
         auto committed = b.commit(std::move(next));
         const auto took = Clock::now() - start;
@@ -195,19 +209,11 @@ void BM_CommitAddsAfterRestore(benchmark::State& state)
     Samples samples;
     double slowest = 0;
     for (auto _ : state) {
-        Journal restored = b.editable();
-        ++serial;
-        for (auto& trade : restored.trades) {
-            trade = changedCopy(*trade, trade->id, serial);
-        }
-        b.current = b.commit(std::move(restored));
+        b.current = b.commit(b.withEveryTradeChanged(++serial));
         const auto restoredAt = Clock::now();
         Clock::duration total{};
         while (Clock::now() - restoredAt < std::chrono::seconds(2)) {
-            Journal next = b.editable();
-            ++serial;
-            next.trades.insert(next.trades.begin(),
-                               changedCopy(*next.trades.back(), "trade_after_" + std::to_string(serial), serial));
+            Journal next = b.withTradeAdded("trade_after_", ++serial);
             const auto start = Clock::now();
             auto committed = b.commit(std::move(next));
             const auto took = Clock::now() - start;
@@ -234,10 +240,7 @@ void BM_DebouncedFileWrite(benchmark::State& state)
     Samples samples;
     double callerMs = 0;
     for (auto _ : state) {
-        Journal next = b.editable();
-        ++serial;
-        next.trades.insert(next.trades.begin(),
-                           changedCopy(*next.trades.back(), "trade_w_" + std::to_string(serial), serial));
+        Journal next = b.withTradeAdded("trade_w_", ++serial);
         b.current = b.commit(std::move(next));
         const auto start = Clock::now();
         b.scheduler.advance(std::chrono::milliseconds(800)); // hands the write to the worker

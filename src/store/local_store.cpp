@@ -58,7 +58,6 @@ constexpr std::size_t kEncodeAheadFrom = 2000;
 constexpr int kClearRowsPerRound = 250;
 constexpr std::chrono::milliseconds kClearPause{4};
 
-
 } // namespace
 
 // The statements on one of the two trade tables.
