@@ -233,15 +233,21 @@ void BM_CommitAddsAfterRestore(benchmark::State& state)
 
 // The file write that follows 800 ms after a commit, timed from the timer to the end of the
 // worker's job: envelope, journal.tmp.json written and flushed, renamed, folder flushed.
-void BM_DebouncedFileWrite(benchmark::State& state)
+void debouncedFileWrite(benchmark::State& state, bool afterRestore)
 {
     StoreBench b(generated(static_cast<std::size_t>(state.range(0))));
     int serial = 0;
     Samples samples;
     double callerMs = 0;
     for (auto _ : state) {
-        Journal next = b.withTradeAdded("trade_w_", ++serial);
+        Journal next =
+            afterRestore ? b.withEveryTradeChanged(++serial) : b.withTradeAdded("trade_w_", ++serial);
         b.current = b.commit(std::move(next));
+        // The background checkpoint (and after a restore the clearing of the old rows and the
+        // release of the replaced journal) mostly run in the quiet period before the write; waited
+        // for here so that each is timed on its own.
+        b.local->checkpoints().drain();
+        b.store->drainFileWork();
         const auto start = Clock::now();
         b.scheduler.advance(std::chrono::milliseconds(800)); // hands the write to the worker
         callerMs += milliseconds(Clock::now() - start);
@@ -252,6 +258,18 @@ void BM_DebouncedFileWrite(benchmark::State& state)
     }
     state.counters["caller_ms"] = callerMs / static_cast<double>(state.iterations());
     state.counters["MB"] = static_cast<double>(fs::file_size(b.folder / "Quellmark" / "journal.json")) / 1e6;
+    samples.report(state);
+}
+
+void BM_DebouncedFileWrite(benchmark::State& state)
+{
+    debouncedFileWrite(state, false);
+}
+
+// The same after a restore: every record is new, and its text is encoded for the file.
+void BM_DebouncedFileWriteAfterRestore(benchmark::State& state)
+{
+    debouncedFileWrite(state, true);
 }
 
 // The yardstick: writing and flushing the same number of bytes to a plain file.
@@ -338,6 +356,12 @@ BENCHMARK(BM_PlainWriteOfMirrorBytes)
     ->Iterations(3);
 BENCHMARK(BM_DebouncedFileWrite)
     ->Arg(1000)
+    ->Arg(10000)
+    ->Arg(100000)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3);
+BENCHMARK(BM_DebouncedFileWriteAfterRestore)
     ->Arg(10000)
     ->Arg(100000)
     ->UseManualTime()

@@ -1408,6 +1408,16 @@ const std::string& compactTradeJson(const Trade& trade)
     return *trade.json.store(encodeOne(trade, JsonStyle::Compact));
 }
 
+std::string_view compactTradeJsonOnce(const Trade& trade, std::string& scratch)
+{
+    if (const std::string* cached = trade.json.get()) {
+        return *cached;
+    }
+    TextSink out(scratch, 0);
+    encodeCompact(trade, out);
+    return out.text();
+}
+
 bool isKnownAccountField(std::string_view key)
 {
     return findField<Account>(key, 0) >= 0;

@@ -60,6 +60,11 @@ CompactFrame encodeJournalFrame(const Journal& journal);
 // Compact JSON of a trade held by a journal. Journal trades never change once shared, so the
 // text is computed once and cached in the record.
 const std::string& compactTradeJson(const Trade& trade);
+// The same text without keeping it: the cached text when the record has one, else the text
+// encoded into `scratch` (its content replaced), valid until `scratch` changes. For passes over
+// many records that need each text once, such as a restore's, whose texts would otherwise stay in
+// memory beside the records.
+std::string_view compactTradeJsonOnce(const Trade& trade, std::string& scratch);
 
 // Whether `key` names a field of the account record.
 bool isKnownAccountField(std::string_view key);

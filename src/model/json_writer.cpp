@@ -3,6 +3,8 @@
 #include "model/number_text.h"
 #include "model/text_sink.h"
 
+#include <algorithm>
+#include <array>
 #include <bit>
 #include <cmath>
 #include <cstdint>
@@ -266,61 +268,104 @@ void appendJsonString(std::string& out, std::string_view text)
     sink.trim();
 }
 
+namespace {
+
+// The bytes that end a run of plain value text (a number or a literal) in compact JSON.
+constexpr auto kStructural = [] {
+    std::array<bool, 256> table{};
+    for (const unsigned char c : std::string_view(",}]:{[\"")) {
+        table[c] = true;
+    }
+    return table;
+}();
+
+[[gnu::always_inline]] inline void putIndent(TextSink& out, int depth)
+{
+    const auto width = static_cast<std::size_t>(depth) * 2;
+    char* p = out.room(width + 1);
+    *p = '\n';
+    std::memset(p + 1, ' ', width);
+    out.advanceTo(p + 1 + width);
+}
+
+// The closing quote of the string literal whose content starts at `p`: the first quote not
+// escaped by an odd run of backslashes before it, or `end` when there is none.
+inline const char* closingQuote(const char* p, const char* end)
+{
+    const char* const content = p;
+    while (p < end) {
+        const auto* quote = static_cast<const char*>(std::memchr(p, '"', static_cast<std::size_t>(end - p)));
+        if (quote == nullptr) {
+            return end;
+        }
+        std::size_t backslashes = 0;
+        for (const char* b = quote; b > content && b[-1] == '\\'; --b) {
+            ++backslashes;
+        }
+        if (backslashes % 2 == 0) {
+            return quote;
+        }
+        p = quote + 1;
+    }
+    return end;
+}
+
+} // namespace
+
 void appendIndented(std::string& out, std::string_view json, int depth)
 {
-    const std::size_t n = json.size();
-    std::size_t i = 0;
-    while (i < n) {
-        const char c = json[i];
+    // Room is made a whole input's length at a time: the indented text is seldom much longer.
+    TextSink sink(out, out.size(), json.size() + 256);
+    const char* p = json.data();
+    const char* const end = p + json.size();
+    while (p < end) {
+        const char c = *p;
         switch (c) {
         case '"': {
-            // Copy the whole string literal, escapes included.
-            std::size_t j = i + 1;
-            while (j < n && json[j] != '"') {
-                j += json[j] == '\\' ? 2 : 1;
-            }
-            out.append(json.data() + i, std::min(j + 1, n) - i);
-            i = j + 1;
+            // The whole string literal, escapes included.
+            const char* close = closingQuote(p + 1, end);
+            const char* stop = close < end ? close + 1 : end;
+            sink.put(std::string_view(p, static_cast<std::size_t>(stop - p)));
+            p = stop;
             continue;
         }
         case '{':
         case '[':
-            if (i + 1 < n && (json[i + 1] == '}' || json[i + 1] == ']')) {
-                out += c;
-                out += json[i + 1];
-                i += 2;
+            if (p + 1 < end && (p[1] == '}' || p[1] == ']')) {
+                sink.put(std::string_view(p, 2));
+                p += 2;
                 continue;
             }
-            out += c;
+            sink.put(c);
             ++depth;
-            appendIndent(out, depth);
+            putIndent(sink, depth);
             break;
         case '}':
         case ']':
             --depth;
-            appendIndent(out, depth);
-            out += c;
+            putIndent(sink, depth);
+            sink.put(c);
             break;
         case ',':
-            out += ',';
-            appendIndent(out, depth);
+            sink.put(',');
+            putIndent(sink, depth);
             break;
         case ':':
-            out += ": ";
+            sink.put(std::string_view(": "));
             break;
         default: {
-            std::size_t j = i;
-            while (j < n && json[j] != ',' && json[j] != '}' && json[j] != ']' && json[j] != ':' &&
-                   json[j] != '{' && json[j] != '[' && json[j] != '"') {
-                ++j;
+            const char* q = p;
+            while (q < end && !kStructural[static_cast<unsigned char>(*q)]) {
+                ++q;
             }
-            out.append(json.data() + i, j - i);
-            i = j;
+            sink.put(std::string_view(p, static_cast<std::size_t>(q - p)));
+            p = q;
             continue;
         }
         }
-        ++i;
+        ++p;
     }
+    sink.trim();
 }
 
 JsonWriter::JsonWriter(std::string& out, JsonStyle style, int depth)

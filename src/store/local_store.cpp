@@ -2,11 +2,13 @@
 
 #include "model/json_codec.h"
 #include "store/data_folder.h"
+#include "store/row_texts.h"
 #include "store/sqlite_db.h"
 #include "store/store_keys.h"
 
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <system_error>
@@ -50,7 +52,7 @@ int execute(sqlite3* db, const std::string& sql)
 // The page cache.
 constexpr std::uint64_t kCacheKiB = 32 * 1024;
 
-// Records written from which their encoding runs on a thread of its own.
+// Records written from which their texts are encoded on a thread of their own and not kept.
 constexpr std::size_t kEncodeAheadFrom = 2000;
 
 // The background clearing of a table left behind: rows per transaction, and the pause between two,
@@ -414,7 +416,8 @@ Expected<std::optional<std::uint64_t>> LocalStore::mirrorSize()
 }
 
 LocalWrite LocalStore::commitRows(const std::vector<TradePtr>& trades, const CompactFrame& frame,
-                                  const MirrorRowPlan& plan, Rewrite rewrite)
+                                  const MirrorRowPlan& plan, Rewrite rewrite, RowTexts& texts,
+                                  std::vector<std::uint64_t>& sizes)
 {
     const auto abandon = [this](int code) {
         LocalWrite result = fail(code);
@@ -471,9 +474,11 @@ LocalWrite LocalStore::commitRows(const std::vector<TradePtr>& trades, const Com
         }
     }
     auto& put = sql_->tables[target].put;
-    for (const auto j : plan.writes) {
-        const auto& trade = *trades[j];
-        put.bind(1, plan.keyOf(j)).bindText(2, trade.id).bindBlob(3, compactTradeJson(trade));
+    for (std::size_t w = 0; w < plan.writes.size(); ++w) {
+        const std::size_t j = plan.writes[w];
+        const std::string_view text = texts.next();
+        sizes[w] = text.size();
+        put.bind(1, plan.keyOf(j)).bindText(2, trades[j]->id).bindBlob(3, text);
         if (int rc = run(put); rc != SQLITE_DONE) {
             return abandon(rc);
         }
@@ -512,30 +517,20 @@ LocalWrite LocalStore::writeMirror(const Journal& journal)
         return std::string_view(compactTradeJson(*trades[j]));
     });
 
-    // The records of a large change (a restore, an import) are encoded on a second thread ahead
-    // of the rows being written, so that the encoding overlaps the database's work. A record the
-    // writer reaches first it encodes itself; the cache keeps whichever text is stored first, and
-    // both are the same. The thread stops and is joined when the write ends, however it ends.
-    std::jthread encodeAhead;
-    if (plan.writes.size() >= kEncodeAheadFrom) {
-        encodeAhead = std::jthread([&trades, &writes = plan.writes](const std::stop_token& stop) {
-            for (const auto j : writes) {
-                if (stop.stop_requested()) {
-                    return;
-                }
-                (void)compactTradeJson(*trades[j]);
-            }
-        });
-    }
-
     Rewrite rewrite = Rewrite::No;
     if (plan.rewriteAll) {
         rewrite = trades.size() >= switchTablesFrom_ ? Rewrite::IntoEmptyTable : Rewrite::InPlace;
     }
-    LocalWrite result = commitRows(trades, frame, plan, rewrite);
+    // The length of each written text, for the rows remembered after the commit.
+    std::vector<std::uint64_t> sizes(plan.writes.size());
+    const auto attempt = [&](Rewrite how) {
+        const auto texts = rowTexts(trades, plan.writes, kEncodeAheadFrom);
+        return commitRows(trades, frame, plan, how, *texts, sizes);
+    };
+    LocalWrite result = attempt(rewrite);
     if (result.full && rewrite == Rewrite::IntoEmptyTable) {
         // No room for the new rows beside the old ones: replace them in place instead.
-        result = commitRows(trades, frame, plan, Rewrite::InPlace);
+        result = attempt(Rewrite::InPlace);
     }
     if (!result.ok) {
         return result;
@@ -544,8 +539,11 @@ LocalWrite LocalStore::writeMirror(const Journal& journal)
     if (!rowsKnown_) {
         rows_.clear();
     }
-    applyMirrorRowPlan(rows_, plan, trades,
-                       [&](std::size_t j) { return compactTradeJson(*trades[j]).size(); });
+    applyMirrorRowPlan(rows_, plan, trades, [&](std::size_t j) {
+        // The plan's writes are in increasing order.
+        return sizes[static_cast<std::size_t>(std::lower_bound(plan.writes.begin(), plan.writes.end(), j) -
+                                              plan.writes.begin())];
+    });
     head_ = frame.head;
     tail_ = frame.tail;
     rowsKnown_ = true;

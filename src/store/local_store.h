@@ -49,6 +49,7 @@ struct LocalWrite {
 };
 
 struct CompactFrame;
+class RowTexts;
 
 class LocalStore
 {
@@ -86,8 +87,9 @@ private:
         IntoEmptyTable, // every row, into the other table, which then becomes the one in use
         InPlace,        // every row, into the table in use, cleared first
     };
+    // Writes the plan's rows with `texts`, noting the length of each in `sizes`.
     LocalWrite commitRows(const std::vector<TradePtr>& trades, const CompactFrame& frame, const MirrorRowPlan& plan,
-                          Rewrite rewrite);
+                          Rewrite rewrite, RowTexts& texts, std::vector<std::uint64_t>& sizes);
     // Which trade table is in use; whether a table holds any row. SQLITE_DONE or an error code.
     int readSide(int& side);
     int hasRows(int side, bool& rows);

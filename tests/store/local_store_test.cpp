@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <sqlite3.h>
 
 namespace qm {
@@ -98,6 +100,25 @@ TEST_F(LocalStoreTest, FirstCommitAfterReopeningKeepsTheMirrorExact)
     next.trades.insert(next.trades.begin(), makeTrade(6, next.activeAccountId));
     ASSERT_TRUE(store->writeMirror(next).ok);
     EXPECT_EQ(mirrorOf(*open()), compact(next));
+}
+
+// The texts of a large change are written without being kept with the records (they would double
+// the memory a restore takes); a small change keeps them for the file write that follows.
+TEST_F(LocalStoreTest, KeepsTheTextsOfSmallChangesOnly)
+{
+    const auto kept = [](const Journal& j) {
+        return std::count_if(j.trades.begin(), j.trades.end(), [](const TradePtr& t) { return t->json.get(); });
+    };
+    auto store = open();
+    Journal journal = journalWithTrades(2600);
+    ASSERT_TRUE(store->writeMirror(journal).ok);
+    EXPECT_EQ(kept(journal), 0);
+    journal = withTradeAdded(journal, 2601);
+    ASSERT_TRUE(store->writeMirror(journal).ok);
+    EXPECT_EQ(kept(journal), 1);
+    const std::string expected = compact(journal);
+    EXPECT_EQ(**store->mirrorSize(), expected.size());
+    EXPECT_EQ(mirrorOf(*open()), expected);
 }
 
 // Copying the log back into the database is the worker's job, never the committing call's: the
