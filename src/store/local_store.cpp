@@ -513,9 +513,11 @@ LocalWrite LocalStore::writeMirror(const Journal& journal)
     const CompactFrame frame = encodeJournalFrame(journal);
     static const std::vector<MirrorRowState> kNothing;
     const auto& trades = journal.trades;
-    const auto plan = planMirrorRows(rowsKnown_ ? rows_ : kNothing, trades, [&](std::size_t j) {
-        return std::string_view(compactTradeJson(*trades[j]));
-    });
+    // Rows read back at start are recognised by their text, which is not kept for it: at start every
+    // record of a long journal is compared this way.
+    std::string scratch;
+    const auto plan = planMirrorRows(rowsKnown_ ? rows_ : kNothing, trades,
+                                     [&](std::size_t j) { return compactTradeJsonOnce(*trades[j], scratch); });
 
     Rewrite rewrite = Rewrite::No;
     if (plan.rewriteAll) {

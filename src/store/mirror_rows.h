@@ -47,8 +47,8 @@ inline constexpr std::int64_t kMirrorKeyStep = std::int64_t{1} << 32;
 
 std::uint64_t mirrorTextHash(std::string_view text);
 
-// `textOf(i)` gives the compact JSON of trade i; it is asked only for trades that have to be
-// recognised by content.
+// `textOf(i)` gives the compact JSON of trade i, valid until its next call; it is asked only for
+// trades that have to be recognised by content.
 MirrorRowPlan planMirrorRows(const std::vector<MirrorRowState>& stored, const std::vector<TradePtr>& trades,
                              const std::function<std::string_view(std::size_t)>& textOf);
 

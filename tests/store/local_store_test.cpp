@@ -118,6 +118,15 @@ TEST_F(LocalStoreTest, KeepsTheTextsOfSmallChangesOnly)
     EXPECT_EQ(kept(journal), 1);
     const std::string expected = compact(journal);
     EXPECT_EQ(**store->mirrorSize(), expected.size());
+
+    // At the next start the stored rows are recognised by their texts, which are not kept either.
+    auto reopened = open();
+    DecodedJournal loaded = decodeJournal(mirrorOf(*reopened), kStart);
+    ASSERT_TRUE(loaded.journal) << loaded.error;
+    const LocalWrite startSave = reopened->writeMirror(*loaded.journal);
+    ASSERT_TRUE(startSave.ok);
+    EXPECT_EQ(startSave.tradesWritten, 0u);
+    EXPECT_EQ(kept(*loaded.journal), 0);
     EXPECT_EQ(mirrorOf(*open()), expected);
 }
 
