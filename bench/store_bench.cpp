@@ -360,7 +360,7 @@ BENCHMARK(BM_DebouncedFileWrite)
     ->Arg(100000)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond)
-    ->Iterations(3);
+    ->Iterations(5);
 BENCHMARK(BM_DebouncedFileWriteAfterRestore)
     ->Arg(10000)
     ->Arg(100000)

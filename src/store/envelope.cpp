@@ -223,9 +223,15 @@ const std::string& EnvelopeWriter::build(const EnvelopeHeader& header, const Jou
     }
     // In the envelope the journal stands one level deep, so its trades stand three levels deep.
     constexpr int kTradeDepth = 3;
+    // Only the indented text is kept: a record that has no compact text (the records of a restore,
+    // whose texts the mirror did not keep) is not given one here either.
+    const auto indented = [this](const Trade& trade) {
+        std::string text;
+        appendIndented(text, compactTradeJsonOnce(trade, scratch_), kTradeDepth);
+        return text;
+    };
 
-    // Between two writes a few trades change; the runs at both ends are the same records, and the
-    // records in between are found by address.
+    // Between two writes a few trades change; the runs at both ends are the same records.
     const std::size_t m = entries_.size();
     const std::size_t n = trades.size();
     std::size_t prefix = 0;
@@ -240,47 +246,43 @@ const std::string& EnvelopeWriter::build(const EnvelopeHeader& header, const Jou
     for (std::size_t i = prefix; i < m - suffix; ++i) {
         known.emplace(entries_[i].trade.get(), i);
     }
-    const auto previous = [&](std::size_t j) -> const Entry* {
-        if (j < prefix) {
-            return &entries_[j];
-        }
-        if (j >= n - suffix) {
-            return &entries_[m - (n - j)];
-        }
+    std::vector<Entry> middle;
+    middle.reserve(n - suffix - prefix);
+    for (std::size_t j = prefix; j < n - suffix; ++j) {
         const auto found = known.find(trades[j].get());
-        return found != known.end() ? &entries_[found->second] : nullptr;
-    };
+        middle.push_back(
+            {trades[j], found != known.end() ? entries_[found->second].text : indented(*trades[j])});
+    }
+    const auto first = entries_.begin() + static_cast<std::ptrdiff_t>(prefix);
+    const auto last = entries_.end() - static_cast<std::ptrdiff_t>(suffix);
+    const auto common = std::min<std::ptrdiff_t>(last - first, static_cast<std::ptrdiff_t>(middle.size()));
+    std::move(middle.begin(), middle.begin() + common, first);
+    if (static_cast<std::ptrdiff_t>(middle.size()) > common) {
+        entries_.insert(first + common, std::make_move_iterator(middle.begin() + common),
+                        std::make_move_iterator(middle.end()));
+    } else {
+        entries_.erase(first + common, last);
+    }
 
-    // The new text goes into the other buffer: a kept trade's text is copied from the last one, a
-    // new trade is indented straight into it. The buffers take turns and keep their room.
     const CompactFrame frame = encodeJournalFrame(journal);
-    std::vector<Entry> entries;
-    entries.reserve(n);
-    next_.clear();
-    // Room for some growth, so that a text slightly longer than the last is not moved to a larger
-    // buffer as it is written.
-    next_.reserve(buffer_.size() + buffer_.size() / 16 + 4096 + frame.head.size() * 2 + frame.tail.size() * 2);
-    appendHeader(next_, header);
-    appendIndented(next_, frame.head, 1); // ends with the line break and indent of the first trade
+    std::size_t size = 4096 + frame.head.size() * 2 + frame.tail.size() * 2;
+    for (const auto& entry : entries_) {
+        size += entry.text.size() + kTradeDepth * 2 + 2;
+    }
+    buffer_.clear();
+    buffer_.reserve(size);
+    appendHeader(buffer_, header);
+    appendIndented(buffer_, frame.head, 1); // ends with the line break and indent of the first trade
     std::string separator(",\n");
     separator.append(kTradeDepth * 2, ' ');
-    for (std::size_t j = 0; j < n; ++j) {
-        if (j > 0) {
-            next_ += separator;
+    for (std::size_t i = 0; i < entries_.size(); ++i) {
+        if (i > 0) {
+            buffer_ += separator;
         }
-        const std::size_t begin = next_.size();
-        if (const Entry* kept = previous(j)) {
-            next_.append(buffer_, kept->begin, kept->size);
-        } else {
-            // The record gets no compact text of its own here: a restore's records keep none.
-            appendIndented(next_, compactTradeJsonOnce(*trades[j], scratch_), kTradeDepth);
-        }
-        entries.push_back({trades[j], begin, next_.size() - begin});
+        buffer_ += entries_[i].text;
     }
-    appendIndented(next_, frame.tail, kTradeDepth);
-    appendPreferences(next_, prefs);
-    entries_ = std::move(entries);
-    buffer_.swap(next_);
+    appendIndented(buffer_, frame.tail, kTradeDepth);
+    appendPreferences(buffer_, prefs);
     return buffer_;
 }
 

@@ -40,13 +40,11 @@ public:
 
 private:
     struct Entry {
-        TradePtr trade;         // keeps the record, so that its address is not reused while known
-        std::size_t begin = 0;  // where its indented text lies in buffer_
-        std::size_t size = 0;
+        TradePtr trade; // keeps the record, so that its address is not reused while cached
+        std::string text;
     };
     std::vector<Entry> entries_; // in the order of the journal written last
-    std::string buffer_;         // the text built last
-    std::string next_;           // the text being built; the two take turns and keep their room
+    std::string buffer_;         // reused: a large journal's text is not allocated anew each time
     std::string scratch_;        // a record's compact text, when the record keeps none
 };
 
