@@ -6,6 +6,8 @@
 // a long journal that is most of its time. Here the commit only asks; a second connection checkpoints
 // on the worker while the application goes on. A checkpoint never blocks a commit, and a commit that
 // lands meanwhile simply stays in the log for the next round.
+//
+// The same connection and thread run the store's other tidying up (see post()).
 
 #include "store/serial_worker.h"
 
@@ -52,7 +54,7 @@ private:
     sqlite3* db_;
     std::filesystem::path file_;
     int afterFrames_;
-    sqlite3* own_ = nullptr;             // opened on the worker at the first checkpoint
+    sqlite3* own_ = nullptr;             // opened on the worker at the first checkpoint or job
     std::atomic<bool> ownFailed_{false}; // then the committing connection checkpoints itself, as SQLite would
     std::atomic<bool> queued_{false};
     std::atomic<bool> closing_{false};
