@@ -66,40 +66,33 @@ inline unsigned escapeMask16(__m128i v)
 }
 #endif
 
+// The letter of each byte's two-character escape, or 0 for the bytes written as \u00XX.
+constexpr auto kShortEscape = [] {
+    std::array<char, 256> table{};
+    table['"'] = '"';
+    table['\\'] = '\\';
+    table['\b'] = 'b';
+    table['\f'] = 'f';
+    table['\n'] = 'n';
+    table['\r'] = 'r';
+    table['\t'] = 't';
+    return table;
+}();
+
 // Writes the escape of byte `c` (one that needs one) at `p`; returns the end.
 inline char* writeEscape(char* p, unsigned char c)
 {
     p[0] = '\\';
-    switch (c) {
-    case '"':
-        p[1] = '"';
+    if (const char letter = kShortEscape[c]) {
+        p[1] = letter;
         return p + 2;
-    case '\\':
-        p[1] = '\\';
-        return p + 2;
-    case '\b':
-        p[1] = 'b';
-        return p + 2;
-    case '\f':
-        p[1] = 'f';
-        return p + 2;
-    case '\n':
-        p[1] = 'n';
-        return p + 2;
-    case '\r':
-        p[1] = 'r';
-        return p + 2;
-    case '\t':
-        p[1] = 't';
-        return p + 2;
-    default:
-        p[1] = 'u';
-        p[2] = '0';
-        p[3] = '0';
-        p[4] = kHex[c >> 4];
-        p[5] = kHex[c & 0xF];
-        return p + 6;
     }
+    p[1] = 'u';
+    p[2] = '0';
+    p[3] = '0';
+    p[4] = kHex[c >> 4];
+    p[5] = kHex[c & 0xF];
+    return p + 6;
 }
 
 // Index of the first byte at or after `from` that a JSON string must escape, or text.size().
