@@ -3,7 +3,7 @@ JOBS ?= $(shell nproc)
 WERROR ?= OFF
 BIN := build/release/bin
 
-.PHONY: deps configure build run test bench asan fuzz screenshots format clean
+.PHONY: deps configure build run test package bench asan fuzz screenshots format clean
 
 deps:
 	@bash scripts/install-deps.sh
@@ -20,6 +20,12 @@ run: build
 test: build
 	@bash scripts/prepare-oracle.sh build/release
 	cd build/release && ctest --output-on-failure -j $(JOBS)
+
+# A .deb of the application and the command line (dependencies by dpkg-shlibdeps), then unpacked
+# into a scratch root and run from there.
+package: build
+	cd build/release && cpack -G DEB
+	bash tests/install/check_package.sh build/release $$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' build/release/CMakeCache.txt)
 
 bench: build
 	bash scripts/run-bench.sh

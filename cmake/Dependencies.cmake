@@ -18,6 +18,6 @@ if(QM_BUILD_BENCH)
 endif()
 
 if(QM_BUILD_UI)
-  find_package(Qt6 REQUIRED COMPONENTS Core Gui Widgets Charts Test)
+  find_package(Qt6 REQUIRED COMPONENTS Core Gui Widgets Charts Network Test)
   find_package(CLI11 CONFIG QUIET)
 endif()

@@ -12,6 +12,7 @@ packages=(
   clang libclang-rt-14-dev
   nodejs
   fonts-dejavu-core
+  desktop-file-utils appstream dpkg-dev poppler-utils
 )
 
 missing=()

@@ -10,4 +10,6 @@ if [ ! -x "$tool" ]; then
   exit 0
 fi
 QT_QPA_PLATFORM=offscreen "$tool" "$out"
+# The dashboard again at a device pixel ratio of 2.
+QT_QPA_PLATFORM=offscreen QT_SCALE_FACTOR=2 "$tool" "$out" --hidpi
 echo "screenshots written to $out"

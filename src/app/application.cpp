@@ -36,11 +36,15 @@ Application::Application(ApplicationOptions options)
         ownDesktop_ = std::make_unique<SystemDesktopServices>(window_.get());
     }
     desktop_ = options.desktop ? options.desktop : ownDesktop_.get();
+
+    auto local = LocalStore::openDefault(options.local);
+    if (local) {
+        // Where the trader left the window, before it is first drawn.
+        restoreWindowGeometry(**local);
+    }
     if (options.showWindow) {
         window_->show();
     }
-
-    auto local = LocalStore::openDefault(options.local);
     if (!local) {
         logDiagnostic("Quellmark local storage could not be opened: " + local.error());
         window_->dialogs().alert({QStringLiteral("Storage unavailable"),
@@ -51,6 +55,7 @@ Application::Application(ApplicationOptions options)
     }
     local_ = std::move(*local);
     preferences_ = std::make_unique<UiPreferences>(*local_);
+    window_->setCloseHandler([this] { saveWindowGeometry(); });
 
     FileAccessSource fileAccess = options.fileAccess;
     if (!fileAccess) {
@@ -110,10 +115,31 @@ void Application::showLateBootWarning()
     });
 }
 
+void Application::restoreWindowGeometry(LocalStore& local)
+{
+    auto saved = local.get(kWindowGeometryKey);
+    if (!saved.ok() || !*saved || (*saved)->empty()) {
+        return;
+    }
+    // Qt keeps the window on a screen that is still there and within its minimum size.
+    window_->restoreGeometry(QByteArray::fromBase64(QByteArray::fromStdString(**saved)));
+}
+
+void Application::saveWindowGeometry()
+{
+    if (local_ && window_) {
+        const QByteArray geometry = window_->saveGeometry().toBase64();
+        (void)local_->set(kWindowGeometryKey, std::string_view(geometry.constData(), geometry.size()));
+    }
+}
+
 Application::~Application()
 {
     if (warningTimer_) {
         scheduler_->cancel(*warningTimer_);
+    }
+    if (window_ && window_->isVisible()) {
+        saveWindowGeometry();
     }
     // The window (and the frame drawing the root) first, then the root, then the stores.
     window_.reset();

@@ -1,6 +1,7 @@
 #pragma once
-// The program's start, in order: the window opens; the local store and the journal store are
-// set up and the store decides where the journal comes from; only then is the root created with
+// The program's start, in order: the local store opens and the window opens where the trader left
+// it (size, position, maximised); the journal store is set up and decides where the journal comes
+// from; only then is the root created with
 // the start-up journal (saved once, with the "-premigration" safety backup when normalisation
 // kept an old layout aside) and drawn; the boot warning, if any, is shown as an error toast; and
 // the move of inline screenshots into files starts.
@@ -14,6 +15,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 
 namespace qm {
 
@@ -24,6 +26,10 @@ class QtScheduler;
 class Scheduler;
 class ScreenshotStore;
 class UiPreferences;
+
+// The window's size, position and maximised state (Qt's own geometry record, base64) in the local
+// store. It belongs to this computer's screens, so it does not travel in the journal envelope.
+inline constexpr std::string_view kWindowGeometryKey = "quellmark_window_geometry_v1";
 
 struct ApplicationOptions {
     LocalStoreOptions local;
@@ -71,6 +77,8 @@ private:
     std::optional<Scheduler::TimerId> warningTimer_;
 
     void showLateBootWarning();
+    void restoreWindowGeometry(LocalStore& local);
+    void saveWindowGeometry();
 };
 
 } // namespace qm

@@ -6,6 +6,7 @@
 #include "app/ui/style_sheet.h"
 #include "app/ui/toasts.h"
 
+#include <QCloseEvent>
 #include <QEvent>
 #include <QVBoxLayout>
 
@@ -49,6 +50,14 @@ void MainWindow::changeEvent(QEvent* event)
     if (root_ && event->type() == QEvent::WindowStateChange && !(windowState() & Qt::WindowMinimized)) {
         root_->refreshTradingDay();
     }
+}
+
+void MainWindow::closeEvent(QCloseEvent* event)
+{
+    if (closeHandler_) {
+        closeHandler_();
+    }
+    QMainWindow::closeEvent(event);
 }
 
 void MainWindow::showEvent(QShowEvent* event)

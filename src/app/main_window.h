@@ -4,6 +4,7 @@
 
 #include <QMainWindow>
 
+#include <functional>
 #include <memory>
 
 namespace qm {
@@ -30,9 +31,13 @@ public:
     void attach(AppRoot& root);
     AppFrame* frame() const { return frame_; }
 
+    // Told when the trader closes the window (its geometry is kept then).
+    void setCloseHandler(std::function<void()> handler) { closeHandler_ = std::move(handler); }
+
 protected:
     void changeEvent(QEvent* event) override;
     void showEvent(QShowEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
 
 private:
     QWidget* host_;
@@ -40,6 +45,7 @@ private:
     ui::Toasts* toasts_;
     AppFrame* frame_ = nullptr;
     AppRoot* root_ = nullptr;
+    std::function<void()> closeHandler_;
 };
 
 } // namespace qm

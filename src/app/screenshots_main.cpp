@@ -483,6 +483,18 @@ void logTradeScenes(Shooter& shooter)
 }
 
 // The dashboard from a new user's empty journal to a busy one, with its overlays.
+// The busy dashboard at a device pixel ratio of 2 (run with QT_SCALE_FACTOR=2): the picture has
+// twice the window's pixels each way, so blurry text or icons drawn at 1x show at once.
+void hiDpiScenes(Shooter& shooter)
+{
+    Scene scene;
+    scene.home.writeJournalFile(withGuardTripped(generatedJournal(2000)));
+    scene.home.acknowledgeDisclaimer();
+    scene.start();
+    std::printf("device pixel ratio %.1f\n", scene.app->window().devicePixelRatioF());
+    shooter.shoot(scene, QStringLiteral("dash-hidpi-2x"));
+}
+
 void dashboardScenes(Shooter& shooter)
 {
     {
@@ -842,7 +854,8 @@ int main(int argc, char** argv)
     if (argc < 2) {
         std::fprintf(
             stderr,
-            "usage: quellmark_screenshots OUTDIR [--measure | --measure-logtrade | --measure-dashboard]\n");
+            "usage: quellmark_screenshots OUTDIR [--measure | --measure-logtrade | --measure-dashboard | --trade-log | "
+            "--hidpi]\n");
         return 2;
     }
     if (argc > 2 && std::string(argv[2]) == "--measure") {
@@ -857,6 +870,10 @@ int main(int argc, char** argv)
     Shooter shooter(QString::fromLocal8Bit(argv[1]));
     if (argc > 2 && std::string(argv[2]) == "--trade-log") {
         tradeLogScenes(shooter);
+        return 0;
+    }
+    if (argc > 2 && std::string(argv[2]) == "--hidpi") {
+        hiDpiScenes(shooter);
         return 0;
     }
     widgetGallery(QString::fromLocal8Bit(argv[1]));

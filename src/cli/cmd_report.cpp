@@ -3,9 +3,11 @@
 
 #include "cli/commands.h"
 #include "cli/output_file.h"
+#include "cli/pdf_helper.h"
 
 #include "engine/periods.h"
 #include "engine/report_export.h"
+#include "engine/report_paper.h"
 #include "engine/review_scope.h"
 #include "model/journal_ops.h"
 
@@ -23,6 +25,8 @@ struct ReportFlags {
     std::string at;
     std::string account;
     std::string scope = "active";
+    bool pdf = false;
+    std::string paper = "A4";
 };
 
 PeriodKind periodKindOf(const std::string& word)
@@ -69,15 +73,21 @@ int runReport(const Session& session, const ReportFlags& f)
     request.accountId = accountId;
 
     const ReportFile file = buildReport(journal, request, now);
-    if (f.output.empty() || f.output == "-") {
-        writeOut(file.html);
-        return 0;
-    }
-    const std::filesystem::path target = outputTarget(f.output, file.fileName);
-    if (!loaded.path.empty() && loaded.path != "-" && target == resolvedPath(loaded.path)) {
+    PaperSize paper = PaperSize::A4;
+    parsePaperSize(f.paper, paper); // the option's check admits only the two sizes
+    const bool toStandardOutput = f.output.empty() || f.output == "-";
+    // Checked before the PDF is drawn, so that a refused target costs nothing.
+    const std::filesystem::path target =
+        toStandardOutput ? std::filesystem::path() : outputTarget(f.output, f.pdf ? pdfFileName(file.fileName) : file.fileName);
+    if (!toStandardOutput && !loaded.path.empty() && loaded.path != "-" && target == resolvedPath(loaded.path)) {
         throw Failure("refusing to write the report over the journal it was made from: " + target.string());
     }
-    writeFileAtomically(target, file.html);
+    const std::string content = f.pdf ? renderPdfWithHelper(file.html, paper) : file.html;
+    if (toStandardOutput) {
+        writeOut(content);
+        return 0;
+    }
+    writeFileAtomically(target, content);
     writeOut("wrote " + target.string() + "\n");
     return 0;
 }
@@ -108,14 +118,20 @@ void addReportCommand(CLI::App& app, Session& session)
                     "Period review: active reads the account's trades; all reads every account's")
         ->check(CLI::IsMember({"active", "all"}))
         ->capture_default_str();
+    sub->add_flag("--pdf", flags->pdf, "Write the report as a PDF (pages with 12 mm margins) instead of HTML");
+    sub->add_option("--paper", flags->paper, "The PDF's page size")
+        ->check(CLI::IsMember({"A4", "Letter"}, CLI::ignore_case))
+        ->capture_default_str();
     addJournalOption(*sub, session);
     addZoneOption(*sub, session);
     addNowOption(*sub, session);
     sub->footer("The report is the application's own: one self-contained HTML file with its stylesheet, "
-                "ready to open and print in any browser. Nothing in the journal changes.\n\n"
+                "ready to open and print in any browser, or with --pdf the same report on A4 or Letter "
+                "pages. Nothing in the journal changes.\n\n"
                 "Examples:\n"
                 "  quellmark-cli report period --period monthly --at 2026-03-01 -o ~/Reports/\n"
-                "  quellmark-cli report account --account acct_main > account.html");
+                "  quellmark-cli report account --account acct_main > account.html\n"
+                "  quellmark-cli report prop --pdf --paper Letter -o ~/Reports/");
     sub->callback(
         [&session, flags] { session.action = [&session, flags] { return runReport(session, *flags); }; });
 }

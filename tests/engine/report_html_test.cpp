@@ -1,4 +1,5 @@
 #include "engine/report_export.h"
+#include "engine/report_paper.h"
 #include "engine/report_sections.h"
 
 #include "review_fixtures.h"
@@ -275,6 +276,69 @@ TEST(ReportExport, NamesAndToasts)
     EXPECT_EQ(accountReportToast("  Main "), "Account report exported for Main.");
     EXPECT_EQ(accountReportToast(" "), "Account report exported for account.");
     EXPECT_EQ(periodReviewToast(PeriodKind::Week), "Weekly review exported as HTML.");
+}
+
+} // namespace
+} // namespace qm
+
+namespace qm {
+namespace {
+
+std::size_t countOf(const std::string& text, std::string_view what)
+{
+    std::size_t n = 0;
+    for (std::size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + what.size())) {
+        ++n;
+    }
+    return n;
+}
+
+// On paper every stat box becomes a bordered cell, four to a row, with its value, tone and label;
+// nothing of the journal's text turns into markup on the way.
+TEST(ReportsOnPaper, StatBoxesBecomeTableCellsFourToARow)
+{
+    ScopedTz tz("UTC");
+    Journal j = fixtureJournal();
+    auto account = j.account;
+    account.name = kHostile;
+    j.account = account;
+    j.accounts[1] = account;
+    for (const auto& request : kAllKinds) {
+        const std::string html = buildReport(j, request, kNow).html;
+        const std::string paper = paperReportHtml(html);
+        EXPECT_EQ(paper.find("display: flex"), std::string::npos);
+        EXPECT_EQ(paper.find("<div class=\"stat"), std::string::npos);
+        EXPECT_EQ(countOf(paper, "<td class=\"stat\""), countOf(html, "<div class=\"stat\">"));
+        EXPECT_EQ(countOf(paper, "<table class=\"stats\""), countOf(html, "<div class=\"stats\">"));
+        EXPECT_EQ(countOf(paper, "class=\"value pos\""), countOf(html, "<b class=\"pos\">"));
+        EXPECT_EQ(countOf(paper, "class=\"value neg\""), countOf(html, "<b class=\"neg\">"));
+        EXPECT_EQ(countOf(paper, "<span class=\"label\">"), countOf(html, "<div class=\"stat\">"));
+        // Every stats row holds four cells (boxes, then empty gaps).
+        for (std::size_t at = paper.find("<table class=\"stats\""); at != std::string::npos;
+             at = paper.find("<table class=\"stats\"", at + 1)) {
+            const std::size_t end = paper.find("</table>", at);
+            const std::string table = paper.substr(at, end - at);
+            EXPECT_EQ(countOf(table, "<td") , 4 * countOf(table, "<tr>")) << table;
+        }
+        EXPECT_NE(paper.find("<span class=\"label\">Net P&amp;L</span>"), std::string::npos);
+        EXPECT_EQ(paper.find("<script"), std::string::npos);
+        EXPECT_NE(paper.find("&lt;script&gt;alert(&quot;x&quot;)&lt;/script&gt; &amp; Co"), std::string::npos);
+        EXPECT_NE(paper.find("<hr>\n<p class=\"disclaimer\">"), std::string::npos);
+        EXPECT_EQ(countOf(paper, "<table width=\"100%\""), countOf(html, "<table>\n"));
+    }
+}
+
+TEST(ReportsOnPaper, NamesAndSizes)
+{
+    EXPECT_EQ(pdfFileName("quellmark-monthly-review-2025-01-06-14-30-05.html"),
+              "quellmark-monthly-review-2025-01-06-14-30-05.pdf");
+    EXPECT_EQ(pdfFileName("report"), "report.pdf");
+    PaperSize size = PaperSize::A4;
+    EXPECT_TRUE(parsePaperSize("letter", size));
+    EXPECT_EQ(size, PaperSize::Letter);
+    EXPECT_TRUE(parsePaperSize("A4", size));
+    EXPECT_EQ(size, PaperSize::A4);
+    EXPECT_FALSE(parsePaperSize("A5", size));
 }
 
 } // namespace

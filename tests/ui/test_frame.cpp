@@ -34,6 +34,46 @@ private slots:
         QCOMPARE(window.size(), QSize(980, 720));
     }
 
+    void theWindowComesBackAsItWasLeft()
+    {
+        TestApp t;
+        t.start({}, setUpJournal(t.clock.now()), true);
+        t.app().window().setGeometry(QRect(QPoint(40, 30), QSize(1100, 760)));
+        settle();
+        const QRect placed = t.app().window().geometry();
+        t.app().window().close();
+        t.stop();
+
+        t.start();
+        QCOMPARE(t.app().window().geometry(), placed);
+        QVERIFY(!t.app().window().isMaximized());
+        t.app().window().showMaximized();
+        settle();
+        t.stop(); // ended with the window open
+
+        t.start();
+        QVERIFY(t.app().window().isMaximized());
+        t.app().window().showNormal();
+        settle();
+        QCOMPARE(t.app().window().geometry(), placed);
+        t.stop();
+
+        // A window record smaller than the minimum (an older screen, a hand-edited store) still
+        // opens at 980 x 720 at least.
+        QWidget small;
+        small.setGeometry(QRect(QPoint(20, 20), QSize(500, 400)));
+        small.show();
+        settle();
+        {
+            auto local = LocalStore::openDefault();
+            QVERIFY(local.ok());
+            const QByteArray geometry = small.saveGeometry().toBase64();
+            QVERIFY((*local)->set(kWindowGeometryKey, std::string_view(geometry.constData(), geometry.size())).ok);
+        }
+        t.start();
+        QCOMPARE(t.app().window().size(), QSize(980, 720));
+    }
+
     void navigationShowsEachScreenWithItsHeader_data()
     {
         QTest::addColumn<QString>("entry");
