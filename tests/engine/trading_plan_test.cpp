@@ -54,7 +54,8 @@ TEST(PlaybookTextForms, CommaAndLineLists)
     };
     const std::vector<Case> cases{
         {"", {}, {}},
-        {" , ,\n", {}, {}},
+        {" , ,\n", {}, {", ,"}},
+        {" \n\t\n", {}, {}},
         {"es, nq ,ES", {"es", "nq", "ES"}, {"es, nq ,ES"}},
         {"5m, 15m, 5m,, 1h ", {"5m", "15m", "1h"}, {"5m, 15m, 5m,, 1h"}},
         {"Wait for sweep\n\n  Enter on retest  \nWait for sweep", {"Wait for sweep\n\n  Enter on retest  \nWait for sweep"},
@@ -198,7 +199,7 @@ TEST(PlaybookSave, NewPlaybookValuesAndPlanUpdate)
     EXPECT_EQ(p.createdAt, toIso(kLater));
     EXPECT_EQ(saved.journal.plans.front().allowedSetups, (Names{"Liquidity Sweep", "Trend"}));
 
-    // Mixed-case symbols: "es, nq" and "ES" are different pieces of the list, one symbol once upper-cased.
+    // The editor shows the stored lists back in their text forms.
     EXPECT_EQ(draftOf(p).allowedSymbols, "ES, NQ");
     EXPECT_EQ(draftOf(p).entryRules, "Break\nRetest");
     EXPECT_EQ(draftOf(p).minimumRR, "2.5");
