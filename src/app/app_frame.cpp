@@ -15,6 +15,7 @@
 #include "screens/dashboard/dashboard_screen.h"
 #include "screens/dashboard/my_account_screen.h"
 #include "screens/entry/log_trade_screen.h"
+#include "screens/entry/setup_tags_tab.h"
 #include "screens/entry/trade_detail_dialog.h"
 #include "screens/entry/trading_plan_screen.h"
 #include "screens/review/review_screen.h"
@@ -95,6 +96,8 @@ AppFrame::AppFrame(AppRoot& root, QWidget* host) : QWidget(host), root_(root), h
 
     tradeDetail_ = new TradeDetailDialog(host, tradeDetailActions(root), services);
     settings_ = new SettingsOverlay(host, settingsActions(root));
+    setupTags_ = new SetupTagsTab(host, journalActions(root).commit, services);
+    settings_->setTabContent("tags", setupTags_);
     reviewPrompt_ = new ReviewPrompt(host, reviewPromptActions(root), services.dialogs);
     setup_ = new AccountSetupOverlay(host, accountSetupActions(root), services);
     disclaimer_ = new DisclaimerOverlay(host, [&root] { root.acknowledgeDisclaimer(); });
@@ -220,6 +223,7 @@ void AppFrame::renderOverlays(int changes)
 
     if (state.settingsOpen && (changes & AppRoot::JournalChanged || settings_->isHidden())) {
         settings_->setProps(journalProps(root_));
+        setupTags_->setProps(journalProps(root_));
     }
     if (state.settingsOpen && settings_->isHidden()) {
         settings_->openPanel();

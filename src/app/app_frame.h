@@ -26,6 +26,7 @@ class MyAccountScreen;
 class ReviewPrompt;
 class ReviewScreen;
 class SettingsOverlay;
+class SetupTagsTab;
 class Sidebar;
 class TradeDetailDialog;
 class TradeLogScreen;
@@ -69,6 +70,7 @@ private:
     AccountSetupOverlay* setup_;
     ReviewPrompt* reviewPrompt_;
     SettingsOverlay* settings_;
+    SetupTagsTab* setupTags_;
     TradeDetailDialog* tradeDetail_;
     std::array<bool, 6> stale_{};
 };

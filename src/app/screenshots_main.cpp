@@ -345,6 +345,44 @@ void freshScenes(Shooter& shooter)
     shooter.shoot(scene, QStringLiteral("fresh-05-dashboard-empty"));
 }
 
+// The Trading Plan page, the Setup & Tags tab of the Settings panel with an open rename, and the
+// playbook editor filled from a generated playbook.
+void planScenes(Shooter& shooter)
+{
+    Scene scene;
+    scene.home.writeJournalFile(generatedJournal(2000));
+    scene.home.acknowledgeDisclaimer();
+    scene.start();
+    AppRoot& root = scene.root();
+    root.setScreen(Screen::Plans);
+    shooter.shoot(scene, QStringLiteral("plan-01-trading-plan"));
+
+    root.openSettings();
+    scene.click("settingsTab_tags");
+    shooter.shoot(scene, QStringLiteral("plan-02-setup-tags"));
+    scene.click("managerRename");
+    shooter.shoot(scene, QStringLiteral("plan-03-manager-rename"));
+    scene.click("managerCancel");
+    scene.click("managerMerge");
+    shooter.shoot(scene, QStringLiteral("plan-04-manager-merge"));
+    scene.click("managerCancel");
+    scene.click("managerTagsTab");
+    shooter.shoot(scene, QStringLiteral("plan-05-manager-tags"));
+    scene.click("editPlaybook");
+    shooter.shoot(scene, QStringLiteral("plan-06-playbook-editor"));
+    scene.click("closePlaybookEditor");
+    scene.click("newPlaybook");
+    scene.click("savePlaybook");
+    shooter.shoot(scene, QStringLiteral("plan-07-playbook-name-required"));
+    scene.click("dialogButton");
+    scene.click("playbookCancel");
+    if (auto* scroll = scene.find<QScrollArea>("settingsScroll")) {
+        scroll->verticalScrollBar()->setValue(scroll->verticalScrollBar()->maximum());
+    }
+    shooter.shoot(scene, QStringLiteral("plan-08-playbook-list"));
+    root.closeSettings();
+}
+
 void generatedScenes(Shooter& shooter)
 {
     Scene scene;
@@ -855,7 +893,7 @@ int main(int argc, char** argv)
         std::fprintf(
             stderr,
             "usage: quellmark_screenshots OUTDIR [--measure | --measure-logtrade | --measure-dashboard | --trade-log | "
-            "--hidpi]\n");
+            "--hidpi | --plan]\n");
         return 2;
     }
     if (argc > 2 && std::string(argv[2]) == "--measure") {
@@ -876,9 +914,14 @@ int main(int argc, char** argv)
         hiDpiScenes(shooter);
         return 0;
     }
+    if (argc > 2 && std::string(argv[2]) == "--plan") {
+        planScenes(shooter);
+        return 0;
+    }
     widgetGallery(QString::fromLocal8Bit(argv[1]));
     freshScenes(shooter);
     generatedScenes(shooter);
+    planScenes(shooter);
     logTradeScenes(shooter);
     dashboardScenes(shooter);
     tradeLogScenes(shooter);

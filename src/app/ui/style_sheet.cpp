@@ -352,6 +352,20 @@ QPushButton[variant="settingsTab"] {
 QPushButton[variant="settingsTab"]:hover { color: {text}; background: {hover}; }
 QPushButton[variant="settingsTab"][active="true"] { color: {amber}; border-left: 3px solid {amber}; background: {amberSoft}; }
 QLabel[role="sectionCaption"] { color: {amber}; font-size: 11px; font-weight: 800; }
+
+/* Removable chips, tags and list rows of the plan tools */
+QFrame[role="chip"] { background: {emeraldSoft}; border: 1px solid {emeraldLine}; border-radius: 14px; }
+QLabel[role="chipText"] { color: {emerald}; font-size: 13px; font-weight: 600; }
+QPushButton[variant="chipRemove"] {
+    background: transparent; color: {emerald}; border: none; border-radius: 10px; padding: 0px;
+    font-size: 11px; font-weight: 800;
+}
+QPushButton[variant="chipRemove"]:hover { background: {emeraldLine}; color: {white}; }
+QLabel[role="tag"] {
+    color: {amber}; background: {amberSoft}; border: 1px solid {amberLine}; border-radius: 8px;
+    padding: 1px 8px; font-size: 11px; font-weight: 700;
+}
+QFrame[role="listRow"] { background: {bg}; border: 1px solid {line}; border-radius: 12px; }
 )QSS";
 
 } // namespace

@@ -1,0 +1,32 @@
+#include "screens/entry/setup_tags_tab.h"
+
+#include "app/ui/widgets.h"
+#include "screens/entry/setup_tag_manager.h"
+#include "screens/entry/strategy_playbooks.h"
+
+#include <QVBoxLayout>
+
+namespace qm {
+
+SetupTagsTab::SetupTagsTab(QWidget* host, CommitFn commit, AppServices& services, QWidget* parent)
+    : QWidget(parent)
+{
+    setObjectName(QStringLiteral("setupTagsTab"));
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(22);
+    manager_ = new SetupTagManager(commit, services);
+    layout->addWidget(manager_);
+    layout->addWidget(ui::makeSurface(QStringLiteral("divider")));
+    playbooks_ = new StrategyPlaybooks(host, std::move(commit), services);
+    layout->addWidget(playbooks_);
+    layout->addStretch(1);
+}
+
+void SetupTagsTab::setProps(const JournalProps& props)
+{
+    manager_->setJournal(props.journal);
+    playbooks_->setJournal(props.journal);
+}
+
+} // namespace qm
