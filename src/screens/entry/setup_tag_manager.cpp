@@ -171,8 +171,15 @@ void SetupTagManager::render()
     empty_->setVisible(names.empty());
     auto* scroll = qobject_cast<QScrollArea*>(list_->parentWidget()->parentWidget());
     scroll->setVisible(!names.empty());
-    list_->adjustSize();
-    scroll->setFixedHeight(std::min(kListMaxHeight, listLayout_->sizeHint().height()));
+    // New rows are shown only once control returns to the event loop, so the layout cannot size
+    // them yet: the list's height is added up from the rows themselves.
+    int height = 0;
+    for (int i = 0; i < listLayout_->count(); ++i) {
+        if (QWidget* row = listLayout_->itemAt(i)->widget()) {
+            height += row->sizeHint().height() + listLayout_->spacing();
+        }
+    }
+    scroll->setFixedHeight(std::min(kListMaxHeight, height));
     if (renameBox_) {
         renameBox_->setFocus(Qt::OtherFocusReason);
     }
