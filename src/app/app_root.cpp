@@ -478,15 +478,9 @@ bool AppRoot::loadSampleData()
 
 bool AppRoot::downloadBackup()
 {
-    BackupExportInput input;
-    input.appVersion = services_.store.appVersion();
-    input.now = now();
-    for (std::string_view key : kPreferenceKeys) {
-        if (auto value = services_.preferences.get(key)) {
-            input.localPrefs.emplace_back(std::string(key), std::move(*value));
-        }
-    }
-    const FullBackup backup = buildFullBackup(*journal_, input, services_.screenshots);
+    // The store holds the journal file's creation time and the preferences the envelope carries.
+    const FullBackup backup =
+        buildFullBackup(*journal_, services_.store.backupInput(now()), services_.screenshots);
     return services_.desktop.deliverFile(backup.fileName, backup.text, std::string(kBackupContentType)).ok();
 }
 

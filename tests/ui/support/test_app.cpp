@@ -52,9 +52,11 @@ std::optional<ChosenFile> RecordingDesktop::chooseFile(const AcceptedTypes&)
     return std::exchange(nextChosenFile, std::nullopt);
 }
 
-Expected<void> RecordingDesktop::deliverFile(const std::string& name, std::string_view, const std::string&)
+Expected<void> RecordingDesktop::deliverFile(const std::string& name, std::string_view content,
+                                             const std::string&)
 {
     delivered.push_back(name);
+    deliveredContents.emplace_back(content);
     return {};
 }
 
