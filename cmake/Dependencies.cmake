@@ -13,6 +13,13 @@ if(NOT TARGET date::date-tz)
   set_target_properties(date::date-tz PROPERTIES IMPORTED_LOCATION ${DATE_TZ_LIBRARY})
 endif()
 
+# The programs allocate through jemalloc with settings compiled in (src/allocator_settings.cpp);
+# not under the sanitizers, which bring an allocator of their own.
+if(NOT QM_SANITIZE AND NOT QM_FUZZ)
+  find_package(PkgConfig REQUIRED)
+  pkg_check_modules(JEMALLOC REQUIRED IMPORTED_TARGET jemalloc)
+endif()
+
 if(QM_BUILD_BENCH)
   find_package(benchmark REQUIRED)
 endif()

@@ -3,7 +3,6 @@
 #include "shell/single_instance.h"
 #include "store/data_folder.h"
 #include "store/diagnostic_log.h"
-#include "store/process_start.h"
 
 #include <QApplication>
 #include <QMessageBox>
@@ -27,7 +26,6 @@ void bringForward(QWidget& window)
 
 int main(int argc, char** argv)
 {
-    qm::tuneMemoryAllocator(argv);
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Quellmark"));
     QApplication::setApplicationVersion(QStringLiteral(QM_VERSION));

@@ -33,7 +33,6 @@
 #include "store/envelope.h"
 #include "store/manual_timing.h"
 
-#include "store/process_start.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -886,7 +885,6 @@ int measureDashboard()
 
 int main(int argc, char** argv)
 {
-    qm::tuneMemoryAllocator(argv);
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Quellmark"));
     if (argc < 2) {

@@ -4,8 +4,6 @@
 #include "cli/commands.h"
 #include "cli/session.h"
 
-#include "store/process_start.h"
-
 #include <CLI/CLI.hpp>
 
 #include <cstdlib>
@@ -33,7 +31,6 @@ constexpr const char* kFooter =
 int main(int argc, char** argv)
 {
     using namespace qm::cli;
-    qm::tuneMemoryAllocator(argv, {.noFastBins = true});
     Session session;
     CLI::App app(kDescription, "quellmark-cli");
     app.set_version_flag("--version", QM_VERSION, "Print the application version and exit");
