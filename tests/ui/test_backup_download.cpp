@@ -1,9 +1,12 @@
 // The full backup handed to the trader from the window.
 
 #include "app/app_root.h"
+#include "app/application.h"
 #include "model/journal_ops.h"
+#include "shell/desktop_services.h"
 #include "store/data_folder.h"
 #include "store/envelope.h"
+#include "store/manual_timing.h"
 #include "ui/support/test_app.h"
 
 #include <QTest>
@@ -14,6 +17,26 @@
 using namespace qm;
 using namespace qm::test;
 
+namespace {
+
+// Keeps what is delivered, content included.
+class DeliveryDesktop final : public DesktopServices
+{
+public:
+    Expected<void> openFolder(const std::string&) override { return {}; }
+    Expected<void> openLink(const std::string&) override { return {}; }
+    Expected<void> copyText(const std::string&) override { return {}; }
+    std::optional<ChosenFile> chooseFile(const AcceptedTypes&) override { return std::nullopt; }
+    Expected<void> deliverFile(const std::string&, std::string_view content, const std::string&) override
+    {
+        delivered.emplace_back(content);
+        return {};
+    }
+    std::vector<std::string> delivered;
+};
+
+} // namespace
+
 class BackupDownload : public QObject
 {
     Q_OBJECT
@@ -23,26 +46,33 @@ private slots:
     // was made, and carries the preferences the file brought along.
     void carriesTheJournalFilesCreationTime()
     {
-        TestApp t;
-        const Journal journal = setUpJournal(t.clock.now());
+        TemporaryHome home;
+        ManualClock clock(defaultStart());
+        ManualScheduler scheduler(clock);
+        DeliveryDesktop desktop;
         const std::string created = "2024-06-01T09:30:00.000Z";
         {
             const auto folder = dataFolderPath();
             QVERIFY(folder.ok());
             std::filesystem::create_directories(*folder);
             std::ofstream(*folder / "journal.json")
-                << buildEnvelope({"1.11.2", created, toIso(t.clock.now() - std::chrono::hours(2))}, journal,
-                                 {{"quellmark_disclaimer_ack_v1", "yes"}});
+                << buildEnvelope({"1.11.2", created, toIso(clock.now() - std::chrono::hours(2))},
+                                 setUpJournal(clock.now()), {{"quellmark_disclaimer_ack_v1", "yes"}});
         }
-        t.start();
-        t.clock.advance(std::chrono::hours(1));
+        ApplicationOptions options;
+        options.clock = &clock;
+        options.scheduler = &scheduler;
+        options.desktop = &desktop;
+        Application app(options);
+        QVERIFY(app.started());
+        clock.advance(std::chrono::hours(1));
 
-        t.root().downloadBackup();
-        QCOMPARE(t.desktop.deliveredContents.size(), std::size_t{1});
-        auto backup = unwrapJournalFile(t.desktop.deliveredContents.front());
+        app.root().downloadBackup();
+        QCOMPARE(desktop.delivered.size(), std::size_t{1});
+        auto backup = unwrapJournalFile(desktop.delivered.front());
         QVERIFY(backup.ok());
         QCOMPARE(backup->createdAt.value_or(""), created);
-        QCOMPARE(backup->updatedAt.value_or(""), toIso(t.clock.now()));
+        QCOMPARE(backup->updatedAt.value_or(""), toIso(clock.now()));
         QCOMPARE(backup->localPrefs, (Preferences{{"quellmark_disclaimer_ack_v1", "yes"}}));
     }
 };

@@ -52,11 +52,9 @@ std::optional<ChosenFile> RecordingDesktop::chooseFile(const AcceptedTypes&)
     return std::exchange(nextChosenFile, std::nullopt);
 }
 
-Expected<void> RecordingDesktop::deliverFile(const std::string& name, std::string_view content,
-                                             const std::string&)
+Expected<void> RecordingDesktop::deliverFile(const std::string& name, std::string_view, const std::string&)
 {
     delivered.push_back(name);
-    deliveredContents.emplace_back(content);
     return {};
 }
 

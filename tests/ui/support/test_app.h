@@ -46,7 +46,6 @@ public:
                                const std::string& type) override;
 
     std::vector<std::string> delivered;
-    std::vector<std::string> deliveredContents; // beside `delivered`, in the same order
     std::vector<std::string> copied;
     // What the next file chooser returns (once); nothing stands for a cancelled chooser.
     std::optional<ChosenFile> nextChosenFile;
