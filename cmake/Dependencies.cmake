@@ -25,6 +25,6 @@ if(QM_BUILD_BENCH)
 endif()
 
 if(QM_BUILD_UI)
-  find_package(Qt6 REQUIRED COMPONENTS Core Gui Widgets Charts Network Test)
+  find_package(Qt6 REQUIRED COMPONENTS Core Gui Widgets Charts Network Svg Test)
   find_package(CLI11 CONFIG QUIET)
 endif()

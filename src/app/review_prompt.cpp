@@ -2,6 +2,7 @@
 
 #include "app/formatting.h"
 #include "app/ui/dialogs.h"
+#include "app/ui/icons.h"
 #include "app/ui/style_sheet.h"
 #include "app/ui/widgets.h"
 
@@ -32,15 +33,18 @@ ReviewPrompt::ReviewPrompt(QWidget* host, ReviewPromptActions actions, ui::Dialo
       dialogs_(dialogs)
 {
     setObjectName(QStringLiteral("reviewPrompt"));
+    // The card was styled as a plain overlay card when the layer took it in; restyle it as the
+    // amber prompt (a name or property change alone is not seen by the style sheet).
     card()->setObjectName(QStringLiteral("reviewPromptCard"));
-    card()->setProperty("role", QString());
+    ui::setStyleRole(card(), "role", QString());
     auto* layout = cardLayout();
 
     auto* top = new QHBoxLayout;
     auto* heading = ui::makeCaption(QStringLiteral("Review Before Next Trade"), QString());
     heading->setObjectName(QStringLiteral("reviewPromptHeading"));
     top->addWidget(heading, 1);
-    auto* close = ui::makeButton(QStringLiteral("✕"), QStringLiteral("icon"));
+    auto* close = ui::makeButton({}, QStringLiteral("icon"));
+    ui::setButtonIcon(close, ui::Icon::Close);
     close->setObjectName(QStringLiteral("closeReview"));
     close->setAccessibleName(QStringLiteral("Close review"));
     close->setToolTip(QStringLiteral("Close review"));

@@ -1,6 +1,7 @@
 #include "app/settings_overlay.h"
 
 #include "app/formatting.h"
+#include "app/ui/icons.h"
 #include "app/ui/style_sheet.h"
 #include "app/ui/widgets.h"
 
@@ -41,7 +42,8 @@ SettingsOverlay::SettingsOverlay(QWidget* host, SettingsActions actions)
     brand->setObjectName(QStringLiteral("settingsBrand"));
     header->addWidget(brand, 0, Qt::AlignVCenter);
     header->addStretch(1);
-    auto* close = ui::makeButton(QStringLiteral("✕"), QStringLiteral("icon"));
+    auto* close = ui::makeButton({}, QStringLiteral("icon"));
+    ui::setButtonIcon(close, ui::Icon::Close);
     close->setObjectName(QStringLiteral("closeSettings"));
     close->setAccessibleName(QStringLiteral("Close settings"));
     close->setToolTip(QStringLiteral("Close settings"));

@@ -3,6 +3,7 @@
 #include "app/app_root.h"
 #include "app/formatting.h"
 #include "app/ui/palette.h"
+#include "app/ui/icons.h"
 #include "app/ui/style_sheet.h"
 #include "app/ui/widgets.h"
 #include "engine/text.h"
@@ -148,7 +149,8 @@ Sidebar::Sidebar(AppRoot& root, QWidget* parent) : QFrame(parent), root_(root)
     footerTexts->addWidget(ui::makeLabel(QStringLiteral("Local Mode"), QStringLiteral("value")));
     footerTexts->addWidget(ui::makeLabel(QStringLiteral("All data stored locally"), QStringLiteral("faint")));
     footer->addLayout(footerTexts, 1);
-    auto* gear = ui::makeButton(QStringLiteral("⚙"), QStringLiteral("icon"));
+    auto* gear = ui::makeButton({}, QStringLiteral("icon"));
+    ui::setButtonIcon(gear, ui::Icon::Settings, {18, 18});
     gear->setObjectName(QStringLiteral("openSettingsButton"));
     gear->setAccessibleName(QStringLiteral("Open Settings"));
     gear->setToolTip(QStringLiteral("Open Settings"));

@@ -11,6 +11,7 @@
 #include "screens/dashboard/equity_curve_widget.h"
 #include "screens/dashboard/needs_attention_widget.h"
 #include "screens/dashboard/risk_widgets.h"
+#include "app/ui/palette.h"
 #include "ui/support/test_app.h"
 
 #include <QLabel>
@@ -269,6 +270,54 @@ private slots:
         QCOMPARE(text(t.host(), "tradingStatusWord"), QStringLiteral("NORMAL"));
         QCOMPARE(text(t.host(), "dailyLossCardValue"), QStringLiteral("$500.00"));
         QCOMPARE(text(t.host(), "equityEmpty"), QStringLiteral("Close trades to build your equity curve."));
+    }
+
+    void signedFiguresAreGreenOrRedWhateverTheCardStyle()
+    {
+        const QColor green = ui::themed(ui::colour::emerald400, true);
+        const QColor red = ui::themed(ui::colour::red400, true);
+        const QColor white = ui::themed(ui::colour::white, true);
+        // Every label the page gives a tone is drawn in it: no card or tile style wins over it.
+        int toned = 0;
+        const auto checkTones = [&](QWidget* page) {
+            toned = 0;
+            for (QLabel* label : page->findChildren<QLabel*>()) {
+                const QString tone = label->property("tone").toString();
+                if (!label->isVisible() || (tone != QLatin1String("positive") && tone != QLatin1String("negative"))) {
+                    continue;
+                }
+                ++toned;
+                QVERIFY2(textColour(label) == (tone == QLatin1String("positive") ? green : red),
+                         qPrintable(label->objectName() + QLatin1Char(' ') + label->text()));
+            }
+        };
+
+        Journal j = setUpJournal(kNow);
+        j = withTrade(j, trade(j, 1, 1, 30h));
+        j = withTrade(j, trade(j, 2, -2, 5h));
+        TestApp t;
+        t.start({}, j, true);
+        settle();
+        auto* pnl = visibleChild<QLabel>(t.host(), QStringLiteral("realizedPnlCardValue"));
+        auto* averageR = visibleChild<QLabel>(t.host(), QStringLiteral("averageRCardValue"));
+        QVERIFY(pnl && averageR);
+        QCOMPARE(pnl->text(), QStringLiteral("-$100.00"));
+        QCOMPARE(textColour(pnl), red);
+        QCOMPARE(averageR->text(), QStringLiteral("-0.50R"));
+        QCOMPARE(textColour(averageR), red);
+        QCOMPARE(textColour(visibleChild<QLabel>(t.host(), QStringLiteral("winRateCardValue"))), white);
+        checkTones(dashboard(t));
+        QVERIFY(toned >= 2);
+
+        // One more winner: both back to green (an average R of exactly 0 counts as not negative).
+        QVERIFY(t.root().commit(withTrade(*t.root().journal(), trade(j, 3, 1, 2h))));
+        settle();
+        QCOMPARE(pnl->text(), QStringLiteral("+$0.00"));
+        QCOMPARE(textColour(pnl), green);
+        QCOMPARE(averageR->text(), QStringLiteral("0.00R"));
+        QCOMPARE(textColour(averageR), green);
+        checkTones(dashboard(t));
+        QVERIFY(toned >= 2);
     }
 
     void theChecklistStaysDismissed()

@@ -92,6 +92,12 @@ private slots:
         t.start({}, journalWithLoss(), true);
         click(visibleButton(t.host(), QStringLiteral("completeReviewButton")));
         QVERIFY(visibleWidget(t.host(), QStringLiteral("reviewPrompt")));
+        // The prompt is an amber panel: its border is drawn amber, not in the grey of other cards.
+        QWidget* card = visibleWidget(t.host(), QStringLiteral("reviewPromptCard"));
+        QVERIFY(card);
+        const QColor border = drawnColour(card, QPoint(0, card->height() / 2));
+        QVERIFY2(border.red() - border.blue() > 60 && border.red() > border.green(),
+                 qPrintable(border.name()));
         QVERIFY(visibleChild<QLabel>(t.host(), QStringLiteral("reviewTriggerLine"))
                     ->text()
                     .startsWith(QStringLiteral("Trigger: Large loss · Main Trading Account. ")));

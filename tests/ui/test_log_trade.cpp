@@ -3,11 +3,13 @@
 // was; a logged trade and where it lands.
 
 #include "app/app_root.h"
+#include "app/ui/date_input.h"
 #include "engine/rule_checks.h"
 #include "model/journal_ops.h"
 #include "screens/entry/log_trade_screen.h"
 #include "ui/support/test_app.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QBuffer>
 #include <QCheckBox>
@@ -18,6 +20,8 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QCalendarWidget>
+#include <QTableView>
 #include <QTest>
 #include <QTimer>
 
@@ -218,6 +222,47 @@ private slots:
         QVERIFY(visibleWidget(form.screen, QStringLiteral("optionsBox")));
         form.type("optionExpiryInput", expiry);
         QCOMPARE(form.text("daysToExpiry"), line);
+    }
+
+    void optionExpiryIsPickedFromACalendarOrLeftEmpty()
+    {
+        TestApp t;
+        t.start({}, journalWith(10000), true);
+        Form form(t);
+        form.choose("instrumentInput", QStringLiteral("OPTION"));
+        auto* expiry = visibleChild<ui::DateInput>(form.screen, QStringLiteral("optionExpiryInput"));
+        QVERIFY(expiry);
+        QCOMPARE(form.screen->values().optionExpiry, std::string());
+
+        // The calendar opens from the field's own button; Enter on a day writes it as the form
+        // stores it.
+        auto* open = expiry->findChild<QAction*>(QStringLiteral("openCalendar"));
+        QVERIFY(open);
+        open->trigger();
+        QVERIFY(expiry->calendarOpen());
+        expiry->calendar()->setSelectedDate(QDate(2025, 3, 11));
+        auto* days = expiry->calendar()->findChild<QTableView*>();
+        QVERIFY(days);
+        QTest::keyClick(days, Qt::Key_Return);
+        settle();
+        QVERIFY(!expiry->calendarOpen());
+        QCOMPARE(expiry->text(), QStringLiteral("2025-03-11"));
+        QCOMPARE(form.screen->values().optionExpiry, std::string("2025-03-11"));
+        QCOMPARE(form.text("daysToExpiry"), QStringLiteral("7 days to expiry from today (display-only)."));
+
+        // Reopened, it starts at the date in the field; emptied, the form holds no expiry again.
+        open->trigger();
+        QCOMPARE(expiry->calendar()->selectedDate(), QDate(2025, 3, 11));
+        QTest::keyClick(days, Qt::Key_Escape);
+        settle();
+        QVERIFY(!expiry->calendarOpen());
+        expiry->setFocus();
+        expiry->selectAll();
+        QTest::keyClick(expiry, Qt::Key_Backspace);
+        settle();
+        QCOMPARE(expiry->text(), QString());
+        QCOMPARE(form.screen->values().optionExpiry, std::string());
+        QCOMPARE(form.text("daysToExpiry"), QString());
     }
 
     void lockModeRefusesRiskAboveTheCapToTheCent()

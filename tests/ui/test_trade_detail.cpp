@@ -15,6 +15,8 @@
 #include <QTest>
 #include <QTimer>
 
+#include <algorithm>
+
 using namespace qm;
 using namespace qm::test;
 
@@ -64,6 +66,30 @@ void dismissAlert(QWidget* host, const QString& expectedTitle)
     QVERIFY(dialog);
     QCOMPARE(dialogTitle(dialog), expectedTitle);
     click(visibleButton(dialog, QStringLiteral("dialogButton")));
+}
+
+// The first two texts of a section, top to bottom, each with its style role.
+QStringList sectionHeadings(QWidget* host, const QString& section)
+{
+    settle();
+    QWidget* frame = visibleWidget(host, section);
+    if (!frame) {
+        return {};
+    }
+    QList<QLabel*> labels;
+    for (QLabel* l : frame->findChildren<QLabel*>()) {
+        if (l->isVisible()) {
+            labels.push_back(l);
+        }
+    }
+    std::sort(labels.begin(), labels.end(), [frame](QLabel* a, QLabel* b) {
+        return a->mapTo(frame, QPoint()).y() < b->mapTo(frame, QPoint()).y();
+    });
+    QStringList out;
+    for (qsizetype i = 0; i < std::min<qsizetype>(2, labels.size()); ++i) {
+        out << labels[i]->property("role").toString() + QLatin1Char(':') + labels[i]->text();
+    }
+    return out;
 }
 
 const Trade& stored(TestApp& t)
@@ -226,6 +252,15 @@ private slots:
         QWidget* host = t.host();
         QVERIFY(visibleChild<QLabel>(host, QStringLiteral("tradeDetailActiveNote")));
         QCOMPARE(visibleChild<QLineEdit>(host, QStringLiteral("closeFees"))->text(), QStringLiteral("3"));
+        // The small heading names the section, the title says what to do; editing reads the same way.
+        QCOMPARE(sectionHeadings(host, QStringLiteral("tradeCloseSection")),
+                 QStringList({QStringLiteral("eyebrow:LIVE / ACTIVE TRADE"),
+                              QStringLiteral("heading:Close Active Trade")}));
+        click(visibleButton(host, QStringLiteral("tradeDetailEdit")));
+        QCOMPARE(sectionHeadings(host, QStringLiteral("tradeEditSection")),
+                 QStringList({QStringLiteral("eyebrow:EDIT LOGGED TRADE"),
+                              QStringLiteral("heading:Correct the trade details")}));
+        click(visibleButton(host, QStringLiteral("tradeDetailEdit")));
 
         click(visibleButton(host, QStringLiteral("saveClosedTrade")));
         dismissAlert(host, QStringLiteral("Exit price required"));

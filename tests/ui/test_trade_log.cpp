@@ -4,9 +4,11 @@
 #include "app/app_frame.h"
 #include "app/app_root.h"
 #include "app/main_window.h"
+#include "app/ui/icons.h"
 #include "engine/trade_builder.h"
 #include "screens/review/closed_trades_tab.h"
 #include "screens/review/row_actions_delegate.h"
+#include "screens/review/trade_cell_delegate.h"
 #include "screens/review/trade_log_filters.h"
 #include "screens/review/trade_log_screen.h"
 #include "screens/review/trade_table_model.h"
@@ -14,9 +16,12 @@
 #include "ui/support/trade_fixture.h"
 
 #include <QComboBox>
+#include <QFile>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTableView>
 #include <QTest>
 #include <QTimer>
@@ -127,6 +132,41 @@ Journal openTradeJournal(Instant now)
     const Trade open = buildTrade(in, activePlan(journal.plans), {}, {}, now - std::chrono::hours(1));
     journal.trades = {std::make_shared<const Trade>(open)};
     return journal;
+}
+
+// Three open trades, newest first on the page: NQ, then CL, then GC.
+Journal threeOpenTrades(Instant now)
+{
+    Journal journal = setUpJournal(now);
+    const std::string acct = journal.activeAccountId;
+    journal.trades = {
+        makeTrade({.id = "GC", .openedAt = "2025-03-04T10:00:00.000Z", .symbol = "GC"}, acct),
+        makeTrade({.id = "NQ", .violatedRules = {"Max Risk Per Trade", "Minimum R:R"},
+                   .openedAt = "2025-03-04T12:00:00.000Z", .symbol = "NQ"},
+                  acct),
+        makeTrade({.id = "CL", .openedAt = "2025-03-04T11:00:00.000Z", .symbol = "CL"}, acct),
+    };
+    return journal;
+}
+
+// The pixel on the left edge of the badge drawn in that cell, halfway down.
+QColor badgeEdge(QTableView* view, int row, int column)
+{
+    const QModelIndex index = view->model()->index(row, column);
+    view->scrollTo(index);
+    settle();
+    const QRect badge =
+        TradeCellDelegate::badgeRect(view->visualRect(index), index.data().toString(), view->font());
+    return view->viewport()->grab().toImage().pixelColor(badge.left(), badge.center().y());
+}
+
+bool greenish(const QColor& c)
+{
+    return c.green() > c.red() + 30 && c.green() > c.blue();
+}
+bool reddish(const QColor& c)
+{
+    return c.red() > c.green() + 30 && c.red() > c.blue() + 30;
 }
 
 } // namespace
@@ -278,6 +318,111 @@ private slots:
         QVERIFY(!visibleWidget(host, QStringLiteral("quickCloseRow")));
         QVERIFY(!visibleChild<QLabel>(host, QStringLiteral("activeTradesBadge")));
         QVERIFY(visibleWidget(host, QStringLiteral("noActiveTrades")));
+    }
+
+    void quickCloseOpensUnderTheChosenRow()
+    {
+        TestApp t;
+        t.start({}, threeOpenTrades(t.clock.now()), true);
+        t.root().setScreen(Screen::Trades);
+        settle();
+        QWidget* host = t.host();
+        auto* view = visibleChild<QTableView>(host, QStringLiteral("activeTradesTable"));
+        auto* model = static_cast<TradeTableModel*>(view->model());
+        QCOMPARE(model->tradeAt(1)->symbol, std::string("CL"));
+        const QRect actions = view->visualRect(model->index(1, TradeTableModel::AActions));
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, {},
+                          RowActionsDelegate::buttonRect(actions, RowActionsDelegate::QuickClose).center());
+        settle();
+        QCOMPARE(labelText(host, QStringLiteral("quickCloseTitle")), QStringLiteral("Quick Close · CL"));
+
+        // The row lies right under CL's row, inside the table; GC's row moved down below it.
+        QWidget* row = visibleWidget(host, QStringLiteral("quickCloseRow"));
+        QVERIFY(row);
+        QCOMPARE(row->parentWidget(), view->viewport());
+        const QRect cl = view->visualRect(model->index(1, TradeTableModel::ASymbol));
+        QCOMPARE(row->geometry().top(), cl.bottom() + 1);
+        QCOMPARE(row->geometry().left(), 0);
+        QVERIFY(row->height() > cl.height());
+        QCOMPARE(model->rowOf("GC"), 3);
+        QCOMPARE(view->visualRect(model->index(3, TradeTableModel::ASymbol)).top(), row->geometry().bottom() + 1);
+        QVERIFY(view->height() >= view->viewport()->mapTo(view, row->geometry().bottomLeft()).y());
+        QVERIFY(visibleChild<QLineEdit>(host, QStringLiteral("quickCloseExit"))->hasFocus());
+
+        // Scrolled sideways, the row keeps to the table's left edge.
+        view->horizontalScrollBar()->setValue(view->horizontalScrollBar()->maximum());
+        settle();
+        QCOMPARE(row->geometry().left(), 0);
+
+        // Another trade moves it; Cancel takes the room away again.
+        view->horizontalScrollBar()->setValue(0);
+        const QRect first = view->visualRect(model->index(0, TradeTableModel::AActions));
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, {},
+                          RowActionsDelegate::buttonRect(first, RowActionsDelegate::QuickClose).center());
+        settle();
+        QCOMPARE(labelText(host, QStringLiteral("quickCloseTitle")), QStringLiteral("Quick Close · NQ"));
+        QCOMPARE(model->quickCloseRow(), 1);
+        QCOMPARE(model->rowCount(), 4);
+        QCOMPARE(row->geometry().top(), view->visualRect(model->index(0, 0)).bottom() + 1);
+        click(visibleButton(host, QStringLiteral("quickCloseCancel")));
+        QVERIFY(!visibleWidget(host, QStringLiteral("quickCloseRow")));
+        QCOMPARE(model->rowCount(), 3);
+        QCOMPARE(model->quickCloseRow(), -1);
+    }
+
+    void statusAndFlagsAreBadgesAndTheTrashIsAnIcon()
+    {
+        // The icons come from the program's own resources, not from a font.
+        QVERIFY(QFile::exists(ui::iconPath(ui::Icon::Trash)));
+        const QImage trash = ui::iconPixmap(ui::Icon::Trash, {16, 16}, Qt::white).toImage();
+        int inked = 0;
+        for (int y = 0; y < trash.height(); ++y) {
+            for (int x = 0; x < trash.width(); ++x) {
+                inked += trash.pixelColor(x, y).alpha() > 128 ? 1 : 0;
+            }
+        }
+        QVERIFY(inked > 20);
+
+        TestApp t;
+        t.start({}, fixtureJournal(t.clock.now()), true);
+        t.root().setScreen(Screen::Trades);
+        settle();
+        QWidget* host = t.host();
+        auto* active = visibleChild<QTableView>(host, QStringLiteral("activeTradesTable"));
+        QVERIFY(active);
+        QCOMPARE(active->model()->index(0, TradeTableModel::AStatus).data().toString(), QStringLiteral("Active"));
+        QVERIFY(greenish(badgeEdge(active, 0, TradeTableModel::AStatus)));
+
+        openClosedTab(t);
+        auto* view = visibleChild<QTableView>(host, QStringLiteral("closedTradesTable"));
+        const QAbstractItemModel* model = view->model();
+        QCOMPARE(listedIds(host), QStringList({"A", "B", "C", "D"}));
+        // Status: "Active" on an emerald pill, "Closed" on a grey one.
+        QCOMPARE(model->index(2, TradeTableModel::CStatus).data().toString(), QStringLiteral("Active"));
+        QVERIFY(greenish(badgeEdge(view, 2, TradeTableModel::CStatus)));
+        QCOMPARE(model->index(0, TradeTableModel::CStatus).data(TradeTableModel::BadgeRole).toString(),
+                 QStringLiteral("grey"));
+        // Flags: a red pill with the count when above 0, a plain grey "0" otherwise.
+        QCOMPARE(model->index(1, TradeTableModel::CFlags).data().toInt(), 1);
+        QVERIFY(reddish(badgeEdge(view, 1, TradeTableModel::CFlags)));
+        QVERIFY(model->index(0, TradeTableModel::CFlags).data(TradeTableModel::BadgeRole).isNull());
+        QCOMPARE(model->index(0, TradeTableModel::CFlags).data().toInt(), 0);
+
+        // Delete: no character at all, the trash icon drawn in the cell.
+        const QModelIndex bin = model->index(0, TradeTableModel::CDelete);
+        view->scrollTo(bin);
+        settle();
+        QVERIFY(bin.data().toString().isEmpty());
+        QCOMPARE(bin.data(TradeTableModel::IconRole).toInt(), static_cast<int>(ui::Icon::Trash));
+        const QImage cells = view->viewport()->grab().toImage();
+        const QRect icon = TradeCellDelegate::iconRect(view->visualRect(bin));
+        int drawn = 0;
+        for (int y = icon.top(); y <= icon.bottom(); ++y) {
+            for (int x = icon.left(); x <= icon.right(); ++x) {
+                drawn += cells.pixelColor(x, y).lightness() > 60 ? 1 : 0;
+            }
+        }
+        QVERIFY(drawn > 10);
     }
 
     void importAndChartsRequestsTakeEffectOnce()

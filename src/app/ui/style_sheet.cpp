@@ -106,6 +106,8 @@ QLabel[role="soft"] { color: {soft}; font-size: 13px; }
 QLabel[role="fieldLabel"] { color: {grey}; font-size: 12px; font-weight: 600; }
 QLabel[role="value"] { color: {white}; font-size: 14px; font-weight: 600; }
 QLabel[role="bigValue"] { color: {white}; font-size: 24px; font-weight: 800; }
+/* The dashboard's figures: white unless a tone below colours them (sizes in the dashboard's sheet). */
+QLabel[role="statValue"], QLabel[role="cardValue"] { color: {white}; }
 QLabel[role="badge"] {
     color: {emerald}; background: {emeraldSoft}; border: 1px solid {emeraldLine};
     border-radius: 9px; padding: 2px 8px; font-size: 11px; font-weight: 700;

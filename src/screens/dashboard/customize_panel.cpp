@@ -1,6 +1,7 @@
 #include "screens/dashboard/customize_panel.h"
 
 #include "app/formatting.h"
+#include "app/ui/icons.h"
 #include "app/ui/style_sheet.h"
 #include "app/ui/widgets.h"
 #include "engine/main_insight.h"
@@ -49,7 +50,9 @@ CustomizePanel::CustomizePanel(QWidget* host, CustomizeActions actions)
     title->setObjectName(QStringLiteral("customizeTitle"));
     head->addWidget(title);
     head->addStretch(1);
-    auto* close = ui::makeButton(QStringLiteral("\u2715"), QStringLiteral("icon"));
+    auto* close = ui::makeButton({}, QStringLiteral("icon"));
+    ui::setButtonIcon(close, ui::Icon::Close);
+    close->setAccessibleName(QStringLiteral("Close"));
     close->setObjectName(QStringLiteral("customizeClose"));
     connect(close, &QPushButton::clicked, this, &QWidget::hide);
     head->addWidget(close);

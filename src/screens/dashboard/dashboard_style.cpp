@@ -40,8 +40,8 @@ QFrame#attentionModal { border-radius: 20px; }
 QListView#attentionRows { background: transparent; border: none; color: #e4e4e7; font-size: 13px; }
 QListView#attentionRows::item { border-bottom: 1px solid #27272a; padding: 8px 4px; }
 QListView#attentionRows::item:hover { background: rgba(39, 39, 42, 0.7); }
-QLabel[role="statValue"] { color: #ffffff; font-size: 26px; font-weight: 800; }
-QLabel[role="cardValue"] { color: #ffffff; font-size: 18px; font-weight: 800; }
+QLabel[role="statValue"] { font-size: 26px; font-weight: 800; }
+QLabel[role="cardValue"] { font-size: 18px; font-weight: 800; }
 QPushButton[variant="choice"]:disabled { color: #52525b; border-color: #27272a; }
 QFrame[bar="track"] { background: #27272a; border-radius: 2px; min-height: 4px; max-height: 4px; }
 )");

@@ -1,6 +1,7 @@
 #include "screens/entry/log_trade_review.h"
 
 #include "app/formatting.h"
+#include "app/ui/date_input.h"
 #include "app/ui/style_sheet.h"
 #include "app/ui/widgets.h"
 #include "model/number_text.h"
@@ -15,7 +16,6 @@
 #include <QPixmap>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QRegularExpressionValidator>
 #include <QSignalBlocker>
 #include <QVBoxLayout>
 
@@ -108,10 +108,8 @@ LogTradeReview::LogTradeReview(FormEdit edit, QWidget* parent) : QFrame(parent),
     optionStrike_ = makeNumberInput(QStringLiteral("optionStrikeInput"), QStringLiteral("Optional"));
     optionPremium_ = makeNumberInput(QStringLiteral("optionPremiumInput"), QStringLiteral("Optional"));
     optionContracts_ = makeNumberInput(QStringLiteral("optionContractsInput"), QStringLiteral("Optional"));
-    optionExpiry_ = new ui::TextInput(QStringLiteral("YYYY-MM-DD"));
+    optionExpiry_ = new ui::DateInput(QStringLiteral("YYYY-MM-DD"));
     optionExpiry_->setObjectName(QStringLiteral("optionExpiryInput"));
-    optionExpiry_->setValidator(new QRegularExpressionValidator(
-        QRegularExpression(QStringLiteral("[0-9]{0,4}(-[0-9]{0,2}(-[0-9]{0,2})?)?")), optionExpiry_));
     optionNotes_ =
         new ui::TextInput(QStringLiteral("Optional - e.g. expired worthless, assigned, exercised early"));
     optionNotes_->setObjectName(QStringLiteral("optionNotesInput"));

@@ -2,6 +2,7 @@
 
 #include "app/formatting.h"
 #include "app/ui/dialogs.h"
+#include "app/ui/icons.h"
 #include "app/ui/style_sheet.h"
 #include "app/ui/widgets.h"
 #include "engine/format.h"
@@ -90,7 +91,8 @@ TradeDetailDialog::TradeDetailDialog(QWidget* host, TradeDetailActions actions, 
     badges->addWidget(planBadge_, 1, 0, Qt::AlignLeft);
     badges->addWidget(violationsBadge_, 1, 1, Qt::AlignLeft);
     header->addLayout(badges);
-    auto* close = ui::makeButton(QStringLiteral("×"), QStringLiteral("icon"));
+    auto* close = ui::makeButton({}, QStringLiteral("icon"));
+    ui::setButtonIcon(close, ui::Icon::Close);
     close->setObjectName(QStringLiteral("tradeDetailClose"));
     close->setAccessibleName(QStringLiteral("Close"));
     connect(close, &QPushButton::clicked, this, [this] { actions_.close(); });
@@ -144,9 +146,8 @@ TradeDetailDialog::TradeDetailDialog(QWidget* host, TradeDetailActions actions, 
     // ---- Edit
     QVBoxLayout* edit = nullptr;
     editSection_ =
-        detailSection(QStringLiteral("tradeEditSection"), QStringLiteral("Edit Logged Trade"), edit);
-    edit->insertWidget(
-        0, ui::makeCaption(QStringLiteral("Correct the trade details"), QStringLiteral("eyebrow")));
+        detailSection(QStringLiteral("tradeEditSection"), QStringLiteral("Correct the trade details"), edit);
+    edit->insertWidget(0, ui::makeCaption(QStringLiteral("Edit Logged Trade"), QStringLiteral("eyebrow")));
     edit->addWidget(
         wrapped(QStringLiteral("Update the trade and Quellmark will recalculate P&L, R multiple, R:R, "
                                "rule flags, discipline score, and account balance impact."),

@@ -1,6 +1,7 @@
 #include "screens/entry/trade_detail_form.h"
 
 #include "app/formatting.h"
+#include "app/ui/date_input.h"
 #include "app/ui/widgets.h"
 #include "engine/format.h"
 #include "engine/text.h"
@@ -157,7 +158,8 @@ TradeEditForm::TradeEditForm(QWidget* parent) : QWidget(parent)
     optionType_->addItem(QStringLiteral("Call"), QStringLiteral("CALL"));
     optionType_->addItem(QStringLiteral("Put"), QStringLiteral("PUT"));
     strike_ = input(QStringLiteral("editStrike"), QStringLiteral("Optional"));
-    expiry_ = input(QStringLiteral("editExpiry"), QStringLiteral("yyyy-mm-dd"));
+    expiry_ = new ui::DateInput(QStringLiteral("yyyy-mm-dd")); // as on the Log Trade form
+    expiry_->setObjectName(QStringLiteral("editExpiry"));
     premium_ = input(QStringLiteral("editPremium"), QStringLiteral("Optional"));
     contracts_ = input(QStringLiteral("editContracts"), QStringLiteral("Optional"));
     optionNotes_ = input(QStringLiteral("editOptionNotes"), QStringLiteral("Optional"));

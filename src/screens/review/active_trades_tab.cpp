@@ -10,10 +10,12 @@
 #include "screens/review/trade_table_view.h"
 
 #include <QDoubleValidator>
+#include <QEvent>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
+#include <QScrollBar>
 #include <QTableView>
 #include <QVBoxLayout>
 
@@ -114,7 +116,8 @@ ActiveTradesTab::ActiveTradesTab(Actions actions, QWidget* parent)
                 }
             });
     connect(view_, &QTableView::clicked, this, [this](const QModelIndex& index) {
-        if (index.isValid() && index.column() != TradeTableModel::AActions) {
+        if (index.isValid() && index.column() != TradeTableModel::AActions &&
+            index.row() != model_->quickCloseRow()) {
             selectedId_ = model_->tradeAt(index.row())->id;
             model_->setHighlighted(selectedId_);
             renderPanels();
@@ -122,8 +125,10 @@ ActiveTradesTab::ActiveTradesTab(Actions actions, QWidget* parent)
     });
     body->addWidget(view_);
 
-    // The quick-close row, under the table.
-    quickRow_ = ui::makeSurface(QStringLiteral("panel"));
+    // The quick-close row: it lies over an empty table row kept under the chosen trade's row, so
+    // the rows below move down to make room for it. It stays at the left edge of the table
+    // whatever the sideways scroll.
+    quickRow_ = ui::makeSurface(QStringLiteral("panel"), view_->viewport());
     quickRow_->setObjectName(QStringLiteral("quickCloseRow"));
     auto* quick = new QHBoxLayout(quickRow_);
     quick->setContentsMargins(16, 12, 16, 12);
@@ -156,7 +161,10 @@ ActiveTradesTab::ActiveTradesTab(Actions actions, QWidget* parent)
     quickNote->setWordWrap(true);
     quick->addWidget(quickNote, 1, Qt::AlignBottom);
     quickRow_->hide();
-    body->addWidget(quickRow_);
+    view_->viewport()->installEventFilter(this);
+    for (QScrollBar* bar : {view_->horizontalScrollBar(), view_->verticalScrollBar()}) {
+        connect(bar, &QScrollBar::valueChanged, this, &ActiveTradesTab::placeQuickRow);
+    }
 
     // The two panels of the selected trade.
     auto* panels = new QHBoxLayout;
@@ -244,16 +252,49 @@ void ActiveTradesTab::render()
                : QStringLiteral("You currently have %1 active trades. Review them here and close them "
                                 "when the trade is finished.")
                      .arg(n));
-    fitTableHeight(view_, n, 10);
 
     const auto quick =
         std::find_if(open_.begin(), open_.end(), [&](const TradePtr& t) { return t->id == quickCloseId_; });
-    quickRow_->setVisible(quick != open_.end());
     if (quick != open_.end()) {
         quickTitle_->setText(QStringLiteral("Quick Close · %1").arg(qstr((*quick)->symbol)));
     }
+    model_->setQuickCloseRowUnder(quick != open_.end() ? quickCloseId_ : std::string());
+    placeQuickRow();
     closeButton_->setEnabled(!busy_);
     renderPanels();
+}
+
+int ActiveTradesTab::quickRowHeight() const
+{
+    const int width = view_->viewport()->width();
+    const int height = quickRow_->hasHeightForWidth() ? quickRow_->heightForWidth(width) : -1;
+    return std::max(height, quickRow_->sizeHint().height());
+}
+
+void ActiveTradesTab::placeQuickRow()
+{
+    const int row = model_->quickCloseRow();
+    const int extra = row >= 0 ? quickRowHeight() : 0;
+    if (row >= 0 && view_->rowHeight(row) != extra) {
+        view_->verticalHeader()->resizeSection(row, extra);
+    }
+    fitTableHeight(view_, static_cast<int>(open_.size()), 10);
+    view_->setFixedHeight(view_->maximumHeight() + extra);
+    if (row < 0) {
+        quickRow_->hide();
+        return;
+    }
+    quickRow_->setGeometry(0, view_->rowViewportPosition(row), view_->viewport()->width(), extra);
+    quickRow_->show();
+    quickRow_->raise();
+}
+
+bool ActiveTradesTab::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == view_->viewport() && event->type() == QEvent::Resize && model_->quickCloseRow() >= 0) {
+        placeQuickRow();
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 void ActiveTradesTab::renderPanels()
@@ -308,13 +349,17 @@ void ActiveTradesTab::openQuickClose(const std::string& tradeId)
     exitInput_->clear();
     feeInput_->clear();
     render();
+    if (const int row = model_->quickCloseRow(); row >= 0) {
+        view_->scrollTo(model_->index(row, std::max(0, view_->columnAt(0))));
+    }
     exitInput_->setFocus(Qt::OtherFocusReason);
 }
 
 void ActiveTradesTab::closeQuickClose()
 {
     quickCloseId_.clear();
-    quickRow_->hide();
+    model_->setQuickCloseRowUnder({});
+    placeQuickRow();
 }
 
 void ActiveTradesTab::runQuickClose()

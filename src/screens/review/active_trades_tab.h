@@ -46,8 +46,14 @@ public:
     void openQuickClose(const std::string& tradeId);
     std::string quickCloseTradeId() const { return quickCloseId_; }
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     void render();
+    // Sizes the empty row under the chosen trade and lays the quick-close row over it.
+    void placeQuickRow();
+    int quickRowHeight() const;
     void renderPanels();
     void runQuickClose();
     void closeQuickClose();

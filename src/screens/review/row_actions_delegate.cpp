@@ -1,6 +1,7 @@
 #include "screens/review/row_actions_delegate.h"
 
 #include "app/ui/palette.h"
+#include "screens/review/trade_table_model.h"
 
 #include <QMouseEvent>
 #include <QPainter>
@@ -31,8 +32,11 @@ QRect RowActionsDelegate::buttonRect(const QRect& cell, Action action)
 }
 
 void RowActionsDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
-                               const QModelIndex&) const
+                               const QModelIndex& index) const
 {
+    if (!index.data(TradeTableModel::TradeRowRole).toBool()) {
+        return; // the row kept free for Quick Close
+    }
     painter->save();
     painter->setRenderHint(QPainter::Antialiasing);
     QFont font = option.font;
@@ -60,7 +64,7 @@ QSize RowActionsDelegate::sizeHint(const QStyleOptionViewItem&, const QModelInde
 bool RowActionsDelegate::editorEvent(QEvent* event, QAbstractItemModel*, const QStyleOptionViewItem& option,
                                      const QModelIndex& index)
 {
-    if (event->type() != QEvent::MouseButtonRelease) {
+    if (event->type() != QEvent::MouseButtonRelease || !index.data(TradeTableModel::TradeRowRole).toBool()) {
         return false;
     }
     const QPoint at = static_cast<QMouseEvent*>(event)->position().toPoint();

@@ -1,6 +1,7 @@
 #include "screens/review/trade_table_model.h"
 
 #include "app/formatting.h"
+#include "app/ui/icons.h"
 #include "app/ui/palette.h"
 #include "engine/format.h"
 #include "engine/rule_checks.h"
@@ -43,6 +44,7 @@ TradeTableModel::TradeTableModel(Kind kind, QObject* parent) : QAbstractTableMod
 void TradeTableModel::setTrades(TradeListPtr trades, int shown)
 {
     beginResetModel();
+    quickCloseRow_ = -1;
     trades_ = trades ? std::move(trades) : std::make_shared<const std::vector<TradePtr>>();
     shown_ = shown;
     endResetModel();
@@ -70,14 +72,36 @@ void TradeTableModel::setShown(int shown)
     }
 }
 
+int TradeTableModel::listedTrades() const
+{
+    return std::min(shown_, total());
+}
+
 int TradeTableModel::rowOf(const std::string& tradeId) const
 {
-    for (int row = 0; row < rowCount(); ++row) {
-        if (tradeAt(row)->id == tradeId) {
-            return row;
+    for (int i = 0; i < listedTrades(); ++i) {
+        if ((*trades_)[static_cast<std::size_t>(i)]->id == tradeId) {
+            return quickCloseRow_ >= 0 && i >= quickCloseRow_ ? i + 1 : i;
         }
     }
     return -1;
+}
+
+int TradeTableModel::setQuickCloseRowUnder(const std::string& tradeId)
+{
+    if (quickCloseRow_ >= 0) {
+        beginRemoveRows({}, quickCloseRow_, quickCloseRow_);
+        quickCloseRow_ = -1;
+        endRemoveRows();
+    }
+    const int row = tradeId.empty() ? -1 : rowOf(tradeId);
+    if (row < 0) {
+        return -1;
+    }
+    beginInsertRows({}, row + 1, row + 1);
+    quickCloseRow_ = row + 1;
+    endInsertRows();
+    return quickCloseRow_;
 }
 
 void TradeTableModel::setHighlighted(const std::string& tradeId)
@@ -93,7 +117,7 @@ void TradeTableModel::setHighlighted(const std::string& tradeId)
 
 int TradeTableModel::rowCount(const QModelIndex& parent) const
 {
-    return parent.isValid() ? 0 : std::min(shown_, total());
+    return parent.isValid() ? 0 : listedTrades() + (quickCloseRow_ >= 0 ? 1 : 0);
 }
 
 int TradeTableModel::columnCount(const QModelIndex& parent) const
@@ -131,10 +155,27 @@ QVariant TradeTableModel::data(const QModelIndex& index, int role) const
     if (!index.isValid() || index.row() >= rowCount()) {
         return {};
     }
+    if (index.row() == quickCloseRow_) {
+        return role == TradeRowRole ? QVariant(false) : QVariant();
+    }
     const Trade& t = *tradeAt(index.row());
     switch (role) {
     case Qt::DisplayRole:
         return kind_ == Kind::Active ? activeText(t, index.column()) : closedText(t, index.column());
+    case TradeRowRole:
+        return true;
+    case BadgeRole:
+        return badge(t, index.column());
+    case IconRole:
+        if (kind_ == Kind::Closed && index.column() == CDelete) {
+            return static_cast<int>(ui::Icon::Trash);
+        }
+        return {};
+    case IndicatorsRole:
+        if (kind_ == Kind::Active && index.column() == ANotes) {
+            return QVariantList{screenshotIndicator(t), trimmed(t.notes).empty() ? 0 : 1, violationCount(t)};
+        }
+        return {};
     case Qt::ForegroundRole:
         return foreground(t, index.column());
     case Qt::BackgroundRole:
@@ -185,10 +226,12 @@ QVariant TradeTableModel::activeText(const Trade& t, int column) const
     case ASetup:
         return setupOrNa(t);
     case ANotes: {
-        QString text =
-            QStringLiteral("▣ %1   ✎ %2").arg(screenshotIndicator(t)).arg(trimmed(t.notes).empty() ? 0 : 1);
+        // Read out for assistive technology and tests; the cell draws icons and a badge instead.
+        QString text = QStringLiteral("Screenshots %1, notes %2")
+                           .arg(screenshotIndicator(t))
+                           .arg(trimmed(t.notes).empty() ? 0 : 1);
         if (const int flags = violationCount(t); flags > 0) {
-            text += QStringLiteral("   ⚑ %1").arg(flags);
+            text += QStringLiteral(", violations %1").arg(flags);
         }
         return text;
     }
@@ -231,7 +274,22 @@ QVariant TradeTableModel::closedText(const Trade& t, int column) const
     case CFlags:
         return violationCount(t);
     case CDelete:
-        return QStringLiteral("🗑");
+        return {}; // drawn as the trash icon
+    default:
+        return {};
+    }
+}
+
+QVariant TradeTableModel::badge(const Trade& t, int column) const
+{
+    if (kind_ == Kind::Active) {
+        return column == AStatus ? QVariant(QStringLiteral("emerald")) : QVariant();
+    }
+    switch (column) {
+    case CStatus:
+        return t.isOpen() ? QStringLiteral("emerald") : QStringLiteral("grey");
+    case CFlags:
+        return violationCount(t) > 0 ? QVariant(QStringLiteral("red")) : QVariant();
     default:
         return {};
     }
@@ -242,25 +300,15 @@ QVariant TradeTableModel::foreground(const Trade& t, int column) const
     const QColor green = ui::themed(ui::colour::emerald400, true);
     const QColor red = ui::themed(ui::colour::red400, true);
     if (kind_ == Kind::Active) {
-        if (column == AStatus) {
-            return green;
-        }
-        if (column == ANotes && violationCount(t) > 0) {
-            return red;
-        }
         return {};
     }
     switch (column) {
-    case CStatus:
-        return t.isOpen() ? green : ui::themed(ui::colour::zinc400, true);
     case CPnl:
         return t.pnl.value_or(0) >= 0 ? green : red;
     case CPlan:
         return t.followedPlan ? green : red;
     case CFlags:
-        return violationCount(t) > 0 ? red : ui::themed(ui::colour::zinc500, true);
-    case CDelete:
-        return ui::themed(ui::colour::zinc500, true);
+        return ui::themed(ui::colour::zinc500, true); // a clean trade's grey "0"
     default:
         return {};
     }

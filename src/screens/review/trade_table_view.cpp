@@ -1,6 +1,7 @@
 #include "screens/review/trade_table_view.h"
 
 #include "app/ui/palette.h"
+#include "screens/review/trade_cell_delegate.h"
 
 #include <QHeaderView>
 #include <QScrollBar>
@@ -36,6 +37,7 @@ QTableView* makeTradeTable(QAbstractItemModel* model, QWidget* parent)
     view->horizontalHeader()->setHighlightSections(false);
     view->horizontalHeader()->setStretchLastSection(false);
     view->setCursor(Qt::PointingHandCursor);
+    view->setItemDelegate(new TradeCellDelegate(view)); // badges and icons
     using ui::cssColour;
     namespace c = ui::colour;
     view->setStyleSheet(

@@ -7,6 +7,8 @@
 #include "store/store_keys.h"
 
 #include <QApplication>
+#include <QImage>
+#include <QPixmap>
 #include <QLabel>
 #include <QPushButton>
 #include <QTest>
@@ -146,6 +148,20 @@ QWidget* visibleWidget(QWidget* parent, const QString& name)
 QPushButton* visibleButton(QWidget* parent, const QString& name)
 {
     return visibleChild<QPushButton>(parent, name);
+}
+
+QColor textColour(QWidget* widget)
+{
+    widget->ensurePolished();
+    return widget->palette().color(widget->foregroundRole());
+}
+
+QColor drawnColour(QWidget* widget, QPoint at)
+{
+    settle();
+    QWidget* top = widget->window();
+    const QImage image = top->grab().toImage();
+    return image.pixelColor(widget->mapTo(top, at) * image.devicePixelRatio());
 }
 
 QWidget* topDialog(QWidget* host)

@@ -7,6 +7,7 @@
 #include "shell/desktop_services.h"
 #include "store/manual_timing.h"
 
+#include <QColor>
 #include <QString>
 #include <QTemporaryDir>
 #include <QWidget>
@@ -102,6 +103,11 @@ template <class T> T* visibleChild(QWidget* parent, const QString& name)
 }
 QWidget* visibleWidget(QWidget* parent, const QString& name);
 QPushButton* visibleButton(QWidget* parent, const QString& name);
+
+// The colour the widget draws its text in, once its style sheets have been applied.
+QColor textColour(QWidget* widget);
+// The colour of one pixel of the widget as drawn on screen (its parents' painting included).
+QColor drawnColour(QWidget* widget, QPoint at);
 
 // The dialog on top, or null; its title and message.
 QWidget* topDialog(QWidget* host);
