@@ -74,8 +74,8 @@ void BM_StatusGuardStats(benchmark::State& state)
         const auto status = qm::computeAccountStatus(trades, journal.account, journal.settings, kNow);
         const auto guard = qm::evaluateBehaviorGuard(journal, id, kNow);
         const auto stats = qm::summarizeTrades(trades);
-        benchmark::DoNotOptimize(status.safeToTrade.data());
-        benchmark::DoNotOptimize(guard.status.data());
+        benchmark::DoNotOptimize(status.safeToTrade);
+        benchmark::DoNotOptimize(guard.status);
         benchmark::DoNotOptimize(stats.netPnl);
     }
 }
@@ -88,8 +88,8 @@ void BM_AccountSnapshot(benchmark::State& state)
     const std::string id = journal.activeAccountId;
     for (auto _ : state) {
         const auto snapshot = qm::snapshotAccount(journal, id, kNow);
-        benchmark::DoNotOptimize(snapshot.status.safeToTrade.data());
-        benchmark::DoNotOptimize(snapshot.guard.status.data());
+        benchmark::DoNotOptimize(snapshot.status.safeToTrade);
+        benchmark::DoNotOptimize(snapshot.guard.status);
         benchmark::DoNotOptimize(snapshot.stats.netPnl);
     }
 }
@@ -122,7 +122,7 @@ void BM_BehaviorGuard(benchmark::State& state)
 {
     runPiece(state, [](const qm::Journal& j, const std::vector<qm::TradePtr>&) {
         benchmark::DoNotOptimize(
-            qm::evaluateBehaviorGuard(j, j.activeAccountId, kNow, "LONDON").status.data());
+            qm::evaluateBehaviorGuard(j, j.activeAccountId, kNow, "LONDON").status);
     });
 }
 BENCHMARK(BM_BehaviorGuard)->Apply(piece);

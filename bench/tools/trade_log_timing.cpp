@@ -9,6 +9,7 @@
 #include "app/application.h"
 #include "app/derived_state.h"
 #include "app/main_window.h"
+#include "engine/trade_search.h"
 #include "journal_generator.h"
 #include "model/journal_ops.h"
 #include "screens/review/closed_trades_tab.h"

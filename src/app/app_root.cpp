@@ -1,7 +1,7 @@
 #include "app/app_root.h"
 
 #include "app/formatting.h"
-#include "app/trade_search_index.h"
+#include "engine/trade_search.h"
 #include "app/ui/dialogs.h"
 #include "app/ui/toasts.h"
 #include "engine/trade_builder.h"

@@ -18,13 +18,6 @@ double round2(double v)
     return std::round(v * 100) / 100;
 }
 
-void appendLower(std::string& out, std::string_view text)
-{
-    for (char c : text) {
-        out.push_back((c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c);
-    }
-}
-
 } // namespace
 
 std::vector<EquitySeriesPoint> equitySeries(std::span<const TradePtr> trades)
@@ -67,38 +60,6 @@ std::vector<EquitySeriesPoint> equitySeries(std::span<const TradePtr> trades)
         points.push_back(std::move(p));
     }
     return points;
-}
-
-std::vector<TradePtr> searchTrades(std::span<const TradePtr> trades, std::string_view searchText)
-{
-    const std::string needle = asciiLower(trimmed(searchText));
-    if (needle.empty()) {
-        return {trades.begin(), trades.end()};
-    }
-    std::vector<TradePtr> result;
-    std::string haystack;
-    for (const TradePtr& trade : trades) {
-        const Trade& t = *trade;
-        haystack.clear();
-        appendLower(haystack, t.symbol);
-        haystack.push_back(' ');
-        appendLower(haystack, toString(t.instrumentProfile));
-        for (const std::string* field : {&t.setup, &t.strategy, &t.session, &t.notes, &t.emotionalState}) {
-            haystack.push_back(' ');
-            appendLower(haystack, *field);
-        }
-        haystack.push_back(' ');
-        for (std::size_t i = 0; i < t.mistakeTags.size(); ++i) {
-            if (i > 0) {
-                haystack.push_back(' ');
-            }
-            appendLower(haystack, t.mistakeTags[i]);
-        }
-        if (haystack.find(needle) != std::string::npos) {
-            result.push_back(trade);
-        }
-    }
-    return result;
 }
 
 bool needsAccountSetup(const Account& account)

@@ -41,10 +41,6 @@ using EquitySeriesPtr = std::shared_ptr<const std::vector<EquitySeriesPoint>>;
 // The trades with a P&L, oldest result first (closed time, else opened time), as curve points.
 std::vector<EquitySeriesPoint> equitySeries(std::span<const TradePtr> trades);
 
-// The trades whose symbol, instrument, setup, strategy, session, notes, emotional state and
-// mistake tags, joined by spaces and lower-cased, contain the trimmed, lower-cased search text.
-std::vector<TradePtr> searchTrades(std::span<const TradePtr> trades, std::string_view searchText);
-
 // The account has not been set up: setupComplete false or no starting balance above 0.
 bool needsAccountSetup(const Account& account);
 // More than one account is not archived.

@@ -51,11 +51,11 @@ GuardBanner::GuardBanner(Place place, std::function<void()> completeReview, QWid
 
 void GuardBanner::setResult(const BehaviorGuardResult& result)
 {
-    if (result.status == "clear") {
+    if (result.status == GuardStatus::Clear) {
         hide();
         return;
     }
-    const bool block = result.status == "block";
+    const bool block = result.status == GuardStatus::Block;
     if (place_ == Place::Dashboard) {
         title_->setText(block ? QStringLiteral("Behavior Guard - Active")
                               : QStringLiteral("Behavior Guard - Heads up"));

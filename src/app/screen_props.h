@@ -8,6 +8,7 @@
 #include "engine/account_status.h"
 #include "engine/behavior_guard.h"
 #include "engine/discipline_review.h"
+#include "engine/log_trade_figures.h"
 #include "engine/risk_protocol.h"
 #include "engine/trade_input.h"
 #include "model/records.h"
@@ -84,16 +85,10 @@ struct TradeLogActions {
 };
 
 // ---- Log Trade --------------------------------------------------------------------------------------
-struct LogTradeProps {
-    std::optional<Plan> activePlan;
-    double currentBalance = 0;
-    std::string safeToTrade = "Safe";
-    Settings settings;
-    RiskProtocol recoveryMode;
-    std::vector<Playbook> playbooks;
+// The figures' context, plus what only the form itself offers.
+struct LogTradeProps : TradeFormContext {
     TradePtr previousTrade; // the most recently added of the account trades; null when none
     std::vector<TradeTemplate> templates;
-    std::vector<InstrumentAssumption> instrumentAssumptions;
 };
 struct LogTradeActions {
     std::function<bool(const TradeInput&, bool stay)> addTrade;

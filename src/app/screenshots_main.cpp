@@ -606,8 +606,8 @@ void tradeLogScenes(Shooter& shooter)
     page->setTab(TradeLogScreen::Tab::Closed);
     shooter.shoot(scene, QStringLiteral("tl-04-closed-trades"));
     TradeLogFilters losses;
-    losses.violations = "violations";
-    losses.result = "loss";
+    losses.violations = RuleStatusFilter::Violations;
+    losses.result = ResultFilter::Loss;
     page->closedTab()->applyFresh(losses);
     page->closedTab()->saveCurrent(QStringLiteral("Rule-breaking losers"));
     shooter.shoot(scene, QStringLiteral("tl-05-filter-panel-saved-chip"));

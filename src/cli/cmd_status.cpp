@@ -35,14 +35,14 @@ void writeStatus(JsonWriter& w, const AccountStatus& s)
     optionalNumber(w.key("distanceToMaxLoss"), s.distanceToMaxLoss);
     w.key("todayPnl").value(s.todayPnl);
     optionalNumber(w.key("dailyLossRemaining"), s.dailyLossRemaining);
-    w.key("safeToTrade").value(s.safeToTrade);
+    w.key("safeToTrade").value(toString(s.safeToTrade));
     w.endObject();
 }
 
 void writeGuard(JsonWriter& w, const BehaviorGuardResult& g)
 {
     w.beginObject();
-    w.key("status").value(g.status);
+    w.key("status").value(toString(g.status));
     w.key("reasons").beginArray();
     for (const GuardReason& r : g.reasons) {
         w.beginObject();
@@ -111,12 +111,17 @@ std::vector<PropRuleEvent> propEvents(const Journal& journal, const Account& acc
     return reviewPropRules(account, closed);
 }
 
-int verdictExitCode(std::string_view verdict)
+int verdictExitCode(SafeToTrade verdict)
 {
-    if (verdict == "Stop") {
+    switch (verdict) {
+    case SafeToTrade::Stop:
         return 4;
+    case SafeToTrade::Caution:
+        return 3;
+    case SafeToTrade::Safe:
+        break;
     }
-    return verdict == "Caution" ? 3 : 0;
+    return 0;
 }
 
 int runStatus(const Session& session, const StatusFlags& f)

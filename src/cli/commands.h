@@ -20,12 +20,14 @@ void addExportCsvCommand(CLI::App& app, Session& session);
 void addBackupCommand(CLI::App& app, Session& session);
 void addCheckCommand(CLI::App& app, Session& session);
 void addReportCommand(CLI::App& app, Session& session);
+void addPrecheckCommand(CLI::App& app, Session& session);
 
 using AddCommand = void (*)(CLI::App& app, Session& session);
 
 inline constexpr AddCommand kCommands[] = {
-    addCalcCommand,        addSizeCommand,      addBuildTradeCommand, addStatusCommand, addStatsCommand,
-    addImportCheckCommand, addExportCsvCommand, addBackupCommand,     addReportCommand, addCheckCommand,
+    addCalcCommand,   addSizeCommand,        addPrecheckCommand,  addBuildTradeCommand, addStatusCommand,
+    addStatsCommand,  addImportCheckCommand, addExportCsvCommand, addBackupCommand,     addReportCommand,
+    addCheckCommand,
 };
 
 } // namespace qm::cli

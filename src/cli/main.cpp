@@ -22,7 +22,8 @@ constexpr const char* kDescription =
 
 constexpr const char* kFooter =
     "Exit codes: 0 success; 1 an error (unreadable file, not a journal, bad JSON), with one line on "
-    "standard error; 2 a usage error; status --exit-code adds 3 for Caution and 4 for Stop.\n"
+    "standard error; 2 a usage error; status --exit-code adds 3 for Caution and 4 for Stop, precheck "
+    "--exit-code 3 when the Log Trade form would ask and 4 when it would refuse.\n"
     "JSON output is one object on standard output, numbers written as the journal writes them.\n"
     "Run quellmark-cli SUBCOMMAND --help for each subcommand's input and output.";
 

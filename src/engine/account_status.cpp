@@ -187,11 +187,24 @@ AccountStatus AccountStatusPass::finish()
     // Any floor stops trading once reached, including an explicit minimum equity or a trailing
     // drawdown entered without a total loss limit: the account editor promises exactly that.
     if ((dailyLimit_ && *s.dailyLossRemaining <= 0) || (s.distanceToMaxLoss && *s.distanceToMaxLoss <= 0)) {
-        s.safeToTrade = "Stop";
+        s.safeToTrade = SafeToTrade::Stop;
     } else if (dailyLimit_ && *s.dailyLossRemaining < *dailyLimit_ / 4) {
-        s.safeToTrade = "Caution";
+        s.safeToTrade = SafeToTrade::Caution;
     }
     return s;
+}
+
+std::string_view toString(SafeToTrade verdict)
+{
+    switch (verdict) {
+    case SafeToTrade::Caution:
+        return "Caution";
+    case SafeToTrade::Stop:
+        return "Stop";
+    case SafeToTrade::Safe:
+        break;
+    }
+    return "Safe";
 }
 
 AccountStatus computeAccountStatus(std::span<const TradePtr> trades, const Account& account,

@@ -8,8 +8,16 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <string_view>
 
 namespace qm {
+
+// Whether the account may trade now: Stop once a loss limit is reached, Caution while less than a
+// quarter of the daily limit remains.
+enum class SafeToTrade { Safe, Caution, Stop };
+
+// "Safe", "Caution" or "Stop", as shown and written.
+std::string_view toString(SafeToTrade verdict);
 
 struct AccountStatus {
     // Performance over the trades passed in.
@@ -28,7 +36,7 @@ struct AccountStatus {
     std::optional<double> distanceToMaxLoss;
     double todayPnl = 0;
     std::optional<double> dailyLossRemaining;
-    std::string safeToTrade = "Safe"; // "Safe", "Caution" or "Stop"
+    SafeToTrade safeToTrade = SafeToTrade::Safe;
 };
 
 // `trades` are one account's trades; a trade counts as closed when it has a P&L. `now` decides

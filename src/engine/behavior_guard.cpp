@@ -57,6 +57,19 @@ void requireReview(BehaviorGuardResult& result, const char* trigger, const std::
 
 } // namespace
 
+std::string_view toString(GuardStatus status)
+{
+    switch (status) {
+    case GuardStatus::Warn:
+        return "warn";
+    case GuardStatus::Block:
+        return "block";
+    case GuardStatus::Clear:
+        break;
+    }
+    return "clear";
+}
+
 std::string_view firstAccountId(const Journal& journal)
 {
     if (journal.accounts.empty() || !journal.accounts.front().id) {
@@ -253,8 +266,8 @@ BehaviorGuardResult BehaviorGuardPass::finish()
     }
 
     const bool blocks = std::any_of(result.reasons.begin(), result.reasons.end(),
-                                    [](const GuardReason& r) { return r.mode == "block"; });
-    result.status = blocks ? "block" : (result.reasons.empty() ? "clear" : "warn");
+                                    [](const GuardReason& r) { return r.blocks(); });
+    result.status = blocks ? GuardStatus::Block : (result.reasons.empty() ? GuardStatus::Clear : GuardStatus::Warn);
     return result;
 }
 

@@ -13,6 +13,12 @@
 
 namespace qm {
 
+// Clear lets a trade through, Warn asks first, Block refuses it.
+enum class GuardStatus { Clear, Warn, Block };
+
+// "clear", "warn" or "block", as written.
+std::string_view toString(GuardStatus status);
+
 struct GuardReason {
     std::string rule; // the rule's key, e.g. "cooldownAfterLoss"
     std::string mode; // copied from the rule: "warn" or "block"
@@ -20,10 +26,11 @@ struct GuardReason {
     std::optional<std::string> cooldownEndsAt; // the two cooldowns only
     std::optional<bool> requiresReview;        // the three review rules only
     bool operator==(const GuardReason&) const = default;
+    bool blocks() const { return mode == "block"; }
 };
 
 struct BehaviorGuardResult {
-    std::string status = "clear";     // "block", "warn" or "clear"
+    GuardStatus status = GuardStatus::Clear;
     std::vector<GuardReason> reasons; // in rule order
     bool reviewRequired = false;
     std::optional<std::string> reviewTrigger; // the first: "Rule-breaking loss", "Large loss", ...

@@ -58,7 +58,7 @@ OperationalStatus operationalStatusFrom(const std::vector<TradePtr>& recent, std
     }
     op.goodDiscipline = status.avgDiscipline >= 80;
 
-    if (status.safeToTrade == "Stop") {
+    if (status.safeToTrade == SafeToTrade::Stop) {
         op.mode = TradingMode::Locked;
     } else if (protocol.active || op.riskLeak || op.recentBreaches >= 2) {
         op.mode = TradingMode::Caution;

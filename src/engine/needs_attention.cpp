@@ -133,16 +133,16 @@ void AttentionTally::add(const Trade& t, std::size_t position, Instant time)
     }
 }
 
-NeedsAttention AttentionTally::finish(std::string_view safeToTrade, Instant now)
+NeedsAttention AttentionTally::finish(SafeToTrade safeToTrade, Instant now)
 {
     State& st = *state_;
     NeedsAttention out;
     out.totalViolations = st.totalViolations;
-    if (safeToTrade == "Stop") {
+    if (safeToTrade == SafeToTrade::Stop) {
         out.items.push_back({"signal:halted", AttentionLevel::Warning, "Trading Halted",
                              "Daily or total loss limit reached.", "Wait for the next session before trading again.",
                              now, false});
-    } else if (safeToTrade == "Caution") {
+    } else if (safeToTrade == SafeToTrade::Caution) {
         out.items.push_back({"signal:buffer", AttentionLevel::Warning, "Daily Loss Buffer Low",
                              "Trade carefully - buffer is running low.", "Reduce size until the buffer resets.", now,
                              false});
@@ -204,7 +204,7 @@ NeedsAttention AttentionTally::finish(std::string_view safeToTrade, Instant now)
     return out;
 }
 
-NeedsAttention needsAttention(TradeList scope, std::string_view safeToTrade, Instant now,
+NeedsAttention needsAttention(TradeList scope, SafeToTrade safeToTrade, Instant now,
                               const OpenedViolations& opened)
 {
     AttentionTally tally(opened);

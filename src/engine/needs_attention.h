@@ -2,6 +2,7 @@
 // The dashboard's Needs Attention list: status and journal signals, and the rule violations of the
 // trades in scope grouped by rule, most severe and newest first.
 
+#include "engine/account_status.h"
 #include "engine/stats.h"
 #include "model/records.h"
 #include "model/time.h"
@@ -37,7 +38,7 @@ struct NeedsAttention {
     int totalViolations = 0; // opened ones included
 };
 
-NeedsAttention needsAttention(TradeList scope, std::string_view safeToTrade, Instant now,
+NeedsAttention needsAttention(TradeList scope, SafeToTrade safeToTrade, Instant now,
                               const OpenedViolations& opened);
 
 // The same, fed one trade at a time (for a single walk over the scope with other figures).
@@ -52,7 +53,7 @@ public:
     void add(const Trade& trade, std::size_t position, Instant resultTime);
     // Whether the trade has a violation at all (else its time is not needed).
     static bool hasViolations(const Trade& trade);
-    NeedsAttention finish(std::string_view safeToTrade, Instant now);
+    NeedsAttention finish(SafeToTrade safeToTrade, Instant now);
 
 private:
     struct State;

@@ -29,8 +29,8 @@ TEST_P(SubcommandHelp, ExplainsItselfAndSucceeds)
 }
 
 INSTANTIATE_TEST_SUITE_P(Subcommands, SubcommandHelp,
-                         ::testing::Values("calc", "size", "build-trade", "status", "stats", "import-check",
-                                           "export-csv", "backup", "check"),
+                         ::testing::Values("calc", "size", "precheck", "build-trade", "status", "stats",
+                                           "import-check", "export-csv", "backup", "check"),
                          [](const auto& info) {
                              std::string name = info.param;
                              std::erase(name, '-');
@@ -42,8 +42,8 @@ TEST(Usage, TopLevelHelpListsEverySubcommand)
     CliRunner cli;
     const RunResult r = cli.run({"--help"});
     EXPECT_EQ(r.exitCode, 0);
-    for (const char* name : {"calc", "size", "build-trade", "status", "stats", "import-check", "export-csv",
-                             "backup", "check", "Exit codes"}) {
+    for (const char* name : {"calc", "size", "precheck", "build-trade", "status", "stats", "import-check",
+                             "export-csv", "backup", "check", "Exit codes"}) {
         EXPECT_NE(r.out.find(name), std::string::npos) << name;
     }
 }

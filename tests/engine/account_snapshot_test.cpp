@@ -75,7 +75,7 @@ TEST(AccountSnapshot, MatchesTheSeparateComputations)
     // The figures themselves, for the account with rules: two losses in a row an hour ago at
     // most, three trades opened today, a 1.5 R loss, and a floor trailing yesterday's close.
     const auto a = snapshotAccount(j, "acct_a", now);
-    EXPECT_EQ(a.guard.status, "block");
+    EXPECT_EQ(a.guard.status, GuardStatus::Block);
     ASSERT_EQ(a.guard.reasons.size(), 3u);
     EXPECT_EQ(a.guard.reasons[0].rule, "cooldownAfterConsecutiveLosses");
     EXPECT_EQ(a.guard.reasons[1].rule, "requireReviewAfterLargeLoss");
@@ -83,7 +83,7 @@ TEST(AccountSnapshot, MatchesTheSeparateComputations)
     EXPECT_EQ(a.status.currentBalance, 50'230);
     EXPECT_EQ(a.status.maxLossFloor, 49'650);    // 50,650 at the close of the 9th, less 1,000
     EXPECT_EQ(a.status.dailyLossRemaining, -20); // 400 - 420 today
-    EXPECT_EQ(a.status.safeToTrade, "Stop");
+    EXPECT_EQ(a.status.safeToTrade, SafeToTrade::Stop);
     EXPECT_EQ(a.stats.trades, 4);
 }
 

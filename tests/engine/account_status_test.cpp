@@ -115,7 +115,7 @@ TEST_P(DailyLimit, RemainingAndVerdict)
     const auto s = computeAccountStatus(trades, a, Settings{}, at("2026-03-10T18:00:00.000Z"));
     ASSERT_TRUE(s.dailyLossRemaining);
     EXPECT_NEAR(*s.dailyLossRemaining, c.remaining, 1e-9);
-    EXPECT_EQ(s.safeToTrade, c.verdict);
+    EXPECT_EQ(toString(s.safeToTrade), c.verdict);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -249,7 +249,7 @@ TEST_P(FloorVerdict, StopsAtTheFloor)
     const std::vector<TradePtr> trades{closedTrade(c.pnl, "2026-03-02T10:00:00.000Z")};
     const auto s = computeAccountStatus(trades, a, Settings{}, at("2026-03-05T12:00:00.000Z"));
     EXPECT_EQ(s.maxLossFloor, c.floor);
-    EXPECT_EQ(s.safeToTrade, c.verdict);
+    EXPECT_EQ(toString(s.safeToTrade), c.verdict);
 }
 
 // clang-format off
@@ -275,7 +275,7 @@ TEST(Status, PersonalTotalLossOfTenPercent)
     const auto s = computeAccountStatus(trades, a, Settings{}, at("2026-03-05T12:00:00.000Z"));
     EXPECT_EQ(s.maxLossFloor, 9000);
     EXPECT_EQ(s.distanceToMaxLoss, 0);
-    EXPECT_EQ(s.safeToTrade, "Stop");
+    EXPECT_EQ(s.safeToTrade, SafeToTrade::Stop);
 }
 
 TEST(Status, PerformanceFieldsAndBalances)
@@ -314,7 +314,7 @@ TEST(Status, EmptyAccountWithoutLimitsIsSafe)
     EXPECT_FALSE(s.maxLossFloor);
     EXPECT_FALSE(s.distanceToMaxLoss);
     EXPECT_FALSE(s.dailyLossRemaining);
-    EXPECT_EQ(s.safeToTrade, "Safe");
+    EXPECT_EQ(s.safeToTrade, SafeToTrade::Safe);
 }
 
 TEST(DailyLossUnit, PercentAboveHundredReadsAsDollars)

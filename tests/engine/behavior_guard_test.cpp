@@ -64,7 +64,7 @@ TEST(Guard, NoRulesIsClear)
         j.account.behaviorRules = rules;
         j.accounts = {j.account};
         const auto r = evaluateBehaviorGuard(j, "acct_a", at("2026-03-10T10:01:00.000Z"));
-        EXPECT_EQ(r.status, "clear");
+        EXPECT_EQ(r.status, GuardStatus::Clear);
         EXPECT_TRUE(r.reasons.empty());
         EXPECT_FALSE(r.reviewRequired);
         EXPECT_FALSE(r.reviewTrigger);
@@ -91,12 +91,12 @@ TEST(Guard, CooldownAfterLossCountsDownInWholeMinutes)
     for (const auto& c : cases) {
         const auto r = evaluateBehaviorGuard(j, "acct_a", at(c.now));
         if (!c.message) {
-            EXPECT_EQ(r.status, "clear") << c.now;
+            EXPECT_EQ(r.status, GuardStatus::Clear) << c.now;
             EXPECT_FALSE(hasRunningCooldown(r));
             continue;
         }
         ASSERT_EQ(r.reasons.size(), 1u) << c.now;
-        EXPECT_EQ(r.status, "block");
+        EXPECT_EQ(r.status, GuardStatus::Block);
         EXPECT_EQ(r.reasons[0].rule, "cooldownAfterLoss");
         EXPECT_EQ(r.reasons[0].message, *c.message);
         EXPECT_EQ(r.reasons[0].cooldownEndsAt, "2026-03-10T10:15:00.000Z");
@@ -115,17 +115,17 @@ TEST(Guard, OnlyTheLatestClosedTradeMatters)
     EXPECT_EQ(evaluateBehaviorGuard(journalWith(rules, {closedTrade(5, "2026-03-10T10:03:00.000Z"), loss}),
                                     "acct_a", now)
                   .status,
-              "clear");
+              GuardStatus::Clear);
     EXPECT_EQ(evaluateBehaviorGuard(journalWith(rules, {closedTrade(0, "2026-03-10T10:03:00.000Z"), loss}),
                                     "acct_a", now)
                   .status,
-              "clear");
+              GuardStatus::Clear);
     // Stored order is not time order: the latest close time decides.
     EXPECT_EQ(evaluateBehaviorGuard(journalWith(rules, {loss, closedTrade(5, "2026-03-10T09:00:00.000Z"),
                                                         openTrade("2026-03-10T10:04:00.000Z")}),
                                     "acct_a", now)
                   .status,
-              "warn");
+              GuardStatus::Warn);
 }
 
 TEST(Guard, ConsecutiveLossCooldown)
@@ -196,7 +196,7 @@ TEST_P(Pause, SameLocalDayUntilReviewedOrRollover)
     const auto r =
         evaluateBehaviorGuard(journalWith(rules, {loss}, reviews), "acct_a", at("2026-03-10T13:00:00.000Z"));
     if (!c.message) {
-        EXPECT_EQ(r.status, "clear");
+        EXPECT_EQ(r.status, GuardStatus::Clear);
         EXPECT_FALSE(r.reviewRequired);
         return;
     }
@@ -238,8 +238,8 @@ TEST(Guard, PauseNeedsARuleBreakingLoss)
                                    [](Trade& t) { t.ruleChecks = {failedCheck("Max Consecutive Losses")}; });
     const auto violated = edited(closedTrade(-100, "2026-03-10T12:00:00.000Z"),
                                  [](Trade& t) { t.ruleChecks = {failedCheck("Max Risk Per Trade")}; });
-    EXPECT_EQ(evaluateBehaviorGuard(journalWith(rules, {streakOnly}), "acct_a", now).status, "clear");
-    EXPECT_EQ(evaluateBehaviorGuard(journalWith(rules, {violated}), "acct_a", now).status, "block");
+    EXPECT_EQ(evaluateBehaviorGuard(journalWith(rules, {streakOnly}), "acct_a", now).status, GuardStatus::Clear);
+    EXPECT_EQ(evaluateBehaviorGuard(journalWith(rules, {violated}), "acct_a", now).status, GuardStatus::Block);
 }
 
 TEST(Guard, LargeLossAsksForReviewUntilOneIsWritten)
@@ -279,7 +279,7 @@ TEST(Guard, LargeLossAsksForReviewUntilOneIsWritten)
             ASSERT_EQ(messages(r), std::vector<std::string>{
                                        "Review required after a loss beyond your threshold (your rule)"});
             EXPECT_EQ(r.reasons[0].requiresReview, true);
-            EXPECT_EQ(r.status, "warn");
+            EXPECT_EQ(r.status, GuardStatus::Warn);
         }
     }
 }
@@ -314,7 +314,7 @@ TEST(Guard, FirstReviewRuleSetsTriggerAndEveryReasonIsListed)
     });
     const auto r =
         evaluateBehaviorGuard(journalWith(rules, {loss}), "acct_a", at("2026-03-10T10:10:00.000Z"));
-    EXPECT_EQ(r.status, "block");
+    EXPECT_EQ(r.status, GuardStatus::Block);
     EXPECT_EQ(messages(r), (std::vector<std::string>{
                                "Cooldown active after a losing trade - 5 min left (your rule: 15 min)",
                                "Review required after a rule-breaking loss (your rule)",
@@ -364,11 +364,11 @@ TEST(Guard, DailyCapStopsTheSixthTradeOnTheLocalDay)
     const auto yesterday = openTrade("2026-03-08T04:30:00.000Z"); // 23:30 EST on the 7th
     auto trades = today;
     trades.push_back(yesterday);
-    EXPECT_EQ(evaluateBehaviorGuard(journalWith(rules, trades), "acct_a", now).status, "clear");
+    EXPECT_EQ(evaluateBehaviorGuard(journalWith(rules, trades), "acct_a", now).status, GuardStatus::Clear);
 
     trades.insert(trades.begin(), openTrade("2026-03-09T03:10:00.000Z"));
     const auto r = evaluateBehaviorGuard(journalWith(rules, trades), "acct_a", now);
-    EXPECT_EQ(r.status, "block");
+    EXPECT_EQ(r.status, GuardStatus::Block);
     EXPECT_EQ(messages(r), std::vector<std::string>{"Daily trade cap reached - 5/5 today (your rule)"});
 }
 
@@ -385,9 +385,9 @@ TEST(Guard, SessionCapNeedsASessionName)
                                        inSession("LONDON", "2026-03-09T08:00:00.000Z")});
     ScopedTz tz("UTC");
     const auto now = at("2026-03-10T15:00:00.000Z");
-    EXPECT_EQ(evaluateBehaviorGuard(j, "acct_a", now).status, "clear");
-    EXPECT_EQ(evaluateBehaviorGuard(j, "acct_a", now, "").status, "clear");
-    EXPECT_EQ(evaluateBehaviorGuard(j, "acct_a", now, "NEW_YORK_AM").status, "clear");
+    EXPECT_EQ(evaluateBehaviorGuard(j, "acct_a", now).status, GuardStatus::Clear);
+    EXPECT_EQ(evaluateBehaviorGuard(j, "acct_a", now, "").status, GuardStatus::Clear);
+    EXPECT_EQ(evaluateBehaviorGuard(j, "acct_a", now, "NEW_YORK_AM").status, GuardStatus::Clear);
     EXPECT_EQ(messages(evaluateBehaviorGuard(j, "acct_a", now, "LONDON")),
               std::vector<std::string>{"Session trade cap reached for LONDON - 2/2 (your rule)"});
 }
@@ -407,11 +407,11 @@ TEST(Guard, ReadsOnlyTheAccountsOwnTradesAndRules)
     j.trades = {edited(mine, [](Trade& t) { t.accountId = "acct_a"; }), unowned, theirs};
     ScopedTz tz("UTC");
     const auto now = at("2026-03-10T15:00:00.000Z");
-    EXPECT_EQ(evaluateBehaviorGuard(j, "acct_a", now).status, "warn");
+    EXPECT_EQ(evaluateBehaviorGuard(j, "acct_a", now).status, GuardStatus::Warn);
     // acct_b has no rules of its own.
-    EXPECT_EQ(evaluateBehaviorGuard(j, "acct_b", now).status, "clear");
+    EXPECT_EQ(evaluateBehaviorGuard(j, "acct_b", now).status, GuardStatus::Clear);
     // An unknown id falls back to the working account's rules, with no trades of its own.
-    EXPECT_EQ(evaluateBehaviorGuard(j, "acct_x", now).status, "clear");
+    EXPECT_EQ(evaluateBehaviorGuard(j, "acct_x", now).status, GuardStatus::Clear);
 }
 
 TEST(Guard, RulesSwitchedOffOrWithoutNumbersAreIgnored)
@@ -425,7 +425,7 @@ TEST(Guard, RulesSwitchedOffOrWithoutNumbersAreIgnored)
         RequireReviewAfterLargeLossRule{true, "block", std::optional<double>(std::nullopt), {}, {}};
     const auto r = evaluateBehaviorGuard(journalWith(rules, {closedTrade(-100, "2026-03-10T10:00:00.000Z")}),
                                          "acct_a", at("2026-03-10T10:01:00.000Z"));
-    EXPECT_EQ(r.status, "clear");
+    EXPECT_EQ(r.status, GuardStatus::Clear);
 }
 
 } // namespace

@@ -160,7 +160,7 @@ TEST(NeedsAttention, SeverityOrdersBeforeTimeAndSignalsKeepTheirOrder)
 
 struct OperationalCase {
     const char* name;
-    std::string safeToTrade;
+    SafeToTrade safeToTrade;
     bool protocolActive;
     int breaches;      // among the last five closed trades, the newest ones
     double discipline; // average score
@@ -195,12 +195,12 @@ TEST_P(OperationalStatusTable, FirstMatchWins)
 
 INSTANTIATE_TEST_SUITE_P(
     Dashboard, OperationalStatusTable,
-    ::testing::Values(OperationalCase{"StopWinsOverProtocol", "Stop", true, 2, 90, TradingMode::Locked, false},
-                      OperationalCase{"ProtocolRestricts", "Safe", true, 0, 90, TradingMode::Caution, true},
-                      OperationalCase{"TwoBreachesRestrict", "Safe", false, 2, 90, TradingMode::Caution, true},
-                      OperationalCase{"OneBreachCautions", "Safe", false, 1, 85, TradingMode::Caution, false},
-                      OperationalCase{"CleanButScore79", "Safe", false, 0, 79, TradingMode::Caution, false},
-                      OperationalCase{"CleanAndGood", "Safe", false, 0, 80, TradingMode::Yes, false}),
+    ::testing::Values(OperationalCase{"StopWinsOverProtocol", SafeToTrade::Stop, true, 2, 90, TradingMode::Locked, false},
+                      OperationalCase{"ProtocolRestricts", SafeToTrade::Safe, true, 0, 90, TradingMode::Caution, true},
+                      OperationalCase{"TwoBreachesRestrict", SafeToTrade::Safe, false, 2, 90, TradingMode::Caution, true},
+                      OperationalCase{"OneBreachCautions", SafeToTrade::Safe, false, 1, 85, TradingMode::Caution, false},
+                      OperationalCase{"CleanButScore79", SafeToTrade::Safe, false, 0, 79, TradingMode::Caution, false},
+                      OperationalCase{"CleanAndGood", SafeToTrade::Safe, false, 0, 80, TradingMode::Yes, false}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(OperationalStatus, TwoBreachesOfferTheProtocolAndNameTheTopRule)
@@ -303,7 +303,7 @@ TEST(DashboardSnapshot, MatchesTheFiguresComputedOneByOne)
     AccountStatus status;
     status.avgDiscipline = 75;
     status.currentBalance = 20000;
-    status.safeToTrade = "Caution";
+    status.safeToTrade = SafeToTrade::Caution;
     Plan plan;
     const Instant now = *parseIso("2025-01-20T12:00:00.000Z");
     const OpenedViolations opened{violationKey(*trades[1], 0)};

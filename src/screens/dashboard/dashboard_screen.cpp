@@ -374,10 +374,10 @@ void DashboardScreen::render()
         tiles_[3]->setValue(ui::compactMoney(f.todayPnl), toneOf(f.todayPnl));
         tiles_[4]->setValue(tileMoney(f.dailyLossRemaining));
         tiles_[5]->setValue(tileMoney(f.distanceToMaxLoss));
-        if (f.safeToTrade == "Stop") {
+        if (f.safeToTrade == SafeToTrade::Stop) {
             tiles_[6]->setValue(QStringLiteral("LOCKED"), ui::Tone::Negative);
             tiles_[6]->setNote(QStringLiteral("Limit reached"));
-        } else if (f.safeToTrade == "Caution") {
+        } else if (f.safeToTrade == SafeToTrade::Caution) {
             tiles_[6]->setValue(QStringLiteral("LIMITED"), ui::Tone::Warning);
             tiles_[6]->setNote(QStringLiteral("Daily buffer low"));
         } else {

@@ -231,8 +231,8 @@ AttentionModal::AttentionModal(QWidget* host, std::function<void(const Violation
 
 void AttentionModal::setContent(AttentionModalContent content)
 {
-    const bool stop = content.safeToTrade == "Stop";
-    const bool caution = content.safeToTrade == "Caution";
+    const bool stop = content.safeToTrade == SafeToTrade::Stop;
+    const bool caution = content.safeToTrade == SafeToTrade::Caution;
     statusBox_->setVisible(stop || caution);
     statusText_->setText(stop ? QStringLiteral("Trading paused - daily or total loss limit reached.")
                               : QStringLiteral("Daily loss buffer running low. Trade carefully."));

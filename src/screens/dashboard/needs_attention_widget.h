@@ -52,7 +52,7 @@ private:
 };
 
 struct AttentionModalContent {
-    std::string safeToTrade;
+    SafeToTrade safeToTrade = SafeToTrade::Safe;
     int openTrades = 0;
     std::vector<ViolationRow> rows;
     int opened = 0;

@@ -232,7 +232,7 @@ void LogTradeCalculator::render(const LogTradeValues& values, const LogTradeFigu
                       values.instrumentProfile == InstrumentProfile::Cfd;
     syncVisible(manageLink_, link);
     if (f.showsMultiplierNote) {
-        const bool fallback = f.assumption.source == "fallback";
+        const bool fallback = f.assumption.source == kSourceFallback;
         setLabelText(multiplierNote_,
                      fallback ? QStringLiteral("Using fallback x1 multiplier. Add a custom contract "
                                                "assumption for this symbol if it does not trade "

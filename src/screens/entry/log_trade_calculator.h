@@ -5,8 +5,8 @@
 // reports the trader's edits; the form owns the values.
 
 #include "app/screen_props.h"
-#include "screens/entry/log_trade_figures.h"
-#include "screens/entry/log_trade_values.h"
+#include "engine/log_trade_figures.h"
+#include "engine/log_trade_values.h"
 
 #include <QFrame>
 

@@ -3,8 +3,8 @@
 // the figures, and the four confirmations the trader ticks when the settings ask for them.
 
 #include "app/screen_props.h"
-#include "screens/entry/log_trade_figures.h"
-#include "screens/entry/log_trade_values.h"
+#include "engine/log_trade_figures.h"
+#include "engine/log_trade_values.h"
 
 #include <QFrame>
 

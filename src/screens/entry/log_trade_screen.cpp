@@ -428,66 +428,60 @@ void LogTradeScreen::submit()
 
 bool LogTradeScreen::fieldsAcceptable()
 {
-    struct Problem {
-        QWidget* field = nullptr;
-        QString label;
-        QString message;
-    };
-    const QString fill = QStringLiteral("Please fill out this field.");
-    const QString number = QStringLiteral("Please enter a number.");
-    const QString notNegative = QStringLiteral("Value must be greater than or equal to 0.");
-    auto bad = [](const std::string& text) {
-        return !QString::fromStdString(text).trimmed().isEmpty() && !typedNumber(text);
-    };
-    std::optional<Problem> problem;
-    auto check = [&](bool failed, QWidget* field, const QString& label, const QString& message) {
-        if (!problem && failed) {
-            problem = Problem{field, label, message};
-        }
-    };
-    const LogTradeValues& v = values_;
-    check(QString::fromStdString(v.symbol).trimmed().isEmpty(), symbol_, QStringLiteral("Symbol / Ticker"),
-          fill);
-    check(QString::fromStdString(v.entryPrice).trimmed().isEmpty(), entry_, QStringLiteral("Entry Price"),
-          fill);
-    check(bad(v.entryPrice), entry_, QStringLiteral("Entry Price"), number);
-    check(bad(v.stopLoss), stop_, QStringLiteral("Stop Loss / Risk Level"), number);
-    check(bad(v.takeProfit), target_, QStringLiteral("Target / Take Profit"), number);
-    check(bad(v.positionInput), size_, QStringLiteral("Position Size"), number);
-    QLineEdit* leverage = calculator_->leverageInput();
-    const std::optional<double> lev = typedNumber(v.leverage);
-    check(bad(v.leverage), leverage, QStringLiteral("Leverage"), number);
-    check(lev && *lev < 1, leverage, QStringLiteral("Leverage"),
-          QStringLiteral("Value must be greater than or equal to 1."));
-    check(lev && *lev > 200, leverage, QStringLiteral("Leverage"),
-          QStringLiteral("Value must be less than or equal to 200."));
-    const std::optional<double> fees = typedNumber(v.fees);
-    check(fees && *fees < 0, review_->feesInput(), QStringLiteral("Fees / Commission (USD)"), notNegative);
-    if (v.instrumentProfile == InstrumentProfile::Option) {
-        const QList<QLineEdit*> inputs = review_->optionNumberInputs();
-        const std::array<const std::string*, 3> texts{&v.optionStrike, &v.optionPremium, &v.optionContracts};
-        const std::array<QString, 3> labels{QStringLiteral("Strike"), QStringLiteral("Premium"),
-                                            QStringLiteral("Contracts")};
-        for (std::size_t i = 0; i < texts.size(); ++i) {
-            const std::optional<double> n = typedNumber(*texts[i]);
-            check(n && *n < 0, inputs[static_cast<int>(i)], labels[i], notNegative);
-        }
-    }
+    const std::optional<FieldProblem> problem = firstFieldProblem(values_);
     if (!problem) {
         return true;
     }
-    if (problem->field == leverage) {
+    QWidget* field = nullptr;
+    switch (problem->field) {
+    case FormField::Symbol:
+        field = symbol_;
+        break;
+    case FormField::EntryPrice:
+        field = entry_;
+        break;
+    case FormField::StopLoss:
+        field = stop_;
+        break;
+    case FormField::TakeProfit:
+        field = target_;
+        break;
+    case FormField::PositionSize:
+        field = size_;
+        break;
+    case FormField::Leverage:
+        field = calculator_->leverageInput();
         calculator_->setShown(true);
+        break;
+    case FormField::Fees:
+        field = review_->feesInput();
+        break;
+    case FormField::OptionStrike:
+    case FormField::OptionPremium:
+    case FormField::OptionContracts:
+        field = review_->optionNumberInputs().value(static_cast<int>(problem->field) -
+                                                    static_cast<int>(FormField::OptionStrike));
+        break;
     }
-    problem->field->setFocus(Qt::OtherFocusReason);
-    summary_->setProblem(problem->label + QStringLiteral(": ") + problem->message);
+    if (field) {
+        field->setFocus(Qt::OtherFocusReason);
+    }
+    summary_->setProblem(QString::fromStdString(problem->label + ": " + problem->message));
     return false;
 }
+
+namespace {
+
+ui::DialogTone dialogTone(GateTone tone)
+{
+    return tone == GateTone::Destructive ? ui::DialogTone::Destructive : ui::DialogTone::Warning;
+}
+
+} // namespace
 
 void LogTradeScreen::runGate(GateStep from)
 {
     gateRunning_ = true;
-    const BehaviorGuardResult clear;
     for (GateStep step = from; step != GateStep::Submit; step = nextGateStep(step)) {
         // Judged on what is current now: an answer may have taken a while.
         figures_ = computeLogTradeFigures(values_, props_);
@@ -495,17 +489,19 @@ void LogTradeScreen::runGate(GateStep from)
         if (step == GateStep::BehaviorGuard && actions_.evaluateGuardForSession) {
             guard = actions_.evaluateGuardForSession(values_.session);
         }
-        const GateOutcome outcome = judgeGateStep(step, {values_, figures_, props_, guard});
-        if (outcome.kind == GateOutcome::Kind::Pass) {
+        const std::optional<GateDialog> dialog = judgeGateStep(step, {values_, figures_, props_, guard});
+        if (!dialog) {
             continue;
         }
         QPointer<LogTradeScreen> self(this);
-        if (outcome.kind == GateOutcome::Kind::Refuse) {
-            if (outcome.reopenCalculator) {
+        const QString title = QString::fromStdString(dialog->title);
+        const QString message = QString::fromStdString(dialog->message);
+        if (dialog->kind == GateDialogKind::Alert) {
+            if (dialog->reopenCalculator) {
                 calculator_->setShown(true);
             }
-            const bool review = outcome.openReviewPrompt;
-            services_.dialogs.alert({outcome.title, outcome.message, outcome.tone}, [self, review] {
+            const bool review = dialog->openReviewPrompt;
+            services_.dialogs.alert({title, message, dialogTone(dialog->tone)}, [self, review] {
                 if (!self) {
                     return;
                 }
@@ -517,12 +513,12 @@ void LogTradeScreen::runGate(GateStep from)
             return;
         }
         ui::ConfirmOptions question;
-        question.title = outcome.title;
-        question.message = outcome.message;
-        question.confirmLabel = outcome.confirmLabel;
-        question.cancelLabel = outcome.cancelLabel;
-        question.tone = outcome.tone;
-        const bool reopen = outcome.reopenCalculator;
+        question.title = title;
+        question.message = message;
+        question.confirmLabel = QString::fromStdString(dialog->confirmLabel);
+        question.cancelLabel = QString::fromStdString(dialog->cancelLabel);
+        question.tone = dialogTone(dialog->tone);
+        const bool reopen = dialog->reopenCalculator;
         services_.dialogs.confirm(question, [self, step, reopen](bool yes) {
             if (!self) {
                 return;

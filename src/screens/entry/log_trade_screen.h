@@ -8,9 +8,9 @@
 
 #include "app/app_services.h"
 #include "app/screen_props.h"
-#include "screens/entry/log_trade_figures.h"
-#include "screens/entry/log_trade_gate.h"
-#include "screens/entry/log_trade_values.h"
+#include "engine/log_trade_figures.h"
+#include "engine/log_trade_gate.h"
+#include "engine/log_trade_values.h"
 
 #include <QWidget>
 

@@ -4,8 +4,8 @@
 // submit button.
 
 #include "app/screen_props.h"
-#include "screens/entry/log_trade_figures.h"
-#include "screens/entry/log_trade_values.h"
+#include "engine/log_trade_figures.h"
+#include "engine/log_trade_values.h"
 
 #include <QFrame>
 

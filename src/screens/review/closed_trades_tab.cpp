@@ -188,10 +188,11 @@ ClosedTradesTab::ClosedTradesTab(Actions actions, AppServices& services, QWidget
         f.to = dateText(to_);
         f.setup = setup_->currentData().toString().toStdString();
         f.tag = tag_->currentData().toString().toStdString();
-        f.violations = violations_->currentData().toString().toStdString();
+        const auto data = [](QComboBox* box) { return box->currentData().toString().toStdString(); };
+        f.violations = parseRuleStatusFilter(data(violations_)).value_or(RuleStatusFilter::Any);
         f.rule = rule_->currentData().toString().toStdString();
-        f.result = result_->currentData().toString().toStdString();
-        f.instrument = instrument_->currentData().toString().toStdString();
+        f.result = parseResultFilter(data(result_)).value_or(ResultFilter::All);
+        f.instrument = parseEnum<InstrumentProfile>(data(instrument_));
         setFilters(f);
     };
     connect(from_, &QDateEdit::dateChanged, this, fromControls);
@@ -203,7 +204,7 @@ ClosedTradesTab::ClosedTradesTab(Actions actions, AppServices& services, QWidget
     auto* saveRow = new QHBoxLayout;
     saveName_ = new ui::TextInput(QStringLiteral("Name this filter..."));
     saveName_->setObjectName(QStringLiteral("saveFilterName"));
-    saveName_->setMaxLength(kMaxFilterNameLength);
+    saveName_->setMaxLength(static_cast<int>(kMaxFilterNameLength));
     saveButton_ = ui::makeButton(QStringLiteral("Save Filter"), QStringLiteral("secondary"));
     saveButton_->setObjectName(QStringLiteral("saveFilter"));
     connect(saveName_, &QLineEdit::textChanged, this, [this] { syncPanel(); });
@@ -494,9 +495,9 @@ void ClosedTradesTab::syncPanel()
     showChoice(setup_, filters_.setup);
     showChoice(tag_, filters_.tag);
     showChoice(rule_, filters_.rule);
-    selectData(violations_, filters_.violations);
-    selectData(result_, filters_.result);
-    selectData(instrument_, filters_.instrument);
+    selectData(violations_, std::string(toString(filters_.violations)));
+    selectData(result_, std::string(toString(filters_.result)));
+    selectData(instrument_, filters_.instrument ? std::string(toString(*filters_.instrument)) : std::string());
     for (QWidget* w : controls) {
         w->blockSignals(false);
     }

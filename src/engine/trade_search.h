@@ -1,8 +1,11 @@
 #pragma once
-// The text the Trade Log search looks through, lower-cased once per trade list: every trade's
-// symbol, instrument, setup, strategy, session, notes, emotional state and mistake tags joined by
-// spaces, one trade after another. A keystroke then scans one block of memory instead of
-// rebuilding each trade's text, which keeps typing instant on 100,000 trades.
+// The Trade Log search: a trade matches when its symbol, instrument, setup, strategy, session,
+// notes, emotional state and mistake tags, joined by spaces and lower-cased, contain the trimmed,
+// lower-cased search text (a match may span two neighbouring fields).
+//
+// The index lower-cases that text once per trade list, one trade after another, so a keystroke
+// scans one block of memory instead of rebuilding each trade's text, which keeps typing instant
+// on 100,000 trades.
 
 #include "model/records.h"
 
@@ -29,5 +32,8 @@ private:
     std::string text_;                // each trade's text followed by a NUL
     std::vector<std::uint32_t> ends_; // offset of each trade's NUL
 };
+
+// One search without keeping the index.
+std::vector<TradePtr> searchTrades(std::span<const TradePtr> trades, std::string_view searchText);
 
 } // namespace qm

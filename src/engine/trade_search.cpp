@@ -1,4 +1,4 @@
-#include "app/trade_search_index.h"
+#include "engine/trade_search.h"
 
 #include "engine/text.h"
 #include "model/enums.h"
@@ -83,6 +83,14 @@ std::vector<TradePtr> TradeSearchIndex::search(std::string_view searchText) cons
         at = begin + ends_[index] + 1;
     }
     return found;
+}
+
+std::vector<TradePtr> searchTrades(std::span<const TradePtr> trades, std::string_view searchText)
+{
+    if (trimmed(searchText).empty()) {
+        return {trades.begin(), trades.end()};
+    }
+    return TradeSearchIndex(trades).search(searchText);
 }
 
 } // namespace qm

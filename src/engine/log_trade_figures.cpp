@@ -1,4 +1,4 @@
-#include "screens/entry/log_trade_figures.h"
+#include "engine/log_trade_figures.h"
 
 #include "engine/format.h"
 #include "engine/risk_protocol.h"
@@ -84,7 +84,7 @@ std::optional<double> typedNumber(const std::string& text)
     return value;
 }
 
-LogTradeFigures computeLogTradeFigures(const LogTradeValues& values, const LogTradeProps& props)
+LogTradeFigures computeLogTradeFigures(const LogTradeValues& values, const TradeFormContext& props)
 {
     LogTradeFigures f;
     const Plan* plan = props.activePlan ? &*props.activePlan : nullptr;
@@ -157,7 +157,7 @@ LogTradeFigures computeLogTradeFigures(const LogTradeValues& values, const LogTr
     c.rrRule = rrRulePasses(m.plannedRR, plan);
     c.riskBudget = riskBudgetPasses(m.maxRiskDollars, m.plannedRisk);
     c.stopsDefined = positive(f.entry) && positive(f.stop) && positive(f.target);
-    c.withinLossLimits = props.safeToTrade != "Stop";
+    c.withinLossLimits = props.safeToTrade != SafeToTrade::Stop;
     c.withinProtocolCap = !riskProtocolRefuses(props.recoveryMode, m.riskPct);
     c.confirmationsComplete = values.confirmations.all();
     c.riskInsideCap = f.riskCap > 0 && m.plannedRisk > 0 ? withinRiskBudget(m.plannedRisk, f.riskCap) : true;
@@ -180,7 +180,7 @@ LogTradeFigures computeLogTradeFigures(const LogTradeValues& values, const LogTr
 }
 
 TradeInput logTradeInput(const LogTradeValues& values, const LogTradeFigures& figures,
-                         const LogTradeProps& props, Instant now)
+                         const TradeFormContext& props, Instant now)
 {
     TradeInput in;
     in.symbol = trimmed(values.symbol);
@@ -361,7 +361,7 @@ void resetAfterLogging(LogTradeValues& values, const std::string& openedAtNow)
     values.setupChecklistTicks.clear();
 }
 
-std::vector<std::string> offeredSetups(const LogTradeValues& values, const LogTradeProps& props)
+std::vector<std::string> offeredSetups(const LogTradeValues& values, const TradeFormContext& props)
 {
     std::vector<std::string> offered;
     if (props.activePlan) {
