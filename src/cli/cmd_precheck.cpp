@@ -63,8 +63,10 @@ PlannedTrade fromFlags(const PrecheckFlags& f)
     LogTradeValues& v = p.values;
     v.symbol = asciiUpper(f.symbol);
     // The flags were checked against these sets, in any letter case.
-    v.instrumentProfile = parseEnum<InstrumentProfile>(asciiUpper(f.profile)).value_or(InstrumentProfile::Futures);
-    v.positionMode = parseEnum<PositionMode>(asciiUpper(f.mode)).value_or(defaultPositionMode(v.instrumentProfile));
+    v.instrumentProfile =
+        parseEnum<InstrumentProfile>(asciiUpper(f.profile)).value_or(InstrumentProfile::Futures);
+    v.positionMode =
+        parseEnum<PositionMode>(asciiUpper(f.mode)).value_or(defaultPositionMode(v.instrumentProfile));
     v.direction = asciiUpper(f.direction) == "SHORT" ? Direction::Short : Direction::Long;
     v.entryPrice = numberText(f.entry);
     v.stopLoss = numberText(f.stop);
@@ -147,8 +149,9 @@ PlannedTrade fromStandardInput()
     dom::parser parser;
     const std::string text = readInput("-");
     if (trimmed(text).empty()) {
-        throw UsageError("give the trade as flags (--entry, --stop, ...) or as build-trade's JSON on standard "
-                         "input");
+        throw UsageError(
+            "give the trade as flags (--entry, --stop, ...) or as build-trade's JSON on standard "
+            "input");
     }
     const dom::object request = parseObject(parser, text, "the precheck request");
     std::optional<TradeInput> input;
@@ -251,9 +254,9 @@ int runPrecheck(const Session& session, const PrecheckFlags& f)
         values.session = f.session;
     }
 
-    const AccountSnapshot snapshot =
-        snapshotAccount(journal, journal.activeAccountId, now,
-                        values.session.empty() ? std::nullopt : std::optional<std::string_view>(values.session));
+    const AccountSnapshot snapshot = snapshotAccount(
+        journal, journal.activeAccountId, now,
+        values.session.empty() ? std::nullopt : std::optional<std::string_view>(values.session));
     TradeFormContext context;
     if (const Plan* plan = activePlan(journal)) {
         context.activePlan = *plan;
@@ -307,7 +310,8 @@ void addPrecheckCommand(CLI::App& app, Session& session)
     auto flags = std::make_shared<PrecheckFlags>();
     sub->add_option("--symbol", flags->symbol, "Symbol, e.g. NQ, EURUSD, AAPL");
     sub->add_option("--profile", flags->profile, "Instrument type")
-        ->check(CLI::IsMember({"STOCK", "OPTION", "FUTURES", "FOREX", "METAL", "CRYPTO", "CFD"}, CLI::ignore_case))
+        ->check(CLI::IsMember({"STOCK", "OPTION", "FUTURES", "FOREX", "METAL", "CRYPTO", "CFD"},
+                              CLI::ignore_case))
         ->capture_default_str();
     sub->add_option("--mode", flags->mode, "Unit of the size (default: the instrument type's own)")
         ->check(CLI::IsMember({"USD", "LOT", "CONTRACT", "UNIT"}, CLI::ignore_case));
@@ -321,7 +325,8 @@ void addPrecheckCommand(CLI::App& app, Session& session)
     sub->add_option("--leverage", flags->leverage, "Leverage, 1 to 200 (default 1)");
     sub->add_option("--fees", flags->fees, "Fees / commission as typed on the form");
     sub->add_option("--notes", flags->notes, "Reason for the trade / notes");
-    sub->add_option("--setup", flags->setups, "A setup of the trade; repeat for more, the first is the primary");
+    sub->add_option("--setup", flags->setups,
+                    "A setup of the trade; repeat for more, the first is the primary");
     sub->add_flag("--plan-broken", flags->planBroken, "The trade does not follow the trading plan");
     sub->add_flag("--confirmed", flags->confirmed, "All four pre-trade confirmations are ticked");
     sub->add_option("--session", flags->session,
@@ -329,13 +334,15 @@ void addPrecheckCommand(CLI::App& app, Session& session)
         ->option_text("CODE");
     sub->add_flag("--recovery-mode", flags->recoveryMode,
                   "Judge as if recovery mode were on (0.5% cap); it lives only in the open application");
-    sub->add_flag("--exit-code", flags->exitCode, "Exit with 3 when the form would ask, 4 when it would refuse");
+    sub->add_flag("--exit-code", flags->exitCode,
+                  "Exit with 3 when the form would ask, 4 when it would refuse");
     addJournalOption(*sub, session);
     addNowOption(*sub, session);
     addZoneOption(*sub, session);
     addCompactOption(*sub, session);
     sub->footer(
-        "The trade comes as flags (like size's) or, without --entry, as build-trade's JSON on standard input: "
+        "The trade comes as flags (like size's) or, without --entry, as build-trade's JSON on standard "
+        "input: "
         "{\"input\": {trade fields}} with symbol, instrumentProfile, positionMode, direction, entryPrice, "
         "stopLoss, takeProfit, positionInput, leverage, fees, notes, followedPlan, setup/setups, session, "
         "checklist, option fields. The journal's active account, plan, settings and behaviour guard judge it "

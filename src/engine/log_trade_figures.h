@@ -6,9 +6,9 @@
 
 #include "engine/account_status.h"
 #include "engine/instruments.h"
+#include "engine/log_trade_values.h"
 #include "engine/risk_protocol.h"
 #include "engine/rule_checks.h"
-#include "engine/log_trade_values.h"
 #include "engine/trade_input.h"
 #include "engine/trade_math.h"
 

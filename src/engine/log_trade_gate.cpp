@@ -75,8 +75,8 @@ std::optional<GateDialog> behaviorGuard(const BehaviorGuardResult& guard)
         if (guard.reviewRequired) {
             message += " Complete your review to continue.";
         }
-        GateDialog d =
-            refuse(GateStep::BehaviorGuard, "Behavior Guard active", std::move(message), GateTone::Warning, false);
+        GateDialog d = refuse(GateStep::BehaviorGuard, "Behavior Guard active", std::move(message),
+                              GateTone::Warning, false);
         d.openReviewPrompt = guard.reviewRequired;
         return d;
     }
@@ -106,7 +106,8 @@ std::optional<GateDialog> completeness(const GateInput& in)
     check(notAboveZero(f.stop), "Stop loss / risk level is required.");
     check(notAboveZero(f.target), "Target / take profit is required.");
     check(notAboveZero(f.size), "Position size is required.");
-    check(!(in.context.currentBalance > 0), "Set your account balance in My Account > Initial Account Setup.");
+    check(!(in.context.currentBalance > 0),
+          "Set your account balance in My Account > Initial Account Setup.");
     check(notAboveZero(f.leverage), "Leverage must be at least 1.");
     check(in.instrumentProfileMissing, "Instrument type is required.");
     check(in.positionModeMissing, "Position mode is required.");
@@ -115,8 +116,8 @@ std::optional<GateDialog> completeness(const GateInput& in)
         return std::nullopt;
     }
     return refuse(GateStep::Completeness, "Trade math incomplete",
-                  "Complete Trade Math before logging this trade.\n\n" + joinLines(problems), GateTone::Warning,
-                  true);
+                  "Complete Trade Math before logging this trade.\n\n" + joinLines(problems),
+                  GateTone::Warning, true);
 }
 
 bool validOptionNumber(const std::string& text)
@@ -138,9 +139,10 @@ GateStep nextGateStep(GateStep step)
 std::string_view toString(GateStep step)
 {
     static constexpr std::array<std::string_view, 14> kNames{
-        "behaviorGuard",  "completeness", "hardStop",           "dailyBuffer",   "riskProtocol",
-        "maxRiskBlock",   "minimumRRBlock", "ruleFlag",         "noteAfterViolation", "planBreakNote",
-        "checklist",      "fees",         "optionDetails",      "submit"};
+        "behaviorGuard",      "completeness",  "hardStop",       "dailyBuffer",
+        "riskProtocol",       "maxRiskBlock",  "minimumRRBlock", "ruleFlag",
+        "noteAfterViolation", "planBreakNote", "checklist",      "fees",
+        "optionDetails",      "submit"};
     return kNames[static_cast<std::size_t>(step)];
 }
 
@@ -188,19 +190,21 @@ std::optional<GateDialog> judgeGateStep(GateStep step, const GateInput& in)
         }
         break;
     case GateStep::DailyBuffer:
-        if (settings.dailyLossEnforcement == Enforcement::Block && in.context.safeToTrade == SafeToTrade::Caution) {
-            return refuse(step, "Daily loss buffer critical",
-                          "Your daily loss buffer is critically low. New trades are blocked until your next "
-                          "daily reset.\n\nSwitch Daily Loss Limit to Warn in Settings to allow trading with a "
-                          "caution instead.",
-                          GateTone::Destructive, true);
+        if (settings.dailyLossEnforcement == Enforcement::Block &&
+            in.context.safeToTrade == SafeToTrade::Caution) {
+            return refuse(
+                step, "Daily loss buffer critical",
+                "Your daily loss buffer is critically low. New trades are blocked until your next "
+                "daily reset.\n\nSwitch Daily Loss Limit to Warn in Settings to allow trading with a "
+                "caution instead.",
+                GateTone::Destructive, true);
         }
         break;
     case GateStep::RiskProtocol:
         if (riskProtocolRefuses(protocol, f.math.riskPct)) {
             return refuse(step, "Risk Protocol active",
-                          "This trade risks " + toFixed(*f.math.riskPct, 2) + "% of account. Current cap is " +
-                              jsNumber(protocol.maxRiskPct) + "%.",
+                          "This trade risks " + toFixed(*f.math.riskPct, 2) +
+                              "% of account. Current cap is " + jsNumber(protocol.maxRiskPct) + "%.",
                           GateTone::Destructive, true);
         }
         break;
@@ -231,14 +235,16 @@ std::optional<GateDialog> judgeGateStep(GateStep step, const GateInput& in)
         break;
     case GateStep::NoteAfterViolation:
         if (settings.requireNoteAfterViolation && violation && blank(in.values.notes)) {
-            return refuse(step, "Review required", "Add notes explaining the rule issue before saving this trade.",
-                          GateTone::Warning, true);
+            return refuse(step, "Review required",
+                          "Add notes explaining the rule issue before saving this trade.", GateTone::Warning,
+                          true);
         }
         break;
     case GateStep::PlanBreakNote:
         if (settings.requirePlanBreakReview && !in.values.followedPlan && blank(in.values.notes)) {
-            return refuse(step, "Review required", "Add a note explaining why this trade did not follow your plan.",
-                          GateTone::Warning, true);
+            return refuse(step, "Review required",
+                          "Add a note explaining why this trade did not follow your plan.", GateTone::Warning,
+                          true);
         }
         break;
     case GateStep::Checklist:
@@ -298,7 +304,8 @@ std::optional<FieldProblem> firstFieldProblem(const LogTradeValues& v)
     static constexpr std::string_view kNumber = "Please enter a number.";
     static constexpr std::string_view kNotNegative = "Value must be greater than or equal to 0.";
     std::optional<FieldProblem> problem;
-    const auto check = [&problem](bool failed, FormField field, std::string_view label, std::string_view message) {
+    const auto check = [&problem](bool failed, FormField field, std::string_view label,
+                                  std::string_view message) {
         if (!problem && failed) {
             problem = FieldProblem{field, std::string(label), std::string(message)};
         }
@@ -316,8 +323,10 @@ std::optional<FieldProblem> firstFieldProblem(const LogTradeValues& v)
     check(unreadable(v.positionInput), FormField::PositionSize, "Position Size", kNumber);
     const std::optional<double> leverage = typedNumber(v.leverage);
     check(unreadable(v.leverage), FormField::Leverage, "Leverage", kNumber);
-    check(leverage && *leverage < 1, FormField::Leverage, "Leverage", "Value must be greater than or equal to 1.");
-    check(leverage && *leverage > 200, FormField::Leverage, "Leverage", "Value must be less than or equal to 200.");
+    check(leverage && *leverage < 1, FormField::Leverage, "Leverage",
+          "Value must be greater than or equal to 1.");
+    check(leverage && *leverage > 200, FormField::Leverage, "Leverage",
+          "Value must be less than or equal to 200.");
     check(negative(v.fees), FormField::Fees, "Fees / Commission (USD)", kNotNegative);
     if (v.instrumentProfile == InstrumentProfile::Option) {
         check(negative(v.optionStrike), FormField::OptionStrike, "Strike", kNotNegative);

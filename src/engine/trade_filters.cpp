@@ -20,7 +20,11 @@ char32_t decode(std::string_view text, std::size_t& at)
 {
     const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(text[i]); };
     const unsigned char lead = byte(at);
-    int length = lead < 0x80 ? 1 : (lead >> 5) == 0x6 ? 2 : (lead >> 4) == 0xE ? 3 : (lead >> 3) == 0x1E ? 4 : 0;
+    int length = lead < 0x80           ? 1
+                 : (lead >> 5) == 0x6  ? 2
+                 : (lead >> 4) == 0xE  ? 3
+                 : (lead >> 3) == 0x1E ? 4
+                                       : 0;
     if (length <= 1 || at + static_cast<std::size_t>(length) > text.size()) {
         ++at;
         return lead;
@@ -172,7 +176,8 @@ std::string_view toString(FitFilter value)
 
 std::optional<RuleStatusFilter> parseRuleStatusFilter(std::string_view text)
 {
-    for (RuleStatusFilter v : {RuleStatusFilter::Any, RuleStatusFilter::Violations, RuleStatusFilter::Clean}) {
+    for (RuleStatusFilter v :
+         {RuleStatusFilter::Any, RuleStatusFilter::Violations, RuleStatusFilter::Clean}) {
         if (text == toString(v)) {
             return v;
         }

@@ -17,8 +17,13 @@ const std::string kEvening = "2026-03-10T18:00:00Z";
 
 std::vector<std::string> stockTrade(const std::string& size)
 {
-    return {"precheck", "--journal", fixture("journal_bare.json"), "--now", kEvening, "--symbol", "abc",
-            "--profile", "STOCK", "--mode", "UNIT", "--entry", "10", "--stop", "9", "--target", "13", "--size", size};
+    return {"precheck", "--journal", fixture("journal_bare.json"),
+            "--now",    kEvening,    "--symbol",
+            "abc",      "--profile", "STOCK",
+            "--mode",   "UNIT",      "--entry",
+            "10",       "--stop",    "9",
+            "--target", "13",        "--size",
+            size};
 }
 
 std::vector<std::string> with(std::vector<std::string> args, std::initializer_list<std::string> more)
@@ -77,8 +82,14 @@ INSTANTIATE_TEST_SUITE_P(
                      "Rule violation detected",
                      "confirm",
                      "warning"},
-        PrecheckCase{"WithoutExitCodeAQuestionStillExitsWithZero", stockTrade("150"), 0, "asks", {"ruleFlag"},
-                     "Rule violation detected", "confirm", "warning"},
+        PrecheckCase{"WithoutExitCodeAQuestionStillExitsWithZero",
+                     stockTrade("150"),
+                     0,
+                     "asks",
+                     {"ruleFlag"},
+                     "Rule violation detected",
+                     "confirm",
+                     "warning"},
         PrecheckCase{"TheSessionCapBlocks",
                      with(stockTrade("50"), {"--session", "NEW_YORK_AM", "--exit-code"}),
                      4,
@@ -135,9 +146,9 @@ TEST(Precheck, WritesEveryDialogsTextsAndTheTradesFigures)
 TEST(Precheck, WithoutASizeTheSuggestedOneIsJudged)
 {
     CliRunner cli;
-    const RunResult r = cli.run({"precheck", "--journal", fixture("journal_bare.json"), "--now", kEvening,
-                                 "--symbol", "ABC", "--profile", "STOCK", "--mode", "UNIT", "--entry", "10",
-                                 "--stop", "9", "--target", "13"});
+    const RunResult r =
+        cli.run({"precheck", "--journal", fixture("journal_bare.json"), "--now", kEvening, "--symbol", "ABC",
+                 "--profile", "STOCK", "--mode", "UNIT", "--entry", "10", "--stop", "9", "--target", "13"});
     ASSERT_EQ(r.exitCode, 0) << r.err;
     simdjson::dom::parser parser;
     const element doc = parseJson(parser, r.out);
@@ -149,8 +160,8 @@ TEST(Precheck, WithoutASizeTheSuggestedOneIsJudged)
 TEST(Precheck, ReadsBuildTradesJsonOnStandardInput)
 {
     CliRunner cli;
-    const std::vector<std::string> args = {"precheck", "--journal", fixture("journal_bare.json"), "--now",
-                                           kEvening, "--exit-code"};
+    const std::vector<std::string> args = {"precheck", "--journal", fixture("journal_bare.json"),
+                                           "--now",    kEvening,    "--exit-code"};
     const RunResult clear =
         cli.run(args, R"({"input": {"symbol": "abc", "instrumentProfile": "STOCK", "positionMode": "UNIT",
                           "entryPrice": "10", "stopLoss": 9, "takeProfit": 13, "positionInput": 50,
@@ -159,7 +170,8 @@ TEST(Precheck, ReadsBuildTradesJsonOnStandardInput)
     EXPECT_NE(clear.err.find("now"), std::string::npos); // told that the request's own time is ignored
 
     const RunResult noType = cli.run(
-        args, R"({"input": {"symbol": "ABC", "entryPrice": 10, "stopLoss": 9, "takeProfit": 13, "positionInput": 50}})");
+        args,
+        R"({"input": {"symbol": "ABC", "entryPrice": 10, "stopLoss": 9, "takeProfit": 13, "positionInput": 50}})");
     ASSERT_EQ(noType.exitCode, 4) << noType.err;
     simdjson::dom::parser parser;
     const element doc = parseJson(parser, noType.out);
@@ -181,9 +193,9 @@ TEST(Precheck, WhatCannotBeJudged)
     CliRunner cli;
     const std::vector<std::string> base = {"precheck", "--journal", fixture("journal_bare.json"), "--now",
                                            kEvening};
-    EXPECT_EQ(cli.run(base, "").exitCode, 2);         // no trade at all
+    EXPECT_EQ(cli.run(base, "").exitCode, 2);               // no trade at all
     EXPECT_EQ(cli.run(base, "{\"symbol\": 1").exitCode, 1); // broken JSON
-    EXPECT_EQ(cli.run(base, "{}").exitCode, 1);        // no "input"
+    EXPECT_EQ(cli.run(base, "{}").exitCode, 1);             // no "input"
     const RunResult leverage = cli.run(with(stockTrade("50"), {"--leverage", "500"}));
     EXPECT_EQ(leverage.exitCode, 1);
     EXPECT_NE(leverage.err.find("Leverage: Value must be less than or equal to 200."), std::string::npos);

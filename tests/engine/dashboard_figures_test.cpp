@@ -118,7 +118,7 @@ TEST(NeedsAttention, ATradeBreakingSetupAndSessionCountsOnceInThePlanDeviationGr
         t.ruleChecks = {failed("Allowed Setup"), failed("Allowed Session")};
     });
     const std::vector<TradePtr> trades{trade};
-    const auto list = needsAttention(trades, "Safe", *parseIso(at(20)), {});
+    const auto list = needsAttention(trades, SafeToTrade::Safe, *parseIso(at(20)), {});
     ASSERT_EQ(list.items.size(), 1u);
     EXPECT_EQ(list.items[0].title, "Trading Plan Deviation");
     EXPECT_EQ(list.items[0].description, "1 trade outside A-grade setup rules");
@@ -135,7 +135,7 @@ TEST(NeedsAttention, SeverityOrdersBeforeTimeAndSignalsKeepTheirOrder)
     const auto newest = edited(withR(-1, at(6)), [](Trade& t) { t.ruleChecks = {failed("Minimum R:R")}; });
     const auto open = edited(test::openTrade(at(7)), [](Trade& t) { t.notes = "x"; });
     const std::vector<TradePtr> trades{open, newest, newer, older};
-    const auto list = needsAttention(trades, "Caution", *parseIso(at(20)), {});
+    const auto list = needsAttention(trades, SafeToTrade::Caution, *parseIso(at(20)), {});
     std::vector<std::string> titles;
     for (const auto& item : list.items) {
         titles.push_back(item.title);
@@ -149,7 +149,7 @@ TEST(NeedsAttention, SeverityOrdersBeforeTimeAndSignalsKeepTheirOrder)
 
     // Opening both R:R violations removes the group; the total still counts them.
     OpenedViolations opened{violationKey(*newer, 0), violationKey(*newest, 0)};
-    const auto after = needsAttention(trades, "Safe", *parseIso(at(20)), opened);
+    const auto after = needsAttention(trades, SafeToTrade::Safe, *parseIso(at(20)), opened);
     EXPECT_EQ(after.warning, 0);
     EXPECT_EQ(after.totalViolations, 3);
     EXPECT_EQ(violationRows(trades, opened).size(), 1u);
@@ -316,7 +316,7 @@ TEST(DashboardSnapshot, MatchesTheFiguresComputedOneByOne)
         EXPECT_EQ(snap.op.recentBreaches, op.recentBreaches);
         EXPECT_EQ(snap.op.topViolatedRule, op.topViolatedRule);
         EXPECT_EQ(snap.op.triggeredBy, op.triggeredBy);
-        const auto attention = needsAttention(trades, "Caution", now, opened);
+        const auto attention = needsAttention(trades, SafeToTrade::Caution, now, opened);
         ASSERT_EQ(snap.attention.items.size(), attention.items.size());
         for (std::size_t i = 0; i < attention.items.size(); ++i) {
             EXPECT_EQ(snap.attention.items[i].key, attention.items[i].key);

@@ -107,8 +107,8 @@ TEST(LogTradeFigures, OlderPlanRecordsNameTheirLossPercentagesOtherwise)
 {
     TradeFormContext c = account(10000);
     c.activePlan->maxDailyLossPct = 0;
-    c.activePlan->kept.extras = {{"maxDailyDrawdownPct", "\"0.4\""}, {"dailyLossLimitPct", "2"},
-                                 {"maxTotalLossPct", "0.8"}};
+    c.activePlan->kept.extras = {
+        {"maxDailyDrawdownPct", "\"0.4\""}, {"dailyLossLimitPct", "2"}, {"maxTotalLossPct", "0.8"}};
     const LogTradeFigures f = computeLogTradeFigures(stock("90"), c);
     EXPECT_EQ(f.dailyLossPct, 2); // the first name present in the order looked up
     EXPECT_EQ(f.dailyLossCap, 200);

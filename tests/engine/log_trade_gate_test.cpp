@@ -84,9 +84,11 @@ TEST_P(GateTable, StopsAtTheFirstRefusalWithItsOwnDialog)
     EXPECT_EQ(last.tone, c.tone);
     EXPECT_EQ(last.reopenCalculator, c.reopen);
     EXPECT_EQ(run.stoppedAt, c.verdict == GateVerdict::Refused ? last.step : GateStep::Submit);
-    for (const GateDialog& d : run.dialogs) {
-        EXPECT_EQ(d.kind == GateDialogKind::Confirm, d.step == GateStep::RuleFlag || d.step == GateStep::BehaviorGuard)
-            << toString(d.step);
+    // Only the refusal that ends a run is an alert; everything before it was a question.
+    for (std::size_t i = 0; i < run.dialogs.size(); ++i) {
+        const bool refusal = c.verdict == GateVerdict::Refused && i + 1 == run.dialogs.size();
+        EXPECT_EQ(run.dialogs[i].kind, refusal ? GateDialogKind::Alert : GateDialogKind::Confirm)
+            << toString(run.dialogs[i].step);
     }
 }
 
@@ -109,19 +111,20 @@ INSTANTIATE_TEST_SUITE_P(
                  "Cooling down.\nDaily cap reached.\n\nBased on your Active Discipline settings.",
                  GateTone::Warning,
                  false},
-        GateCase{"BlockingGuardWantsAReview",
-                 [](Fixture& f) {
-                     f.guard.status = GuardStatus::Block;
-                     f.guard.reasons = {reason("block", "Review your large loss.")};
-                     f.guard.reviewRequired = true;
-                 },
-                 GateVerdict::Refused,
-                 {GateStep::BehaviorGuard},
-                 "Behavior Guard active",
-                 "Review your large loss.\n\nBased on your Active Discipline settings. Complete your review to "
-                 "continue.",
-                 GateTone::Warning,
-                 false},
+        GateCase{
+            "BlockingGuardWantsAReview",
+            [](Fixture& f) {
+                f.guard.status = GuardStatus::Block;
+                f.guard.reasons = {reason("block", "Review your large loss.")};
+                f.guard.reviewRequired = true;
+            },
+            GateVerdict::Refused,
+            {GateStep::BehaviorGuard},
+            "Behavior Guard active",
+            "Review your large loss.\n\nBased on your Active Discipline settings. Complete your review to "
+            "continue.",
+            GateTone::Warning,
+            false},
         GateCase{"WarningGuardAsksFirst",
                  [](Fixture& f) {
                      f.guard.status = GuardStatus::Warn;
@@ -133,26 +136,28 @@ INSTANTIATE_TEST_SUITE_P(
                  "One.\nTwo.\n\nBased on your Active Discipline settings. Log this trade anyway?",
                  GateTone::Warning,
                  false},
-        GateCase{"EmptyFormListsEveryProblemInOrder",
-                 [](Fixture& f) {
-                     f.values = LogTradeValues{};
-                     f.values.leverage.clear();
-                     f.context.currentBalance = 0;
-                 },
-                 GateVerdict::Refused,
-                 {GateStep::Completeness},
-                 "Trade math incomplete",
-                 "Complete Trade Math before logging this trade.\n\nSymbol / ticker is required.\nEntry price is "
-                 "required.\nStop loss / risk level is required.\nTarget / take profit is required.\nPosition "
-                 "size is required.\nSet your account balance in My Account > Initial Account Setup.\nLeverage "
-                 "must be at least 1.\nRisk/reward math is incomplete. Check entry, stop, target, and size."},
-        GateCase{"AStopOnTheWinningSideLeavesTheMathIncomplete",
-                 [](Fixture& f) { f.values.stopLoss = "11"; },
-                 GateVerdict::Refused,
-                 {GateStep::Completeness},
-                 "Trade math incomplete",
-                 "Complete Trade Math before logging this trade.\n\nRisk/reward math is incomplete. Check entry, "
-                 "stop, target, and size."},
+        GateCase{
+            "EmptyFormListsEveryProblemInOrder",
+            [](Fixture& f) {
+                f.values = LogTradeValues{};
+                f.values.leverage.clear();
+                f.context.currentBalance = 0;
+            },
+            GateVerdict::Refused,
+            {GateStep::Completeness},
+            "Trade math incomplete",
+            "Complete Trade Math before logging this trade.\n\nSymbol / ticker is required.\nEntry price is "
+            "required.\nStop loss / risk level is required.\nTarget / take profit is required.\nPosition "
+            "size is required.\nSet your account balance in My Account > Initial Account Setup.\nLeverage "
+            "must be at least 1.\nRisk/reward math is incomplete. Check entry, stop, target, and size."},
+        GateCase{
+            "AStopOnTheWinningSideLeavesTheMathIncomplete",
+            [](Fixture& f) { f.values.stopLoss = "11"; },
+            GateVerdict::Refused,
+            {GateStep::Completeness},
+            "Trade math incomplete",
+            "Complete Trade Math before logging this trade.\n\nRisk/reward math is incomplete. Check entry, "
+            "stop, target, and size."},
         GateCase{"ATradeFromElsewhereMayLackTypeAndMode",
                  [](Fixture& f) {
                      f.instrumentMissing = true;
@@ -161,29 +166,36 @@ INSTANTIATE_TEST_SUITE_P(
                  GateVerdict::Refused,
                  {GateStep::Completeness},
                  "Trade math incomplete",
-                 "Complete Trade Math before logging this trade.\n\nInstrument type is required.\nPosition mode is "
+                 "Complete Trade Math before logging this trade.\n\nInstrument type is required.\nPosition "
+                 "mode is "
                  "required."},
-        GateCase{"StopStatusRefusesWithEveryEnforcementAtWarn",
-                 [](Fixture& f) { f.context.safeToTrade = SafeToTrade::Stop; },
-                 GateVerdict::Refused,
-                 {GateStep::HardStop},
-                 "Daily loss limit reached",
-                 "Trading is paused. Daily or total loss limit reached.\n\nThis resets automatically at your next "
-                 "daily reset.",
-                 GateTone::Destructive},
+        GateCase{
+            "StopStatusRefusesWithEveryEnforcementAtWarn",
+            [](Fixture& f) { f.context.safeToTrade = SafeToTrade::Stop; },
+            GateVerdict::Refused,
+            {GateStep::HardStop},
+            "Daily loss limit reached",
+            "Trading is paused. Daily or total loss limit reached.\n\nThis resets automatically at your next "
+            "daily reset.",
+            GateTone::Destructive},
         GateCase{"CautionWithDailyLossAtWarnGoesOn",
-                 [](Fixture& f) { f.context.safeToTrade = SafeToTrade::Caution; }, GateVerdict::Clear, {}, "", ""},
-        GateCase{"CautionWithDailyLossAtBlockRefuses",
-                 [](Fixture& f) {
-                     f.context.safeToTrade = SafeToTrade::Caution;
-                     f.context.settings.dailyLossEnforcement = Enforcement::Block;
-                 },
-                 GateVerdict::Refused,
-                 {GateStep::DailyBuffer},
-                 "Daily loss buffer critical",
-                 "Your daily loss buffer is critically low. New trades are blocked until your next daily "
-                 "reset.\n\nSwitch Daily Loss Limit to Warn in Settings to allow trading with a caution instead.",
-                 GateTone::Destructive},
+                 [](Fixture& f) { f.context.safeToTrade = SafeToTrade::Caution; },
+                 GateVerdict::Clear,
+                 {},
+                 "",
+                 ""},
+        GateCase{
+            "CautionWithDailyLossAtBlockRefuses",
+            [](Fixture& f) {
+                f.context.safeToTrade = SafeToTrade::Caution;
+                f.context.settings.dailyLossEnforcement = Enforcement::Block;
+            },
+            GateVerdict::Refused,
+            {GateStep::DailyBuffer},
+            "Daily loss buffer critical",
+            "Your daily loss buffer is critically low. New trades are blocked until your next daily "
+            "reset.\n\nSwitch Daily Loss Limit to Warn in Settings to allow trading with a caution instead.",
+            GateTone::Destructive},
         GateCase{"TheProtocolCapsRiskAtItsOwnPercentage",
                  [](Fixture& f) {
                      f.context.recoveryMode = activateRiskProtocol(Instant{});
@@ -204,7 +216,8 @@ INSTANTIATE_TEST_SUITE_P(
                  GateVerdict::Asks,
                  {GateStep::RuleFlag},
                  "Rule violation detected",
-                 "This trade currently breaks at least one risk rule.\n\nYou can still log it for accuracy, but it "
+                 "This trade currently breaks at least one risk rule.\n\nYou can still log it for accuracy, "
+                 "but it "
                  "will be treated as a rule flag. Continue?"},
         GateCase{"MaxRiskBlockRefusesAFractionOfACentAbove",
                  [](Fixture& f) {
@@ -221,7 +234,10 @@ INSTANTIATE_TEST_SUITE_P(
                      f.context.settings.maxRiskEnforcement = Enforcement::Block;
                      f.values.positionInput = "100.004";
                  },
-                 GateVerdict::Clear, {}, "", ""},
+                 GateVerdict::Clear,
+                 {},
+                 "",
+                 ""},
         GateCase{"MinimumRRBlock",
                  [](Fixture& f) {
                      f.context.settings.minRREnforcement = Enforcement::Block;
@@ -237,7 +253,8 @@ INSTANTIATE_TEST_SUITE_P(
                  GateVerdict::Asks,
                  {GateStep::RuleFlag},
                  "Rule violation detected",
-                 "This trade currently breaks at least one risk rule.\n\nYou can still log it for accuracy, but it "
+                 "This trade currently breaks at least one risk rule.\n\nYou can still log it for accuracy, "
+                 "but it "
                  "will be treated as a rule flag. Continue?"},
         GateCase{"AViolationWithoutANoteIsRefusedAfterTheQuestion",
                  [](Fixture& f) {
@@ -258,7 +275,8 @@ INSTANTIATE_TEST_SUITE_P(
                  GateVerdict::Asks,
                  {GateStep::RuleFlag},
                  "Rule violation detected",
-                 "This trade currently breaks at least one risk rule.\n\nYou can still log it for accuracy, but it "
+                 "This trade currently breaks at least one risk rule.\n\nYou can still log it for accuracy, "
+                 "but it "
                  "will be treated as a rule flag. Continue?"},
         GateCase{"APlanBreakNeedsANote",
                  [](Fixture& f) {
@@ -283,7 +301,10 @@ INSTANTIATE_TEST_SUITE_P(
                      f.context.settings.requireChecklistBeforeSave = true;
                      f.values.confirmations = {true, true, true, true};
                  },
-                 GateVerdict::Clear, {}, "", ""},
+                 GateVerdict::Clear,
+                 {},
+                 "",
+                 ""},
         GateCase{"UnreadableFeesKeepTheCalculatorAsItIs",
                  [](Fixture& f) { f.values.fees = "4,50"; },
                  GateVerdict::Refused,
@@ -313,9 +334,16 @@ INSTANTIATE_TEST_SUITE_P(
                      f.values.positionInput = "0.5";
                      f.values.optionPremium = "1.25";
                  },
-                 GateVerdict::Clear, {}, "", ""},
+                 GateVerdict::Clear,
+                 {},
+                 "",
+                 ""},
         GateCase{"StrikeIsOnlyAnOptionsField",
-                 [](Fixture& f) { f.values.optionStrike = "0"; }, GateVerdict::Clear, {}, "", ""}),
+                 [](Fixture& f) { f.values.optionStrike = "0"; },
+                 GateVerdict::Clear,
+                 {},
+                 "",
+                 ""}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(LogTradeGate, QuestionsCarryTheirButtonsAndTheRestOfTheRunGoesOn)
@@ -334,6 +362,16 @@ TEST(LogTradeGate, QuestionsCarryTheirButtonsAndTheRestOfTheRunGoesOn)
     EXPECT_TRUE(run.dialogs[1].reopenCalculator);
     EXPECT_EQ(run.verdict, GateVerdict::Asks);
     EXPECT_EQ(run.stoppedAt, GateStep::Submit);
+}
+
+TEST(LogTradeGate, OnlyAReviewDemandOpensTheReviewPrompt)
+{
+    Fixture f;
+    f.guard.status = GuardStatus::Block;
+    f.guard.reasons = {reason("block", "Cooling down.")};
+    EXPECT_FALSE(f.run().dialogs.at(0).openReviewPrompt);
+    f.guard.reviewRequired = true;
+    EXPECT_TRUE(f.run().dialogs.at(0).openReviewPrompt);
 }
 
 TEST(LogTradeGate, OneStepAtATimeAsTheFormAsks)
@@ -421,12 +459,13 @@ INSTANTIATE_TEST_SUITE_P(
         FieldCase{"NegativeFees", [](LogTradeValues& v) { v.fees = "-1"; },
                   FieldProblem{FormField::Fees, "Fees / Commission (USD)",
                                "Value must be greater than or equal to 0."}},
-        FieldCase{"NegativePremiumOfAnOption",
-                  [](LogTradeValues& v) {
-                      v.instrumentProfile = InstrumentProfile::Option;
-                      v.optionPremium = "-2";
-                  },
-                  FieldProblem{FormField::OptionPremium, "Premium", "Value must be greater than or equal to 0."}},
+        FieldCase{
+            "NegativePremiumOfAnOption",
+            [](LogTradeValues& v) {
+                v.instrumentProfile = InstrumentProfile::Option;
+                v.optionPremium = "-2";
+            },
+            FieldProblem{FormField::OptionPremium, "Premium", "Value must be greater than or equal to 0."}},
         FieldCase{"OptionNumbersOfAStockAreIgnored", [](LogTradeValues& v) { v.optionPremium = "-2"; },
                   std::nullopt}),
     [](const auto& info) { return std::string(info.param.name); });

@@ -119,7 +119,8 @@ INSTANTIATE_TEST_SUITE_P(
         // Open trades have no P&L, which counts as 0: neither a win nor a loss.
         NarrowCase{"WinHidesOpenTrades", [](TradeLogFilters& f) { f.result = ResultFilter::Win; }, "A"},
         NarrowCase{"Loss", [](TradeLogFilters& f) { f.result = ResultFilter::Loss; }, "BD"},
-        NarrowCase{"RuleBreaking", [](TradeLogFilters& f) { f.violations = RuleStatusFilter::Violations; }, "B"},
+        NarrowCase{"RuleBreaking", [](TradeLogFilters& f) { f.violations = RuleStatusFilter::Violations; },
+                   "B"},
         NarrowCase{"Clean", [](TradeLogFilters& f) { f.violations = RuleStatusFilter::Clean; }, "ACD"},
         NarrowCase{"Rule", [](TradeLogFilters& f) { f.rule = "Max Risk Per Trade"; }, "B"},
         // A rule that never counts as a violation is never a match.
@@ -180,7 +181,8 @@ TEST(TradeFilters, SavingReplacesTheSameNameInAnyCaseAndKeepsTwelve)
     EXPECT_EQ(saved.size(), 12u);
     EXPECT_EQ(saved.back().name, "filter 3");
     EXPECT_TRUE(saved.back().id.starts_with("filter_"));
-    EXPECT_TRUE(std::none_of(saved.begin(), saved.end(), [](const SavedFilter& s) { return s.name == "Filter 3"; }));
+    EXPECT_TRUE(
+        std::none_of(saved.begin(), saved.end(), [](const SavedFilter& s) { return s.name == "Filter 3"; }));
     EXPECT_TRUE(saveFilter(saved, "Thirteenth", losses));
     EXPECT_EQ(saved.size(), 12u);
     EXPECT_EQ(saved.front().name, "Filter 1"); // the oldest went
@@ -188,7 +190,8 @@ TEST(TradeFilters, SavingReplacesTheSameNameInAnyCaseAndKeepsTwelve)
     // Letters beyond ASCII compare without case as well.
     EXPECT_TRUE(saveFilter(saved, "ÉTÉ ΣΟΦΙΑ Ёлка", losses));
     EXPECT_TRUE(saveFilter(saved, "été σοφια ёлка", losses));
-    EXPECT_EQ(std::count_if(saved.begin(), saved.end(), [](const SavedFilter& s) { return s.name.starts_with("\xC3"); }),
+    EXPECT_EQ(std::count_if(saved.begin(), saved.end(),
+                            [](const SavedFilter& s) { return s.name.starts_with("\xC3"); }),
               1);
 }
 
@@ -246,7 +249,8 @@ TEST(TradeFilters, ThePanelsChoicesAreDistinctAndSortedByCharacterCode)
 
 TEST(TradeFilters, StoredWordsReadBackAndNothingElseDoes)
 {
-    for (RuleStatusFilter v : {RuleStatusFilter::Any, RuleStatusFilter::Violations, RuleStatusFilter::Clean}) {
+    for (RuleStatusFilter v :
+         {RuleStatusFilter::Any, RuleStatusFilter::Violations, RuleStatusFilter::Clean}) {
         EXPECT_EQ(parseRuleStatusFilter(toString(v)), v);
     }
     for (ResultFilter v : {ResultFilter::All, ResultFilter::Win, ResultFilter::Loss}) {
@@ -287,17 +291,17 @@ TEST_P(SearchTable, TheJoinedLowerCasedTextContainsTheSearch)
     EXPECT_EQ(ids(TradeSearchIndex(trades).search(GetParam().text)), expected);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    TradeSearch, SearchTable,
-    ::testing::Values(SearchCase{"", "123"}, SearchCase{"   ", "123"}, SearchCase{"  nq ", "1"},
-                      SearchCase{"ENTRY", "12"},        // notes and a mistake tag
-                      SearchCase{"forex", "3"},         // the instrument
-                      SearchCase{"fade", "3"},          // the strategy
-                      SearchCase{"london", "1"},        // the session
-                      SearchCase{"calm", "2"},          // the emotional state
-                      SearchCase{"fomo late", "2"},     // tags joined by a space
-                      SearchCase{"nq futures", "1"},    // a match spans neighbouring fields
-                      SearchCase{"london calm", ""},    // but never two trades
-                      SearchCase{"entry\n", "12"}));
+INSTANTIATE_TEST_SUITE_P(TradeSearch, SearchTable,
+                         ::testing::Values(SearchCase{"", "123"}, SearchCase{"   ", "123"},
+                                           SearchCase{"  nq ", "1"},
+                                           SearchCase{"ENTRY", "12"},     // notes and a mistake tag
+                                           SearchCase{"forex", "3"},      // the instrument
+                                           SearchCase{"fade", "3"},       // the strategy
+                                           SearchCase{"london", "1"},     // the session
+                                           SearchCase{"calm", "2"},       // the emotional state
+                                           SearchCase{"fomo late", "2"},  // tags joined by a space
+                                           SearchCase{"nq futures", "1"}, // a match spans neighbouring fields
+                                           SearchCase{"london calm", ""}, // but never two trades
+                                           SearchCase{"entry\n", "12"}));
 
 } // namespace

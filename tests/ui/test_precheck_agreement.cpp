@@ -3,8 +3,8 @@
 // and trade go to the built precheck; both must show the same dialogs in the same order.
 
 #include "app/app_root.h"
-#include "model/json_codec.h"
 #include "model/journal_ops.h"
+#include "model/json_codec.h"
 #include "screens/entry/log_trade_screen.h"
 #include "ui/support/test_app.h"
 
@@ -41,8 +41,8 @@ QString describe(const QList<Shown>& dialogs)
 {
     QStringList lines;
     for (const Shown& d : dialogs) {
-        lines << d.kind + QStringLiteral(" / ") + d.title + QStringLiteral(" / ") + d.tone + QStringLiteral(" / ") +
-                     d.message;
+        lines << d.kind + QStringLiteral(" / ") + d.title + QStringLiteral(" / ") + d.tone +
+                     QStringLiteral(" / ") + d.message;
     }
     return lines.join(QStringLiteral("\n"));
 }
@@ -144,7 +144,8 @@ QList<Shown> throughPrecheck(TestApp& t, const PlannedTrade& p, const QStringLis
     QList<Shown> shown;
     for (const QJsonValue& d : result[QStringLiteral("dialogs")].toArray()) {
         const QJsonObject o = d.toObject();
-        shown.append({o["kind"].toString(), o["title"].toString(), o["message"].toString(), o["tone"].toString()});
+        shown.append(
+            {o["kind"].toString(), o["title"].toString(), o["message"].toString(), o["tone"].toString()});
     }
     return shown;
 }
@@ -165,9 +166,9 @@ Journal guarded(const char* mode)
         rules.cooldownAfterLoss = CooldownAfterLossRule{true, mode, 15.0, {}};
         j.account.behaviorRules = rules;
     });
-    return withTrade(std::move(journal), closedTrade("trade_00000000-0000-4000-8000-0000000000c3",
-                                                     journal.activeAccountId, -100,
-                                                     defaultStart() - std::chrono::minutes(5)));
+    TradePtr loss = closedTrade("trade_00000000-0000-4000-8000-0000000000c3", journal.activeAccountId, -100,
+                                defaultStart() - std::chrono::minutes(5));
+    return withTrade(std::move(journal), std::move(loss));
 }
 
 struct AgreementCase {
@@ -195,12 +196,13 @@ private slots:
     void sameDialogsInTheSameOrder_data()
     {
         QTest::addColumn<AgreementCase>("c");
-        const Journal lock =
-            journalWith(10000, [](Journal& j) { j.settings = applyDisciplinePreset(j.settings, RiskMode::Lock); });
+        const Journal lock = journalWith(
+            10000, [](Journal& j) { j.settings = applyDisciplinePreset(j.settings, RiskMode::Lock); });
         PlannedTrade centAbove;
         centAbove.size = QStringLiteral("100.006");
         centAbove.confirmed = true;
-        QTest::newRow("max risk block, a fraction of a cent above") << AgreementCase{lock, centAbove, false, 1};
+        QTest::newRow("max risk block, a fraction of a cent above")
+            << AgreementCase{lock, centAbove, false, 1};
         PlannedTrade sameCent = centAbove;
         sameCent.size = QStringLiteral("100.004");
         QTest::newRow("max risk block, the same cent") << AgreementCase{lock, sameCent, false, 0};
@@ -210,9 +212,9 @@ private slots:
         QTest::newRow("recovery protocol") << AgreementCase{journalWith(10000), eighty, true, 1};
 
         Journal stopped = journalWith(10000, [](Journal& j) { j.account.maxDailyLoss = 500.0; });
-        stopped = withTrade(std::move(stopped),
-                            closedTrade("trade_00000000-0000-4000-8000-0000000000a1", stopped.activeAccountId, -600,
-                                        defaultStart() - std::chrono::hours(1)));
+        TradePtr bigLoss = closedTrade("trade_00000000-0000-4000-8000-0000000000a1", stopped.activeAccountId,
+                                       -600, defaultStart() - std::chrono::hours(1));
+        stopped = withTrade(std::move(stopped), std::move(bigLoss));
         PlannedTrade fifty;
         fifty.size = QStringLiteral("50");
         QTest::newRow("stop status") << AgreementCase{stopped, fifty, false, 1};
@@ -226,7 +228,8 @@ private slots:
         bare.entry = QStringLiteral("5000");
         bare.stop.clear();
         bare.target.clear();
-        QTest::newRow("blocking guard before completeness") << AgreementCase{guarded("block"), bare, false, 1};
+        QTest::newRow("blocking guard before completeness")
+            << AgreementCase{guarded("block"), bare, false, 1};
         QTest::newRow("warning guard, then the rule flag") << AgreementCase{guarded("warn"), lowRR, false, 2};
         QTest::newRow("warning guard, then completeness") << AgreementCase{guarded("warn"), bare, false, 2};
     }
@@ -243,8 +246,8 @@ private slots:
             t, c.trade, c.recoveryMode ? QStringList{QStringLiteral("--recovery-mode")} : QStringList{});
         const QList<Shown> form = throughTheForm(t, c.trade);
         QCOMPARE(form.size(), c.expectedDialogs);
-        QVERIFY2(form == cli, qPrintable(QStringLiteral("form:\n") + describe(form) + QStringLiteral("\nprecheck:\n") +
-                                         describe(cli)));
+        QVERIFY2(form == cli, qPrintable(QStringLiteral("form:\n") + describe(form) +
+                                         QStringLiteral("\nprecheck:\n") + describe(cli)));
     }
 };
 

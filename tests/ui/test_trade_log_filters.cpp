@@ -63,8 +63,9 @@ private slots:
         stored.last.result = ResultFilter::Loss;
         stored.last.fit = FitFilter::NeedsReview;
         stored.last.instrument = InstrumentProfile::Option;
-        const QJsonObject last =
-            QJsonDocument::fromJson(QByteArray::fromStdString(storedFiltersJson(stored))).object()["last"].toObject();
+        const QJsonObject last = QJsonDocument::fromJson(QByteArray::fromStdString(storedFiltersJson(stored)))
+                                     .object()["last"]
+                                     .toObject();
         QCOMPARE(last["violations"].toString(), QStringLiteral("clean"));
         QCOMPARE(last["result"].toString(), QStringLiteral("loss"));
         QCOMPARE(last["fit"].toString(), QStringLiteral("needs_review"));

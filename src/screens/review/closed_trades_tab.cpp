@@ -497,7 +497,8 @@ void ClosedTradesTab::syncPanel()
     showChoice(rule_, filters_.rule);
     selectData(violations_, std::string(toString(filters_.violations)));
     selectData(result_, std::string(toString(filters_.result)));
-    selectData(instrument_, filters_.instrument ? std::string(toString(*filters_.instrument)) : std::string());
+    selectData(instrument_,
+               filters_.instrument ? std::string(toString(*filters_.instrument)) : std::string());
     for (QWidget* w : controls) {
         w->blockSignals(false);
     }

@@ -7,7 +7,6 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 
-
 namespace qm {
 
 namespace {
@@ -50,7 +49,8 @@ QJsonObject filtersToJson(TradeLogFilters f)
         object.insert(QLatin1String(name), QString::fromStdString(field));
     });
     const auto insert = [&object](const char* name, std::string_view text) {
-        object.insert(QLatin1String(name), QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())));
+        object.insert(QLatin1String(name),
+                      QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())));
     };
     insert("violations", toString(f.violations));
     insert("result", toString(f.result));
