@@ -245,7 +245,7 @@ BehaviorGuardResult BehaviorGuardPass::finish()
         }
     }
 
-    if (mismatch_ && lastIsLoss && latest->setupFitStatus == "needs_review" && !reviewedSinceLoss) {
+    if (mismatch_ && lastIsLoss && latest->setupFitStatus == kFitNeedsReview && !reviewedSinceLoss) {
         addReason("requireReviewAfterPlaybookMismatchLoss", mismatch_->mode,
                   "Review required after a loss logged outside your playbook rules (your rule)")
             .requiresReview = true;

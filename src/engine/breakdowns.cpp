@@ -1,4 +1,5 @@
 #include "engine/breakdowns.h"
+#include "engine/rule_checks.h"
 
 #include "engine/text.h"
 #include "engine/trading_time.h"
@@ -357,7 +358,7 @@ std::vector<PlaybookStats> playbookPerformance(TradeList closed, const std::vect
         row.largestLoss = s.largestLoss;
         for (const auto& t : trades) {
             const bool flagged =
-                t->setupFitStatus == "needs_review" || (t->setupFitWarnings && !t->setupFitWarnings->empty());
+                t->setupFitStatus == kFitNeedsReview || (t->setupFitWarnings && !t->setupFitWarnings->empty());
             row.fitWarnings += flagged ? 1 : 0;
             const auto at = resultTimeText(*t);
             if (!row.lastTraded || at > *row.lastTraded) {

@@ -237,10 +237,10 @@ ReportSections buildReportSections(const ReportFigures& f, std::span<const Disci
     for (const auto& t : f.closed) {
         const std::string_view fit =
             t->setupFitStatus ? std::string_view(*t->setupFitStatus) : std::string_view();
-        good += fit == "good" ? 1 : 0;
-        review += fit == "needs_review" ? 1 : 0;
-        none += fit == "no_playbook" ? 1 : 0;
-        before += fit != "good" && fit != "needs_review" && fit != "no_playbook" ? 1 : 0;
+        good += fit == kFitGood ? 1 : 0;
+        review += fit == kFitNeedsReview ? 1 : 0;
+        none += fit == kFitNoPlaybook ? 1 : 0;
+        before += fit != kFitGood && fit != kFitNeedsReview && fit != kFitNoPlaybook ? 1 : 0;
     }
     s.playbookHtml =
         "<p>" + std::to_string(active) + " active playbook" + (active == 1 ? "" : "s") +
