@@ -1,6 +1,6 @@
 #include "engine/breakdowns.h"
-#include "engine/rule_checks.h"
 
+#include "engine/rule_checks.h"
 #include "engine/text.h"
 #include "engine/trading_time.h"
 #include "model/time.h"
