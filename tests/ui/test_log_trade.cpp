@@ -331,7 +331,7 @@ private slots:
             withTrade(std::move(journal), closedTrade("trade_00000000-0000-4000-8000-0000000000a1", account,
                                                       -600, defaultStart() - std::chrono::hours(1)));
         t.start({}, journal, true);
-        QCOMPARE(t.root().derived().status.safeToTrade, SafeToTrade::Stop);
+        QVERIFY(t.root().derived().status.safeToTrade == SafeToTrade::Stop);
         Form form(t);
         form.fillStock(QStringLiteral("50"));
         form.pressEnter();
