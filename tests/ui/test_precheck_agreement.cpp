@@ -104,8 +104,7 @@ QList<Shown> throughPrecheck(TestApp& t, const PlannedTrade& p, const QStringLis
     const QString path = t.home.path() + QStringLiteral("/precheck-journal.json");
     QFile file(path);
     if (!file.open(QIODevice::WriteOnly)) {
-        qWarning("cannot write %s", qPrintable(path));
-        return {};
+        return {{QStringLiteral("error"), QStringLiteral("cannot write the journal"), path, QString()}};
     }
     file.write(QByteArray::fromStdString(encodeJournal(*t.root().journal(), JsonStyle::Indented)));
     file.close();
@@ -136,9 +135,10 @@ QList<Shown> throughPrecheck(TestApp& t, const PlannedTrade& p, const QStringLis
     args << extra;
     QProcess cli;
     cli.start(QStringLiteral(QM_CLI_BINARY), args);
-    if (!cli.waitForFinished(60000) || cli.exitCode() != 0) {
-        qWarning("precheck failed: %s", cli.readAllStandardError().constData());
-        return {};
+    if (!cli.waitForFinished(60000) || cli.exitStatus() != QProcess::NormalExit || cli.exitCode() != 0) {
+        // Shown as a dialog of its own, so that a precheck that did not run never agrees.
+        return {{QStringLiteral("error"), QStringLiteral("precheck failed"),
+                 QString::fromUtf8(cli.readAllStandardError()), QString()}};
     }
     const QJsonObject result = QJsonDocument::fromJson(cli.readAllStandardOutput()).object();
     QList<Shown> shown;
