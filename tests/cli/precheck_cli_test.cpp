@@ -99,7 +99,7 @@ INSTANTIATE_TEST_SUITE_P(
                      "alert",
                      "warning"},
         PrecheckCase{"TheCooldownWarnsAndTheRestGoesOn",
-                     with(stockTrade("150"), {"--now", "2026-03-10T15:05:00Z", "--exit-code"}),
+                     with(stockTrade("150", "2026-03-10T15:05:00Z"), {"--exit-code"}),
                      3,
                      "asks",
                      {"behaviorGuard", "ruleFlag"},
