@@ -15,10 +15,10 @@ using simdjson::dom::element;
 
 const std::string kEvening = "2026-03-10T18:00:00Z";
 
-std::vector<std::string> stockTrade(const std::string& size)
+std::vector<std::string> stockTrade(const std::string& size, const std::string& now = kEvening)
 {
     return {"precheck", "--journal", fixture("journal_bare.json"),
-            "--now",    kEvening,    "--symbol",
+            "--now",    now,         "--symbol",
             "abc",      "--profile", "STOCK",
             "--mode",   "UNIT",      "--entry",
             "10",       "--stop",    "9",
