@@ -227,6 +227,11 @@ void AppFrame::renderOverlays(int changes)
     }
     if (state.settingsOpen && settings_->isHidden()) {
         settings_->openPanel();
+        if (!state.settingsTab.empty()) {
+            settings_->showTab(state.settingsTab);
+        }
+    } else if (state.settingsOpen && !state.settingsTab.empty() && (changes & AppRoot::NavigationChanged)) {
+        settings_->showTab(state.settingsTab); // asked for a tab while the panel was open
     } else if (!state.settingsOpen && !settings_->isHidden()) {
         settings_->hide();
     }

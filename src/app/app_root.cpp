@@ -508,11 +508,12 @@ void AppRoot::navigate(std::string_view key)
     }
 }
 
-void AppRoot::openSettings()
+void AppRoot::openSettings(std::string_view tab)
 {
-    if (state_.settingsOpen) {
+    if (state_.settingsOpen && tab.empty()) {
         return;
     }
+    state_.settingsTab = std::string(tab);
     state_.settingsOpen = true;
     notify(NavigationChanged);
 }
@@ -523,6 +524,7 @@ void AppRoot::closeSettings()
         return;
     }
     state_.settingsOpen = false;
+    state_.settingsTab.clear();
     notify(NavigationChanged);
 }
 

@@ -35,6 +35,7 @@ using JournalPtr = std::shared_ptr<const Journal>;
 struct RootState {
     Screen screen = Screen::Dashboard;
     bool settingsOpen = false;
+    std::string settingsTab; // the tab to open the panel on; empty for the first
     bool accountSwitcherOpen = false;
     TradePtr selectedTrade; // shown in the trade detail dialog
     bool reviewPromptOpen = false;
@@ -110,7 +111,8 @@ public:
     void setScreen(Screen screen);
     // A screen key, or "settings" to open the Settings panel.
     void navigate(std::string_view key);
-    void openSettings();
+    // Opens the Settings panel, on the tab of that key when one is given.
+    void openSettings(std::string_view tab = {});
     void closeSettings();
     void setAccountSwitcherOpen(bool open);
     void selectTrade(const TradePtr& trade);

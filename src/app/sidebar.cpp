@@ -14,6 +14,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPushButton>
+#include <QTimer>
 #include <QVBoxLayout>
 
 namespace qm {
@@ -141,13 +142,21 @@ Sidebar::Sidebar(AppRoot& root, QWidget* parent) : QFrame(parent), root_(root)
     // Footer
     auto* footer = new QHBoxLayout;
     footer->setSpacing(10);
-    auto* dot = new QLabel;
-    dot->setObjectName(QStringLiteral("localModeDot"));
-    footer->addWidget(dot, 0, Qt::AlignVCenter);
+    storageDot_ = new QLabel;
+    storageDot_->setObjectName(QStringLiteral("localModeDot"));
+    footer->addWidget(storageDot_, 0, Qt::AlignVCenter);
     auto* footerTexts = new QVBoxLayout;
     footerTexts->setSpacing(0);
-    footerTexts->addWidget(ui::makeLabel(QStringLiteral("Local Mode"), QStringLiteral("value")));
-    footerTexts->addWidget(ui::makeLabel(QStringLiteral("All data stored locally"), QStringLiteral("faint")));
+    storageTitle_ = ui::makeLabel(QStringLiteral("Local Mode"), QStringLiteral("value"));
+    storageTitle_->setObjectName(QStringLiteral("storageTitle"));
+    footerTexts->addWidget(storageTitle_);
+    storageLine_ = ui::makeLabel(QStringLiteral("All data stored locally"), QStringLiteral("faint"));
+    storageLine_->setObjectName(QStringLiteral("storageLine"));
+    footerTexts->addWidget(storageLine_);
+    storageDetails_ = ui::makeButton(QStringLiteral("Data & Backups"), QStringLiteral("link"));
+    storageDetails_->setObjectName(QStringLiteral("storageDetails"));
+    connect(storageDetails_, &QPushButton::clicked, this, [this] { root_.openSettings("data"); });
+    footerTexts->addWidget(storageDetails_, 0, Qt::AlignLeft);
     footer->addLayout(footerTexts, 1);
     auto* gear = ui::makeButton({}, QStringLiteral("icon"));
     ui::setButtonIcon(gear, ui::Icon::Settings, {18, 18});
@@ -159,11 +168,33 @@ Sidebar::Sidebar(AppRoot& root, QWidget* parent) : QFrame(parent), root_(root)
     footer->addWidget(gear);
     layout->addLayout(footer);
 
+    // The journal file is written in the background; its failure shows here without a redraw.
+    auto* storagePoll = new QTimer(this);
+    storagePoll->setInterval(1000);
+    connect(storagePoll, &QTimer::timeout, this, [this] { refreshStorage(); });
+    storagePoll->start();
     refresh();
+}
+
+void Sidebar::refreshStorage()
+{
+    const StoreStatus status = root_.services().store.status();
+    const bool failing = status.status == StorageStatus::Error;
+    ui::setStyleRole(storageDot_, "tone", failing ? QStringLiteral("warning") : QString());
+    ui::setStyleRole(storageTitle_, "tone", failing ? QStringLiteral("warning") : QString());
+    storageTitle_->setText(failing ? QStringLiteral("Storage error") : QStringLiteral("Local Mode"));
+    storageLine_->setText(failing ? QStringLiteral("Journal file not saved; changes kept in app storage")
+                                  : QStringLiteral("All data stored locally"));
+    storageLine_->setWordWrap(failing);
+    storageDetails_->setVisible(failing);
+    const QString why = failing ? QString::fromStdString(status.statusError) : QString();
+    storageTitle_->setToolTip(why);
+    storageLine_->setToolTip(why);
 }
 
 void Sidebar::refresh()
 {
+    refreshStorage();
     const RootState& state = root_.state();
     const Journal& journal = *root_.journal();
     const DerivedState& derived = root_.derived();

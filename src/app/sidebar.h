@@ -21,6 +21,8 @@ public:
     explicit Sidebar(AppRoot& root, QWidget* parent = nullptr);
     // Redraws from the root's journal and state.
     void refresh();
+    // The footer follows the journal store's status: the file write fails in the background.
+    void refreshStorage();
 
 private:
     void rebuildSwitcher();
@@ -34,6 +36,10 @@ private:
     QWidget* switcher_;
     QVBoxLayout* switcherLayout_;
     QLabel* riskLine_;
+    QLabel* storageDot_;
+    QLabel* storageTitle_;
+    QLabel* storageLine_;
+    QPushButton* storageDetails_;
 };
 
 } // namespace qm

@@ -34,11 +34,27 @@ int runCheck(Session& session, const CheckFlags& f)
         w.key("trades").value(static_cast<double>(trades));
         w.key("accounts").value(static_cast<double>(accounts));
         w.key("envelope").value(loaded.isEnvelope);
+        w.key("dropped").beginArray();
+        for (const DroppedElement& d : loaded.dropped) {
+            w.beginObject();
+            w.key("list").value(d.list);
+            w.key("index").value(static_cast<double>(d.index));
+            w.key("value").value(d.excerpt);
+            w.endObject();
+        }
+        w.endArray();
         w.endObject();
         out.print();
         return 0;
     }
-    writeOut("ok: " + counted(trades, "trade") + ", " + counted(accounts, "account") + "\n");
+    std::string text = "ok: " + counted(trades, "trade") + ", " + counted(accounts, "account") + "\n";
+    if (!loaded.dropped.empty()) {
+        text += "dropped " + counted(loaded.dropped.size(), "element") +
+                " that are not records (the application leaves them out and keeps the file as read in "
+                "a backup): " +
+                describeDropped(loaded.dropped) + "\n";
+    }
+    writeOut(text);
     return 0;
 }
 
@@ -53,7 +69,7 @@ void addCheckCommand(CLI::App& app, Session& session)
         "A journal.json, an automatic backup, a full backup or a bare journal (default: --journal, "
         "else the data folder's journal.json)");
     sub->add_flag("--json", flags->json,
-                  "Write {\"ok\", \"trades\", \"accounts\", \"envelope\"} instead of words");
+                  "Write {\"ok\", \"trades\", \"accounts\", \"envelope\", \"dropped\"} instead of words");
     addJournalOption(*sub, session);
     addNowOption(*sub, session);
     addCompactOption(*sub, session);

@@ -16,6 +16,7 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <iostream>
 #include <unistd.h>
 
 namespace qm::cli {
@@ -61,13 +62,17 @@ int runBackup(const Session& session, const BackupFlags& f)
     if (!loaded.path.empty() && loaded.path != "-" && target == resolvedPath(loaded.path)) {
         throw Failure("refusing to write the backup over the journal it was made from: " + target.string());
     }
-    writeFileAtomically(target, backup.text);
+    const bool intoFile = writeFileAtomically(target, backup.text);
 
     std::string line = "wrote " + target.string() + ": " + std::to_string(loaded.journal.trades.size()) +
                        (loaded.journal.trades.size() == 1 ? " trade" : " trades") + ", " +
                        std::to_string(backup.embedded) + " of " + std::to_string(backup.referenced) +
                        " screenshots embedded\n";
-    writeOut(line);
+    if (intoFile) {
+        writeOut(line);
+    } else {
+        std::cerr << line; // standard output may be where the backup itself went
+    }
     return 0;
 }
 

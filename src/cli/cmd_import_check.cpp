@@ -198,6 +198,7 @@ int runImportCheck(const Session& session, const ImportFlags& f)
         writeRow(w, row);
     }
     w.endArray();
+    textList(w.key("warnings"), table.warnings);
     w.key("summary");
     writeSummary(w, rows);
     w.endObject();
@@ -222,11 +223,12 @@ void addImportCheckCommand(CLI::App& app, Session& session)
     addZoneOption(*sub, session);
     addCompactOption(*sub, session);
     sub->footer(
-        "Dates without a zone are read in the journal's trading time zone. With a journal (--journal, "
-        "else the data folder's journal.json when there is one) rows that repeat the active account's "
-        "trades are marked isDuplicate.\n"
+        "Bytes that are not UTF-8 text are read as U+FFFD. Dates without a zone are read in the journal's "
+        "trading time zone. With a journal (--journal, else the data folder's journal.json when there is "
+        "one) rows that repeat the active account's trades are marked isDuplicate.\n"
         "Writes {\"delimiter\", \"headers\", \"mapping\": {field: column or null}, \"rows\": [checked "
-        "rows], \"summary\": {rows, willImport, duplicates, errors, warnings}}.\n\n"
+        "rows], \"warnings\": [about the file as a whole, such as a quote never closed], \"summary\": "
+        "{rows, willImport, duplicates, errors, warnings}}.\n\n"
         "Example:\n"
         "  quellmark-cli import-check broker.csv --map pnl=\"Net P/L\" --map setup=");
     sub->callback([&session, flags] {

@@ -14,6 +14,7 @@
 #include <CLI/CLI.hpp>
 
 #include <filesystem>
+#include <iostream>
 
 namespace qm::cli {
 namespace {
@@ -87,8 +88,11 @@ int runReport(const Session& session, const ReportFlags& f)
         writeOut(content);
         return 0;
     }
-    writeFileAtomically(target, content);
-    writeOut("wrote " + target.string() + "\n");
+    if (writeFileAtomically(target, content)) {
+        writeOut("wrote " + target.string() + "\n");
+    } else {
+        std::cerr << "wrote " << target.string() << "\n"; // standard output may be where the report went
+    }
     return 0;
 }
 

@@ -8,11 +8,18 @@
 
 #include <simdjson.h>
 
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 namespace qm::cli {
+
+// Where a text stops being one JSON document: the offset of the first byte that cannot continue
+// it (the text's length when it ends too early); nothing when the syntax is sound.
+std::optional<std::size_t> jsonErrorOffset(std::string_view text);
+// " (at byte N)" for jsonErrorOffset, or nothing.
+std::string atByte(std::string_view text);
 
 // The document as an object; Failure with a one-line reason otherwise. `parser` owns the result.
 simdjson::dom::object parseObject(simdjson::dom::parser& parser, const std::string& text,

@@ -3,12 +3,8 @@
 #include "cli/output_file.h"
 
 #include "cli/session.h"
+#include "store/atomic_write.h"
 #include "store/data_folder.h"
-
-#include <cerrno>
-#include <cstdio>
-#include <cstring>
-#include <unistd.h>
 
 namespace qm::cli {
 
@@ -22,7 +18,12 @@ fs::path resolvedPath(const fs::path& path)
         return path;
     }
     if (fs::exists(absolute, ec)) {
-        return fs::canonical(absolute, ec);
+        // A pipe or a standard stream (/dev/stdout) is named as given: its link may lead to no path.
+        if (!fs::is_regular_file(absolute, ec) && !fs::is_directory(absolute, ec)) {
+            return absolute;
+        }
+        fs::path canonical = fs::canonical(absolute, ec);
+        return ec ? absolute : canonical;
     }
     const fs::path folder = fs::weakly_canonical(absolute.parent_path(), ec);
     return ec ? absolute : folder / absolute.filename();
@@ -47,28 +48,13 @@ void refuseDataFolderFiles(const fs::path& target)
     }
 }
 
-void writeFileAtomically(const fs::path& target, const std::string& text)
+bool writeFileAtomically(const fs::path& target, const std::string& text)
 {
-    fs::path temp = target;
-    temp += ".tmp-" + std::to_string(::getpid());
-    std::FILE* file = std::fopen(temp.c_str(), "wb");
-    if (file == nullptr) {
-        throw Failure("cannot write " + temp.string() + ": " + std::strerror(errno));
+    Expected<WriteKind> written = writeAtomically(target, text);
+    if (!written) {
+        throw Failure(written.error());
     }
-    const bool written = std::fwrite(text.data(), 1, text.size(), file) == text.size();
-    const bool flushed = std::fflush(file) == 0 && ::fsync(fileno(file)) == 0;
-    const int savedErrno = errno;
-    std::fclose(file);
-    if (!written || !flushed) {
-        std::remove(temp.c_str());
-        throw Failure("cannot write " + target.string() + ": " + std::strerror(savedErrno));
-    }
-    std::error_code ec;
-    fs::rename(temp, target, ec);
-    if (ec) {
-        std::remove(temp.c_str());
-        throw Failure("cannot write " + target.string() + ": " + ec.message());
-    }
+    return *written == WriteKind::Replaced;
 }
 
 fs::path outputTarget(const std::string& output, const std::string& defaultName)

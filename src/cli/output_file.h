@@ -15,8 +15,10 @@ std::filesystem::path resolvedPath(const std::filesystem::path& path);
 // the automatic backups folder.
 void refuseDataFolderFiles(const std::filesystem::path& target);
 
-// Written beside the target and renamed over it, so that a failed write leaves no half file.
-void writeFileAtomically(const std::filesystem::path& target, const std::string& text);
+// Written beside the target and renamed over it, so that a failed write leaves no half file; a
+// pipe or a standard stream is written to directly, a device refused (see writeAtomically).
+// False when the text went to a pipe or a standard stream rather than into a file.
+bool writeFileAtomically(const std::filesystem::path& target, const std::string& text);
 
 // `output` itself, or `defaultName` inside it when it names an existing folder; resolved and
 // checked against the application's own files.

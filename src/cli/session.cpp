@@ -1,5 +1,7 @@
 #include "cli/session.h"
 
+#include "cli/json_input.h"
+
 #include "model/json_codec.h"
 #include "store/data_folder.h"
 
@@ -31,6 +33,9 @@ namespace fs = std::filesystem;
 // simdjson reads past the end of the text; a file read straight into a string with this much
 // room left is parsed in place instead of being copied.
 constexpr std::size_t kParserPadding = 64;
+// The most any input is read into memory: well above the largest journal (a 100,000-trade journal
+// is about 300 MB), and a stop for an endless stream.
+constexpr std::size_t kInputLimit = std::size_t{1} << 30;
 
 bool knownZone(const std::string& name)
 {
@@ -113,8 +118,19 @@ const LoadedJournal* Session::loadJournalIfAny() const
 std::string readInput(const std::string& path)
 {
     std::string text;
+    const std::string shown = path == "-" ? "standard input" : path;
+    const auto tooLarge = [&shown] {
+        return Failure("cannot read " + shown + ": it is larger than " + std::to_string(kInputLimit >> 20) +
+                       " MiB (an endless stream such as /dev/zero?)");
+    };
     if (path == "-") {
-        text.assign(std::istreambuf_iterator<char>(std::cin), std::istreambuf_iterator<char>());
+        char buffer[1 << 16];
+        while (std::cin.read(buffer, sizeof buffer) || std::cin.gcount() > 0) {
+            if (text.size() + static_cast<std::size_t>(std::cin.gcount()) > kInputLimit) {
+                throw tooLarge();
+            }
+            text.append(buffer, static_cast<std::size_t>(std::cin.gcount()));
+        }
         if (std::cin.bad()) {
             throw Failure("could not read standard input");
         }
@@ -134,6 +150,10 @@ std::string readInput(const std::string& path)
     };
     const bool regular = ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode);
     const std::size_t expected = regular ? static_cast<std::size_t>(info.st_size) : 0;
+    if (expected > kInputLimit) {
+        ::close(fd);
+        throw tooLarge();
+    }
     text.reserve(expected + kParserPadding);
     text.resize(expected);
     std::size_t used = 0;
@@ -164,6 +184,10 @@ std::string readInput(const std::string& path)
         if (n == 0) {
             break;
         }
+        if (text.size() + static_cast<std::size_t>(n) > kInputLimit) {
+            ::close(fd);
+            throw tooLarge();
+        }
         text.append(buffer, static_cast<std::size_t>(n));
     }
     ::close(fd);
@@ -176,9 +200,10 @@ namespace {
 // It gives the application's verdict and words for every file.
 LoadedJournal readThoroughly(const std::string& shownPath, std::string text, Instant now)
 {
+    const std::string where = atByte(text);
     Expected<UnwrappedFile> unwrapped = unwrapJournalFile(std::move(text));
     if (!unwrapped) {
-        throw Failure(shownPath + " is not valid JSON");
+        throw Failure(shownPath + " is not valid JSON" + where);
     }
     DecodedJournal decoded = decodeJournal(unwrapped->journalText(), now);
     if (!decoded.journal) {
@@ -186,6 +211,7 @@ LoadedJournal readThoroughly(const std::string& shownPath, std::string text, Ins
     }
     LoadedJournal loaded;
     loaded.journal = std::move(*decoded.journal);
+    loaded.dropped = std::move(decoded.dropped);
     loaded.isEnvelope = unwrapped->isEnvelope;
     loaded.createdAt = unwrapped->createdAt;
     loaded.localPrefs = std::move(unwrapped->localPrefs);
@@ -359,6 +385,7 @@ std::optional<LoadedJournal> readQuickly(std::string_view text, std::size_t read
         return std::nullopt;
     }
     loaded.journal = std::move(*decoded.journal);
+    loaded.dropped = std::move(decoded.dropped);
     return loaded;
 }
 

@@ -2,6 +2,7 @@
 // What every subcommand shares: the options that replace the clock, the zone and the journal's
 // location, the errors that end a run with exit code 1 or 2, and the journal reader.
 
+#include "model/json_codec.h"
 #include "model/records.h"
 #include "model/time.h"
 #include "store/envelope.h"
@@ -36,6 +37,8 @@ struct LoadedJournal {
     bool isEnvelope = false;
     std::optional<std::string> createdAt;
     Preferences localPrefs;
+    // Elements of `trades` or `accounts` that are not records, left out as the application does.
+    std::vector<DroppedElement> dropped;
 };
 
 struct Session {

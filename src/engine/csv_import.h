@@ -88,9 +88,22 @@ std::vector<std::string> splitDelimitedLine(std::string_view line, char delimite
 
 using CsvRecord = std::vector<std::string>;
 
+// Whether a spreadsheet would read the text as a formula: it begins with = + - @, a tab or a
+// carriage return. The CSV export writes such a text with a leading apostrophe.
+bool startsLikeFormula(std::string_view text);
+
+// A quote that is never closed: everything after it was read into one cell.
+struct UnclosedQuote {
+    std::size_t record = 0; // 0-based record in which it opened (0 is the header row)
+    std::size_t line = 0;   // 1-based line of the text on which it opened
+};
+
 // The whole text: quoted stretches may hold delimiters and line breaks; carriage returns outside
-// quotes are dropped; records that are one blank field are dropped. Cells are not trimmed.
-std::vector<CsvRecord> parseDelimited(std::string_view text, char delimiter);
+// quotes are dropped; records that are one blank field are dropped. Cells are not trimmed, but an
+// apostrophe in front of what startsLikeFormula recognises (the export's guard) is taken off.
+// `unclosed`, when given, is set when the text ends inside a quoted stretch.
+std::vector<CsvRecord> parseDelimited(std::string_view text, char delimiter,
+                                      std::optional<UnclosedQuote>* unclosed = nullptr);
 
 enum class ImportTextStatus {
     Ok,
@@ -103,10 +116,15 @@ struct ImportTable {
     char delimiter = ',';
     std::vector<std::string> headers; // the first record, cells trimmed
     std::vector<CsvRecord> rows;      // every later record, as parsed
+    std::optional<UnclosedQuote> unclosedQuote;
+    std::vector<std::string> warnings; // about the text as a whole
 };
 
-// A leading byte-order mark removed, the delimiter detected, the text parsed and split into the
-// header row and the data rows.
+// The text with every byte that is not part of valid UTF-8 replaced by U+FFFD.
+std::string replaceInvalidUtf8(std::string_view text);
+
+// A leading byte-order mark removed, bytes that are not UTF-8 replaced, the delimiter detected,
+// the text parsed and split into the header row and the data rows.
 ImportTable readImportTable(std::string_view text);
 
 // Each field in alias order takes the leftmost header among its aliases that no earlier field took.

@@ -3,6 +3,8 @@
 #include "engine/csv_import.h"
 #include "engine/csv_import_detail.h"
 
+#include <simdjson.h>
+
 #include <algorithm>
 #include <cstring>
 
@@ -343,16 +345,30 @@ char detectDelimiter(std::string_view text)
     return best;
 }
 
-std::vector<CsvRecord> parseDelimited(std::string_view text, char delimiter)
+bool startsLikeFormula(std::string_view text)
+{
+    return !text.empty() && std::string_view("=+-@\t\r").find(text.front()) != std::string_view::npos;
+}
+
+std::vector<CsvRecord> parseDelimited(std::string_view text, char delimiter,
+                                      std::optional<UnclosedQuote>* unclosed)
 {
     const StopTable table(delimiter);
     std::vector<CsvRecord> records;
     CsvRecord record;
     std::string field;
     std::size_t expectedWidth = 0;
+    std::size_t quoteOpenedAt = 0;
 
-    const auto endRecord = [&] {
+    const auto pushField = [&] {
+        if (field.size() > 1 && field.front() == '\'' &&
+            startsLikeFormula(std::string_view(field).substr(1))) {
+            field.erase(0, 1);
+        }
         record.push_back(std::move(field));
+    };
+    const auto endRecord = [&] {
+        pushField();
         field.clear();
         const bool blank = record.size() == 1 && trimCell(record.front()).empty();
         if (!blank) {
@@ -397,18 +413,62 @@ std::vector<CsvRecord> parseDelimited(std::string_view text, char delimiter)
         p = q + 1;
         if (c == '"') {
             quoted = true;
+            quoteOpenedAt = static_cast<std::size_t>(q - text.data());
         } else if (c == delimiter) {
-            record.push_back(std::move(field));
+            pushField();
             field.clear();
         } else if (c == '\n') {
             endRecord();
         }
         // A carriage return outside quotes is dropped.
     }
+    if (unclosed != nullptr) {
+        unclosed->reset();
+        if (quoted) {
+            const auto before = text.substr(0, quoteOpenedAt);
+            *unclosed = UnclosedQuote{
+                records.size(), static_cast<std::size_t>(std::count(before.begin(), before.end(), '\n')) + 1};
+        }
+    }
     if (!field.empty() || !record.empty()) {
         endRecord();
     }
     return records;
+}
+
+std::string replaceInvalidUtf8(std::string_view text)
+{
+    static constexpr std::string_view kReplacement = "\xEF\xBF\xBD";
+    std::string out;
+    out.reserve(text.size());
+    const auto byte = [&text](std::size_t i) { return static_cast<unsigned char>(text[i]); };
+    const auto continuation = [&](std::size_t i) { return i < text.size() && (byte(i) & 0xC0) == 0x80; };
+    for (std::size_t i = 0; i < text.size();) {
+        const unsigned char b = byte(i);
+        std::size_t length = 0;
+        if (b < 0x80) {
+            length = 1;
+        } else if (b >= 0xC2 && b <= 0xDF) {
+            length = continuation(i + 1) ? 2 : 0;
+        } else if (b >= 0xE0 && b <= 0xEF) {
+            const bool ok = continuation(i + 1) && continuation(i + 2) &&
+                            !(b == 0xE0 && byte(i + 1) < 0xA0) &&
+                            !(b == 0xED && byte(i + 1) > 0x9F); // overlong forms, surrogates
+            length = ok ? 3 : 0;
+        } else if (b >= 0xF0 && b <= 0xF4) {
+            const bool ok = continuation(i + 1) && continuation(i + 2) && continuation(i + 3) &&
+                            !(b == 0xF0 && byte(i + 1) < 0x90) && !(b == 0xF4 && byte(i + 1) > 0x8F);
+            length = ok ? 4 : 0;
+        }
+        if (length == 0) {
+            out += kReplacement;
+            ++i;
+        } else {
+            out.append(text.substr(i, length));
+            i += length;
+        }
+    }
+    return out;
 }
 
 ImportTable readImportTable(std::string_view text)
@@ -417,13 +477,24 @@ ImportTable readImportTable(std::string_view text)
     if (text.starts_with(kByteOrderMark)) {
         text.remove_prefix(kByteOrderMark.size());
     }
+    std::string repaired;
+    if (!simdjson::validate_utf8(text.data(), text.size())) {
+        repaired = replaceInvalidUtf8(text);
+        text = repaired;
+    }
     ImportTable table;
     if (trimCell(text).empty()) {
         table.status = ImportTextStatus::Blank;
         return table;
     }
     table.delimiter = detectDelimiter(text);
-    std::vector<CsvRecord> records = parseDelimited(text, table.delimiter);
+    std::vector<CsvRecord> records = parseDelimited(text, table.delimiter, &table.unclosedQuote);
+    if (const auto& open = table.unclosedQuote) {
+        const std::string where =
+            open->record == 0 ? std::string("the header row") : "row " + std::to_string(open->record);
+        table.warnings.push_back("A quote that opens in " + where + " (line " + std::to_string(open->line) +
+                                 ") is never closed, so everything after it was read into one cell.");
+    }
     if (records.size() < 2) {
         table.status = ImportTextStatus::NoHeaderAndRow;
         return table;

@@ -1097,8 +1097,63 @@ template <> struct Table<Journal> {
 
 // Journal-level field indexes, for validation.
 constexpr int kAccountField = 0;
+constexpr int kAccountsField = 1;
 constexpr int kPlansField = 3;
 constexpr int kTradesField = 4;
+
+// A list of records read element by element: an element that is not an object is left out (and
+// noted) instead of turning the whole list into a value of the wrong type, which would hide every
+// record in it.
+template <class Item>
+Outcome decodeRecordList(std::vector<Item>& out, Value& v, std::string_view list,
+                         std::vector<DroppedElement>& dropped, Ctx& ctx)
+{
+    constexpr std::size_t kExcerpt = 40;
+    od::array arr;
+    if (auto e = v.get_array().get(arr)) {
+        return ctx.fail(e);
+    }
+    out.clear();
+    std::erase_if(dropped,
+                  [&](const DroppedElement& d) { return d.list == list; }); // a later duplicate key wins
+    std::size_t index = 0;
+    for (auto element : arr) {
+        Value item;
+        od::json_type type;
+        if (auto e = element.get(item)) {
+            return ctx.fail(e);
+        }
+        if (!typeOf(item, type, ctx)) {
+            return Outcome::Fail;
+        }
+        if (type != od::json_type::object) {
+            std::string text;
+            if (!copyRaw(item, text, ctx)) {
+                return Outcome::Fail;
+            }
+            if (text.size() > kExcerpt) {
+                std::size_t cut = kExcerpt;
+                while (cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80) {
+                    --cut; // never inside a UTF-8 sequence
+                }
+                text.resize(cut);
+                text += "...";
+            }
+            dropped.push_back({std::string(list), index++, std::move(text)});
+            continue;
+        }
+        Item decoded{};
+        std::string raw;
+        // An object always decodes as a record: fields of a wrong type are kept inside it.
+        if (decodeValue(decoded, item, raw, ctx) != Outcome::Ok) {
+            return Outcome::Fail;
+        }
+        out.push_back(std::move(decoded));
+        ++index;
+    }
+    out.shrink_to_fit();
+    return Outcome::Ok;
+}
 
 std::string describe(error_code e)
 {
@@ -1202,8 +1257,19 @@ DecodedJournal decodeDocument(simdjson::padded_string_view padded)
             continue;
         }
         expected = static_cast<std::size_t>(index) + 1;
+        od::json_type fieldType;
+        if (auto e = value.type().get(fieldType)) {
+            result.error = describe(e);
+            return result;
+        }
+        const bool recordList =
+            (index == kTradesField || index == kAccountsField) && fieldType == od::json_type::array;
         const Outcome o =
-            Table<Journal>::fields[static_cast<std::size_t>(index)].decode(journal, value, raw, ctx);
+            !recordList
+                ? Table<Journal>::fields[static_cast<std::size_t>(index)].decode(journal, value, raw, ctx)
+            : index == kTradesField
+                ? decodeRecordList(journal.trades, value, "trades", result.dropped, ctx)
+                : decodeRecordList(journal.accounts, value, "accounts", result.dropped, ctx);
         if (o == Outcome::Fail) {
             result.error = describe(ctx.error);
             return result;
@@ -1346,6 +1412,18 @@ DecodedJournal normalised(DecodedJournal result, Instant now)
 }
 
 } // namespace
+
+std::string describeDropped(const std::vector<DroppedElement>& dropped)
+{
+    std::string out;
+    for (const DroppedElement& d : dropped) {
+        if (!out.empty()) {
+            out += ", ";
+        }
+        out += d.list + "[" + std::to_string(d.index) + "] (" + d.excerpt + ")";
+    }
+    return out;
+}
 
 DecodedJournal decodeJournalRaw(std::string_view jsonText)
 {

@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace qm {
 
@@ -20,11 +21,23 @@ struct JournalError {
     std::string reason;
 };
 
+// An element of the `trades` or `accounts` list that is not a record (a stray null, a number):
+// it is left out of the journal, the rest of the list is kept.
+struct DroppedElement {
+    std::string list;    // "trades" or "accounts"
+    std::size_t index;   // 0-based position in the list as stored
+    std::string excerpt; // the element's JSON text, cut short when long
+};
+
 struct DecodedJournal {
     std::optional<Journal> journal; // validated and normalised
     std::optional<Journal> preMigration;
-    std::string error; // set when `journal` is empty
+    std::string error;                   // set when `journal` is empty
+    std::vector<DroppedElement> dropped; // elements left out of an accepted journal
 };
+
+// "trades[3] (null), accounts[0] (42)": the dropped elements, for a warning.
+std::string describeDropped(const std::vector<DroppedElement>& dropped);
 
 // Parses JSON text and validates it as a journal: an object whose `version` is exactly 3, with a
 // `trades` array and a non-empty `plans` array. An accepted document is normalised with `now`.

@@ -1,5 +1,6 @@
 #include "store/csv_export.h"
 
+#include "engine/csv_import.h"
 #include "engine/format.h"
 #include "model/enums.h"
 #include "model/number_text.h"
@@ -25,7 +26,9 @@ bool countsAsViolation(const RuleCheck& check)
     return !check.passed && check.ruleName != "Max Consecutive Losses";
 }
 
-// Writes one line's values: each quoted with its quotes doubled, joined by commas.
+// Writes one line's values: each quoted with its quotes doubled, joined by commas. A text that a
+// spreadsheet would take for a formula (it begins with = + - @, a tab or a carriage return) gets a
+// leading apostrophe, which the import reads back off; numbers are written as numbers.
 class CsvLine
 {
 public:
@@ -34,6 +37,7 @@ public:
     void text(std::string_view value)
     {
         open();
+        guardFormula(value);
         std::size_t start = 0;
         for (std::size_t quote = value.find('"'); quote != std::string_view::npos;
              quote = value.find('"', quote + 1)) {
@@ -56,6 +60,9 @@ public:
     void list(std::span<const std::string> items)
     {
         open();
+        if (!items.empty()) {
+            guardFormula(items.front());
+        }
         for (std::size_t i = 0; i < items.size(); ++i) {
             if (i > 0) {
                 out_.push_back('|');
@@ -67,6 +74,9 @@ public:
     void list(std::span<const std::string_view> items)
     {
         open();
+        if (!items.empty()) {
+            guardFormula(items.front());
+        }
         for (std::size_t i = 0; i < items.size(); ++i) {
             if (i > 0) {
                 out_.push_back('|');
@@ -98,6 +108,12 @@ public:
     }
 
 private:
+    void guardFormula(std::string_view value)
+    {
+        if (startsLikeFormula(value)) {
+            out_.push_back('\'');
+        }
+    }
     void open()
     {
         if (!first_) {

@@ -1,5 +1,6 @@
 #include "store/file_access.h"
 
+#include "store/atomic_write.h"
 #include "store/data_folder.h"
 
 #include <algorithm>
@@ -295,6 +296,34 @@ Expected<void> LocalFileAccess::writeFile(std::string_view path, const Bytes& by
         return Failure{target.error()};
     }
     return writeAll(*target, path, reinterpret_cast<const char*>(bytes.data()), bytes.size());
+}
+
+Expected<void> LocalFileAccess::replaceFile(std::string_view path, std::string_view temp,
+                                            std::string_view text)
+{
+    auto target = resolve(path);
+    if (!target) {
+        return Failure{target.error()};
+    }
+    // The temporary file's folder is resolved, its own name is not: a link planted under that
+    // name is removed and the file created afresh in its place, never written through.
+    const std::size_t slash = temp.find_last_of('/');
+    const std::string_view tempFolder =
+        slash == std::string_view::npos ? std::string_view() : temp.substr(0, slash);
+    const std::string_view tempName = slash == std::string_view::npos ? temp : temp.substr(slash + 1);
+    auto folder = resolve(tempFolder);
+    if (!folder) {
+        return Failure{folder.error()};
+    }
+    if (tempName.empty() || tempName == "." || tempName == ".." ||
+        tempName.find_first_of(std::string_view("\\:\0", 3)) != std::string_view::npos) {
+        return refused(temp);
+    }
+    auto written = writeAtomically(*target, text, *folder / std::string(tempName), path);
+    if (!written) {
+        return Failure{written.error()};
+    }
+    return {};
 }
 
 Expected<void> LocalFileAccess::rename(std::string_view from, std::string_view to)

@@ -43,6 +43,19 @@ public:
     // Creates or replaces the file. The content is on the disk (flushed) when this returns.
     virtual Expected<void> writeTextFile(std::string_view path, std::string_view text) = 0;
     virtual Expected<void> writeFile(std::string_view path, const Bytes& bytes) = 0;
+    // Replaces the file whole or not at all, through the temporary file `temp` beside it (see
+    // writeAtomically). The plain form writes `temp` and moves it over the file.
+    virtual Expected<void> replaceFile(std::string_view path, std::string_view temp, std::string_view text)
+    {
+        auto written = writeTextFile(temp, text);
+        if (written) {
+            written = rename(temp, path);
+        }
+        if (!written) {
+            (void)remove(temp);
+        }
+        return written;
+    }
     // Moves the file, replacing an existing target; the move itself is flushed to the disk.
     virtual Expected<void> rename(std::string_view from, std::string_view to) = 0;
     // Creates the folder (and, when recursive, any missing parents); an existing folder is fine.
@@ -75,6 +88,7 @@ public:
     Expected<Bytes> readFile(std::string_view path) override;
     Expected<void> writeTextFile(std::string_view path, std::string_view text) override;
     Expected<void> writeFile(std::string_view path, const Bytes& bytes) override;
+    Expected<void> replaceFile(std::string_view path, std::string_view temp, std::string_view text) override;
     Expected<void> rename(std::string_view from, std::string_view to) override;
     Expected<void> makeFolder(std::string_view path, bool recursive) override;
     Expected<std::vector<std::string>> listFolder(std::string_view path) override;

@@ -32,6 +32,12 @@ constexpr std::string_view kUnreadableWarning =
 constexpr std::string_view kInvalidWarning =
     "The journal file on disk was not a valid Quellmark journal. A copy was saved to backups and the app "
     "continued from its internal storage.";
+constexpr std::string_view kUnreadableKeptWarning =
+    "The journal file on disk was unreadable and could not be moved to backups. It was left in place "
+    "and will not be written over; the app continued from its internal storage.";
+constexpr std::string_view kInvalidKeptWarning =
+    "The journal file on disk was not a valid Quellmark journal and could not be moved to backups. It "
+    "was left in place and will not be written over; the app continued from its internal storage.";
 constexpr std::string_view kMigrationWarning =
     "Automatic migration to the journal file could not complete. Your data is still in app storage; "
     "Quellmark will retry on the next save.";
@@ -169,11 +175,11 @@ void JournalStore::checkFileAfterStart(Instant now)
     // Runs before any file write of the session (the worker takes jobs in order), so an
     // unreadable file is preserved before the first save replaces it.
     if (!readWholeFile()) {
-        {
-            std::lock_guard lock(mutex_);
-            state_.bootWarning = kUnreadableWarning;
+        const bool moved = moveAside(now);
+        addBootWarning(std::string(moved ? kUnreadableWarning : kUnreadableKeptWarning));
+        if (!moved) {
+            keepUnusableFile();
         }
-        moveAside(now);
     }
     fileChecked_ = true;
 }
@@ -205,30 +211,101 @@ void JournalStore::initialiseOnWorker()
     }
 
     auto booted = bootFromDisk(mirror, now);
-    if (booted && !adoptedFile_) {
+    if (!booted) {
+        // What was read stays what the window opens on (the file when it won, else the mirror);
+        // the store only stops writing journal.json until the data folder works.
+        std::lock_guard lock(mutex_);
+        state_.status = StorageStatus::Error;
+        state_.statusError = booted.error();
+        if (!adoptedFile_) {
+            state_.bootSource = mirror ? BootSource::Mirror : BootSource::Fresh;
+        }
+    }
+    if (!adoptedFile_) {
         bootMirror_ = std::move(mirror); // the first load reads it from here, not once more
     }
     if (!booted) {
-        adoptedFile_.reset();
-        fallbackFile_.reset();
-        bootMirror_.reset();
-        {
-            std::lock_guard lock(mutex_);
-            state_.status = StorageStatus::Error;
-            state_.statusError = booted.error();
-            state_.bootSource = mirror ? BootSource::Mirror : BootSource::Fresh;
-        }
         log("Quellmark journal storage init failed:", booted.error());
+        addBootWarning("Quellmark could not use its data folder (" + booted.error() +
+                       "). The journal file was left as it is; your changes are kept in app storage and "
+                       "written to the file once the folder works again.");
+        holdFileWrites(booted.error());
     }
+}
+
+void JournalStore::addBootWarning(const std::string& warning)
+{
+    std::lock_guard lock(mutex_);
+    if (!state_.bootWarning.empty()) {
+        state_.bootWarning += ' ';
+    }
+    state_.bootWarning += warning;
+}
+
+void JournalStore::holdFileWrites(const std::string& reason)
+{
+    std::lock_guard lock(mutex_);
+    writesHeld_ = true;
+    if (files_) {
+        state_.status = StorageStatus::Error;
+        if (state_.statusError.empty()) {
+            state_.statusError = reason;
+        }
+    }
+}
+
+void JournalStore::keepUnusableFile()
+{
+    {
+        std::lock_guard lock(mutex_);
+        unusableFileKept_ = true;
+    }
+    holdFileWrites("The journal file could not be used or moved aside; it is not written over.");
+}
+
+bool JournalStore::fileWritesAllowed(Instant now)
+{
+    bool keptFile = false;
+    {
+        std::lock_guard lock(mutex_);
+        if (!writesHeld_) {
+            return true;
+        }
+        if (heldForSession_) {
+            return false;
+        }
+        keptFile = unusableFileKept_;
+    }
+    // Works again when the backups folder can be made and listed, and an unusable journal file
+    // that was left in place has now been moved aside.
+    bool readable = files_->makeFolder(kBackupsFolder, true).ok();
+    if (readable) {
+        (void)backupNamesNewestFirst(readable);
+    }
+    if (!readable || (keptFile && !moveAside(now))) {
+        return false;
+    }
+    std::lock_guard lock(mutex_);
+    writesHeld_ = false;
+    unusableFileKept_ = false;
+    return true;
 }
 
 Expected<void> JournalStore::bootFromDisk(const std::optional<std::string>& mirror, Instant now)
 {
+    const auto untouchable = [this](const std::string& error) -> Expected<void> {
+        std::lock_guard lock(mutex_);
+        heldForSession_ = true; // journal.json was not even looked at: never write over it blindly
+        return Failure{error};
+    };
     if (auto made = files_->makeFolder("", true); !made) {
-        return made;
+        return untouchable(made.error());
     }
+    // A broken backups folder (a file, a link out of the data folder) does not stop the journal
+    // file from being read: start-up fails after the decision, with what was read kept.
+    std::optional<std::string> backupsError;
     if (auto made = files_->makeFolder(kBackupsFolder, true); !made) {
-        return made;
+        backupsError = made.error();
     }
 
     std::optional<Instant> metaSaved;
@@ -244,7 +321,7 @@ Expected<void> JournalStore::bootFromDisk(const std::optional<std::string>& mirr
     std::optional<EnvelopeStart> olderFile;
     auto present = files_->exists(kJournalFile);
     if (!present) {
-        return Failure{present.error()};
+        return untouchable(present.error());
     }
     if (*present && mirror) {
         if (auto head = files_->readTextFileStart(kJournalFile, kEnvelopeStartBytes)) {
@@ -261,12 +338,11 @@ Expected<void> JournalStore::bootFromDisk(const std::optional<std::string>& mirr
             text ? unwrapJournalFile(std::move(*text)) : Expected<UnwrappedFile>(Failure{text.error()});
         if (unwrapped) {
             file = std::move(*unwrapped);
+        } else if (moveAside(now)) {
+            addBootWarning(std::string(kUnreadableWarning));
         } else {
-            {
-                std::lock_guard lock(mutex_);
-                state_.bootWarning = kUnreadableWarning;
-            }
-            moveAside(now);
+            addBootWarning(std::string(kUnreadableKeptWarning));
+            keepUnusableFile();
         }
     }
 
@@ -338,65 +414,116 @@ Expected<void> JournalStore::bootFromDisk(const std::optional<std::string>& mirr
     }
 
     bool readable = false;
-    const auto names = backupNamesNewestFirst(readable);
-    if (!readable) {
-        return Failure{"Could not list the backups folder."};
-    }
+    const auto names = backupsError ? std::vector<std::string>{} : backupNamesNewestFirst(readable);
     std::lock_guard lock(mutex_);
     if (metaSaved) {
         state_.lastSaved = metaSaved;
     }
+    if (backupsError || !readable) {
+        return Failure{backupsError.value_or("Could not list the backups folder.")};
+    }
     if (!names.empty()) {
-        if (auto newest = parseBackupName(names.front())) {
+        // A name dated in the future (a clock that was once ahead) is no last backup: automatic
+        // backups would otherwise stop until that date.
+        if (auto newest = parseBackupName(names.front()); newest && *newest <= now) {
             state_.lastBackup = newest;
         }
     }
-    state_.status = StorageStatus::Active;
+    if (!writesHeld_) {
+        state_.status = StorageStatus::Active;
+    }
     return {};
 }
 
-namespace {
-
-// The journal a file holds, read in place from the file's own text.
-DecodedJournal decodeFileJournal(UnwrappedFile&& file, Instant now)
+std::string JournalStore::asReadEnvelope(std::string_view journalText,
+                                         const std::optional<std::string>& createdAt,
+                                         const std::optional<std::string>& updatedAt,
+                                         const Preferences& prefs, Instant now)
 {
-    if (file.journalBegin == 0 && file.journalLength == file.text.size()) {
-        return decodeOwnedJournal(std::move(file.text), now);
-    }
-    return decodeJournalWithin(file.journalText(), file.text.capacity() - file.journalBegin, now);
+    const std::string stamp = toIso(now);
+    return buildEnvelopeAround(
+        EnvelopeHeader{appVersion_ + "-premigration", createdAt.value_or(stamp), updatedAt.value_or(stamp)},
+        journalText, prefs);
 }
 
-} // namespace
+// The journal a file holds, read in place from the file's own text; the text is kept for a
+// safety backup when elements had to be left out of it.
+StartupJournal JournalStore::fromFile(UnwrappedFile&& file, Instant now, bool& usable)
+{
+    DecodedJournal decoded =
+        decodeJournalWithin(file.journalText(), file.text.capacity() - file.journalBegin, now);
+    usable = decoded.journal.has_value();
+    StartupJournal start;
+    if (!usable) {
+        return start;
+    }
+    start.journal = std::move(*decoded.journal);
+    start.preMigration = std::move(decoded.preMigration);
+    if (!decoded.dropped.empty()) {
+        start.asReadBackup =
+            asReadEnvelope(file.journalText(), file.createdAt, file.updatedAt, file.localPrefs, now);
+        start.droppedDescription = describeDropped(decoded.dropped);
+    }
+    return start;
+}
 
 std::optional<DecodedJournal> JournalStore::takeAdoptedFileJournal()
 {
     if (!adoptedFile_ || status().bootSource != BootSource::File) {
         return std::nullopt;
     }
-    DecodedJournal decoded = decodeFileJournal(std::move(*adoptedFile_), clock_.now());
+    UnwrappedFile file = std::move(*adoptedFile_);
     adoptedFile_.reset();
-    return decoded;
+    return decodeJournalWithin(file.journalText(), file.text.capacity() - file.journalBegin, clock_.now());
 }
 
 void JournalStore::rejectFileJournal()
 {
     adoptedFile_.reset();
-    {
-        std::lock_guard lock(mutex_);
-        state_.bootWarning = kInvalidWarning;
+    const Instant now = clock_.now();
+    const bool moved = files_ && worker_.call([this, now] { return moveAside(now); });
+    addBootWarning(std::string(moved || !files_ ? kInvalidWarning : kInvalidKeptWarning));
+    if (files_ && !moved) {
+        keepUnusableFile();
     }
-    if (files_) {
+}
+
+void JournalStore::preserveAsRead(const std::string& envelopeText, const std::string& droppedDescription)
+{
+    std::optional<std::string> name;
+    if (files_ && status().status != StorageStatus::Browser) {
         const Instant now = clock_.now();
-        worker_.call([this, now] { moveAside(now); });
+        auto written = worker_.call([&] { return writeBackup(envelopeText, now); });
+        if (written) {
+            name = std::move(*written);
+        } else {
+            log("Quellmark pre-restore backup failed:", written.error());
+        }
     }
+    std::string warning =
+        "Entries that are not records were left out of the journal: " + droppedDescription + ".";
+    if (name) {
+        warning += " The journal as read was saved to backups as " + *name + ".";
+    } else if (files_) {
+        warning += " No copy of the journal as read could be saved, so the journal file is not written over.";
+        holdFileWrites(
+            "The journal as read could not be saved to backups; the journal file is not written over.");
+        std::lock_guard lock(mutex_);
+        heldForSession_ = true;
+    }
+    addBootWarning(warning);
 }
 
 StartupJournal JournalStore::loadJournal()
 {
     const Instant now = clock_.now();
-    if (auto adopted = takeAdoptedFileJournal()) {
-        if (adopted->journal) {
-            return {std::move(*adopted->journal), std::move(adopted->preMigration)};
+    if (adoptedFile_ && status().bootSource == BootSource::File) {
+        UnwrappedFile file = std::move(*adoptedFile_);
+        adoptedFile_.reset();
+        bool usable = false;
+        StartupJournal start = fromFile(std::move(file), now, usable);
+        if (usable) {
+            return start;
         }
         rejectFileJournal();
     }
@@ -416,7 +543,18 @@ StartupJournal JournalStore::loadJournal()
     DecodedJournal decoded = decodeJournalWithin(*mirror, mirror->capacity(), now);
     if (decoded.journal) {
         fallbackFile_.reset();
-        return {std::move(*decoded.journal), std::move(decoded.preMigration)};
+        StartupJournal start{std::move(*decoded.journal), std::move(decoded.preMigration), std::nullopt, {}};
+        if (!decoded.dropped.empty()) {
+            std::optional<std::string> savedAt;
+            if (auto meta = local_.get(kJournalMetaKey); meta.ok() && *meta) {
+                if (auto time = metaTime(**meta)) {
+                    savedAt = toIso(*time);
+                }
+            }
+            start.asReadBackup = asReadEnvelope(*mirror, fileCreatedAt(), savedAt, readPreferences(), now);
+            start.droppedDescription = describeDropped(decoded.dropped);
+        }
+        return start;
     }
     // The mirror won at start on its time but cannot be used: the journal file read at start is
     // the trader's latest data, not a fresh journal.
@@ -424,11 +562,13 @@ StartupJournal JournalStore::loadJournal()
         fallbackFile_ = worker_.call([this] { return readWholeFile(); });
     }
     if (fallbackFile_) {
-        DecodedJournal fromFile = decodeFileJournal(std::move(*fallbackFile_), now);
+        UnwrappedFile file = std::move(*fallbackFile_);
         fallbackFile_.reset();
-        if (fromFile.journal) {
+        bool usable = false;
+        StartupJournal start = fromFile(std::move(file), now, usable);
+        if (usable) {
             logDiagnostic("Quellmark: the local mirror could not be used; continuing from the journal file.");
-            return {std::move(*fromFile.journal), std::move(fromFile.preMigration)};
+            return start;
         }
     }
     Journal fresh = freshJournal(now);
@@ -441,6 +581,10 @@ StartupJournal JournalStore::loadJournal()
 Journal openStartupJournal(JournalStore& store)
 {
     StartupJournal start = store.loadJournal();
+    if (start.asReadBackup) {
+        // Before the first save replaces what was read.
+        store.preserveAsRead(*start.asReadBackup, start.droppedDescription);
+    }
     (void)store.saveJournal(start.journal);
     if (start.preMigration) {
         (void)store.safetyBackup(*start.preMigration, store.appVersion() + "-premigration");
@@ -549,7 +693,22 @@ void JournalStore::writeJournalFile(const FileJob& job)
             fileCreated_ = toIso(job.savedAt);
         }
         createdAt = *fileCreated_;
-        backupDue = !state_.lastBackup || job.dueAt - *state_.lastBackup > kAutomaticBackupInterval;
+        // A last backup in the future (the clock was set back since) counts as none.
+        backupDue = !state_.lastBackup || *state_.lastBackup > job.dueAt ||
+                    job.dueAt - *state_.lastBackup > kAutomaticBackupInterval;
+    }
+    if (!fileWritesAllowed(job.dueAt)) {
+        std::string reason;
+        {
+            std::lock_guard lock(mutex_);
+            state_.status = StorageStatus::Error;
+            if (state_.statusError.empty()) {
+                state_.statusError = "The journal file is not written over until the data folder works.";
+            }
+            reason = state_.statusError;
+        }
+        log("Quellmark journal file write failed:", "held back: " + reason);
+        return;
     }
     const std::string& text = fileEnvelope_.build(EnvelopeHeader{appVersion_, createdAt, toIso(job.savedAt)},
                                                   *job.journal, job.prefs);
@@ -585,14 +744,7 @@ Expected<void> JournalStore::writeJournalText(const std::string& text)
 {
     // The file is replaced whole or not at all: the new text goes to a temporary file that is
     // flushed before it is moved over the old one.
-    auto written = files_->writeTextFile(kJournalTempFile, text);
-    if (written) {
-        written = files_->rename(kJournalTempFile, kJournalFile);
-    }
-    if (!written) {
-        (void)files_->remove(kJournalTempFile);
-    }
-    return written;
+    return files_->replaceFile(kJournalFile, kJournalTempFile, text);
 }
 
 void JournalStore::drainFileWork()
@@ -708,7 +860,7 @@ void JournalStore::writeManifest(Instant now)
     (void)files_->writeTextFile(kManifestFile, out); // informational: a failure is ignored
 }
 
-void JournalStore::moveAside(Instant now)
+bool JournalStore::moveAside(Instant now)
 {
     const auto attempt = [&]() -> Expected<void> {
         auto present = files_->exists(kJournalFile);
@@ -727,6 +879,7 @@ void JournalStore::moveAside(Instant now)
     if (!attempt) {
         log("Quellmark: could not preserve corrupt journal file:", attempt.error());
     }
+    return attempt.ok();
 }
 
 Expected<std::string> JournalStore::createBackup(const Journal& journal, const std::string& label)

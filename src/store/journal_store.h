@@ -75,6 +75,10 @@ using FileAccessSource = std::function<Expected<std::shared_ptr<FileAccess>>()>;
 struct StartupJournal {
     Journal journal;
     std::optional<Journal> preMigration; // for the "-premigration" safety backup
+    // The journal as read, enveloped, when elements that are not records were left out of it: it
+    // is written as a safety backup before the first save can replace what was read.
+    std::optional<std::string> asReadBackup;
+    std::string droppedDescription; // what was left out, for the boot warning
 };
 
 inline constexpr std::string_view kNoFileStorage = "File storage is not available in this environment.";
@@ -110,6 +114,10 @@ public:
     bool saveJournal(const Journal& journal);
 
     Expected<std::string> createBackup(const Journal& journal, const std::string& label);
+    // Writes the journal as read at start (an envelope text) as a safety backup and says in the
+    // boot warning what was left out of it. When the backup fails, journal.json is not written
+    // this session: what was read is not replaced before a copy of it exists.
+    void preserveAsRead(const std::string& envelopeText, const std::string& droppedDescription);
     std::optional<std::string> safetyBackup(const Journal& journal, const std::string& label);
     std::vector<BackupEntry> listBackups();
     std::optional<std::string> readBackup(std::string_view name);
@@ -150,7 +158,17 @@ private:
     Expected<void> writeJournalText(const std::string& text);
     Expected<std::string> writeBackup(const std::string& text, Instant now);
     void writeManifest(Instant now);
-    void moveAside(Instant now);
+    bool moveAside(Instant now);
+    // While the data folder did not work at start (or an unusable journal file could not be moved
+    // aside), journal.json is left as it is. Each due file write checks again whether it works.
+    void holdFileWrites(const std::string& reason);
+    void keepUnusableFile(); // an unusable journal.json that could not be moved aside
+    bool fileWritesAllowed(Instant now);
+    void addBootWarning(const std::string& warning);
+    StartupJournal fromFile(UnwrappedFile&& file, Instant now, bool& usable);
+    std::string asReadEnvelope(std::string_view journalText, const std::optional<std::string>& createdAt,
+                               const std::optional<std::string>& updatedAt, const Preferences& prefs,
+                               Instant now);
     std::optional<UnwrappedFile> readWholeFile();
     void checkFileAfterStart(Instant now);
     Expected<std::string> freeName(std::string_view prefix, Instant now);
@@ -185,6 +203,9 @@ private:
     std::optional<std::string> fileCreated_;
     std::optional<FileJob> queuedWrite_;
     std::mt19937 random_{std::random_device{}()};
+    bool writesHeld_ = false;       // journal.json is not to be written (see holdFileWrites)
+    bool heldForSession_ = false;   // the file could not even be looked at: it stays untouched
+    bool unusableFileKept_ = false; // an unusable journal.json is still in place
 
     // Worker only.
     EnvelopeWriter fileEnvelope_;

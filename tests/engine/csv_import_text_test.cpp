@@ -108,6 +108,33 @@ TEST(ImportTableText, HeaderRowAndDataRows)
     EXPECT_EQ(readImportTable("symbol,side\n").status, ImportTextStatus::NoHeaderAndRow);
 }
 
+TEST(ImportTableText, UnclosedQuoteNamesTheRowAndLineWhereItOpened)
+{
+    const ImportTable table =
+        readImportTable("symbol,notes\nES,fine\nNQ,\"never closed\nMNQ,lost\nGC,lost\n");
+    ASSERT_TRUE(table.unclosedQuote);
+    EXPECT_EQ(table.unclosedQuote->record, 2u);
+    EXPECT_EQ(table.unclosedQuote->line, 3u);
+    ASSERT_EQ(table.warnings.size(), 1u);
+    EXPECT_EQ(table.warnings[0],
+              "A quote that opens in row 2 (line 3) is never closed, so everything after it was "
+              "read into one cell.");
+    EXPECT_EQ(table.rows.size(), 2u);
+
+    const ImportTable closed = readImportTable("symbol,notes\nES,\"a\nb\"\nNQ,c\n");
+    EXPECT_FALSE(closed.unclosedQuote);
+    EXPECT_TRUE(closed.warnings.empty());
+}
+
+TEST(ImportTableText, BytesThatAreNotUtf8BecomeReplacementCharacters)
+{
+    EXPECT_EQ(replaceInvalidUtf8("ok \xC3\xA9 \xFF x \xE2\x82 \xED\xA0\x80 \xF0\x9F\x98\x80"),
+              "ok \xC3\xA9 \xEF\xBF\xBD x \xEF\xBF\xBD\xEF\xBF\xBD \xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD "
+              "\xF0\x9F\x98\x80");
+    const ImportTable table = readImportTable("symbol,notes\nES,caf\xE9\n");
+    EXPECT_EQ(table.rows, (Records{{"ES", "caf\xEF\xBF\xBD"}}));
+}
+
 TEST(ImportMapping, AliasesInFieldOrderLeftmostFirst)
 {
     const std::vector<std::string> headers{"Side",     "Qty",   "Open Time",  "Close Time",

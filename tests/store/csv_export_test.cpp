@@ -193,6 +193,45 @@ TEST(TradesCsv, ReimportedClosedTradesAreAllDuplicates)
     EXPECT_EQ(rows.back().errors, openTradeErrors);
 }
 
+TEST(TradesCsv, TextThatASpreadsheetWouldRunIsGuardedAndReadBackUnchanged)
+{
+    Trade t = closedTrade("trade_formula");
+    t.notes = "=HYPERLINK(\"http://evil.example\",\"x\")";
+    t.setup = "+cmd|' /C calc'!A0";
+    t.strategy = "-2+3";
+    t.emotionalState = "@SUM(A1)";
+    t.timeframe = "\t5m";
+    t.symbol = "\rES";
+    t.mistakeTags = {"=1+1", "late"};
+    t.session = "'plain quote stays";
+    t.pnl = -58.5;
+    const TradePtr trade = std::make_shared<const Trade>(t);
+    const std::string csv = tradesCsv(std::span(&trade, 1), {});
+
+    const auto cell = [&csv](std::string_view expected) { return csv.find(expected) != std::string::npos; };
+    EXPECT_TRUE(cell(",\"'=HYPERLINK(\"\"http://evil.example\"\",\"\"x\"\")\",")) << csv;
+    EXPECT_TRUE(cell(",\"'+cmd|' /C calc'!A0\",")) << csv;
+    EXPECT_TRUE(cell(",\"'-2+3\",")) << csv;
+    EXPECT_TRUE(cell(",\"'@SUM(A1)\",")) << csv;
+    EXPECT_TRUE(cell(",\"'\t5m\",")) << csv;
+    EXPECT_TRUE(cell(",\"'\rES\",")) << csv;
+    EXPECT_TRUE(cell(",\"'=1+1|late\",")) << csv;
+    EXPECT_TRUE(cell(",\"-58.5\",")) << csv; // a number stays a number
+
+    // The import takes the guard off again: the same texts come back.
+    const auto lines = readBack(csv);
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_EQ(lines[0].at("notes"), t.notes);
+    EXPECT_EQ(lines[0].at("setup"), t.setup);
+    EXPECT_EQ(lines[0].at("strategy"), t.strategy);
+    EXPECT_EQ(lines[0].at("emotionalState"), t.emotionalState);
+    EXPECT_EQ(lines[0].at("timeframe"), t.timeframe);
+    EXPECT_EQ(lines[0].at("symbol"), t.symbol);
+    EXPECT_EQ(lines[0].at("mistakeTags"), "=1+1|late");
+    EXPECT_EQ(lines[0].at("session"), t.session);
+    EXPECT_EQ(lines[0].at("pnl"), "-58.5");
+}
+
 TEST(TradesCsv, FileName)
 {
     const Instant now = sys_days{2026y / 7 / 9} + 13h + 5min + 9s;

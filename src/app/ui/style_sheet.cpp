@@ -322,6 +322,7 @@ QPushButton[variant="accountEntry"] {
 QPushButton[variant="accountEntry"]:hover { background: {hover}; }
 QPushButton[variant="accountEntry"][active="true"] { color: {emerald}; background: {emeraldSoft}; border-color: {emeraldLine}; }
 QLabel#localModeDot { background: {emerald}; border-radius: 4px; min-width: 8px; max-width: 8px; min-height: 8px; max-height: 8px; }
+QLabel#localModeDot[tone="warning"] { background: {amber}; }
 
 /* Behaviour guard banner and review prompt (amber) */
 QLabel#guardBannerTitle { color: {amber}; font-size: 14px; font-weight: 800; }
