@@ -538,7 +538,7 @@ StartupJournal JournalStore::loadJournal()
     if (!mirror) {
         Journal fresh = freshJournal(now);
         (void)saveJournal(fresh);
-        return {std::move(fresh), std::nullopt};
+        return {std::move(fresh), std::nullopt, std::nullopt, {}};
     }
     DecodedJournal decoded = decodeJournalWithin(*mirror, mirror->capacity(), now);
     if (decoded.journal) {
@@ -575,7 +575,7 @@ StartupJournal JournalStore::loadJournal()
     if (!isJsonText(*mirror)) {
         (void)saveJournal(fresh);
     }
-    return {std::move(fresh), std::nullopt};
+    return {std::move(fresh), std::nullopt, std::nullopt, {}};
 }
 
 Journal openStartupJournal(JournalStore& store)

@@ -143,7 +143,9 @@ TEST(StartupSafety, JunkElementsAreDroppedOneByOneAfterACopyOfTheFileAsRead)
 
     h.settle();
     EXPECT_EQ(tradesIn(h.fileText("journal.json")), 3u);
-    EXPECT_EQ(h.fileText("journal.json").find("null,"), std::string::npos);
+    auto written = unwrapJournalFile(h.fileText("journal.json"));
+    ASSERT_TRUE(written.ok());
+    EXPECT_TRUE(decodeJournalRaw(written->journalText()).dropped.empty());
 }
 
 TEST(StartupSafety, BackupDatedInTheFutureDoesNotStopAutomaticBackups)

@@ -55,7 +55,7 @@ void writeFileNow(TestApp& t)
 
 } // namespace
 
-class StorageStatus : public QObject
+class StorageFooter : public QObject
 {
     Q_OBJECT
 
@@ -75,7 +75,7 @@ private slots:
         QVERIFY(t.root().commit(withTrade(
             *t.root().journal(), closedTrade("trade_a", start.activeAccountId, 120, t.clock.now()))));
         writeFileNow(t);
-        QCOMPARE(t.root().services().store.status().status, qm::StorageStatus::Error);
+        QVERIFY(t.root().services().store.status().status == qm::StorageStatus::Error);
         QTRY_COMPARE_WITH_TIMEOUT(footerTitle(t), QStringLiteral("Storage error"), 5000);
         auto* dot = visibleChild<QLabel>(t.host(), QStringLiteral("localModeDot"));
         QVERIFY(dot);
@@ -120,5 +120,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(StorageStatus)
+QTEST_MAIN(StorageFooter)
 #include "test_storage_status.moc"
