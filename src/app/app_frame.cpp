@@ -25,6 +25,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QStackedWidget>
 #include <QVBoxLayout>
 
@@ -173,6 +174,11 @@ void AppFrame::render(int changes)
     const bool entering = stack_->currentIndex() != static_cast<int>(current);
     if (entering) {
         stack_->setCurrentIndex(static_cast<int>(current));
+        // A page opens at its top, wherever it was left.
+        if (auto* scroll = qobject_cast<QScrollArea*>(stack_->currentWidget())) {
+            scroll->verticalScrollBar()->setValue(0);
+            scroll->horizontalScrollBar()->setValue(0);
+        }
     }
     if (entering && state.screen == Screen::Trades) {
         tradeLog_->startVisit(tradeLogProps(root_)); // the Trade Log starts afresh at every visit

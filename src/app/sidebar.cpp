@@ -14,6 +14,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QVBoxLayout>
 
 namespace qm {
@@ -131,12 +132,20 @@ Sidebar::Sidebar(AppRoot& root, QWidget* parent) : QFrame(parent), root_(root)
     switcherLayout_ = new QVBoxLayout(switcher_);
     switcherLayout_->setContentsMargins(0, 6, 0, 6);
     switcherLayout_->setSpacing(2);
-    cardLayout->addWidget(switcher_);
+    // A long list scrolls within the card instead of squeezing its entries on a short window.
+    switcherScroll_ = new QScrollArea;
+    switcherScroll_->setObjectName(QStringLiteral("accountSwitcherScroll"));
+    switcherScroll_->setWidgetResizable(true);
+    switcherScroll_->setFrameShape(QFrame::NoFrame);
+    switcherScroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    switcherScroll_->viewport()->setAutoFillBackground(false);
+    switcherScroll_->setMinimumHeight(96);
+    switcherScroll_->setWidget(switcher_);
+    cardLayout->addWidget(switcherScroll_, 1);
     riskLine_ = ui::makeLabel({}, QStringLiteral("faint"));
     riskLine_->setObjectName(QStringLiteral("activeAccountRiskLine"));
     cardLayout->addWidget(riskLine_);
-    layout->addWidget(card);
-    layout->addStretch(1);
+    layout->addWidget(card, 1, Qt::AlignTop);
 
     // Footer
     auto* footer = new QHBoxLayout;
@@ -183,7 +192,7 @@ void Sidebar::refresh()
     if (showSwitcher) {
         rebuildSwitcher();
     }
-    switcher_->setVisible(showSwitcher);
+    switcherScroll_->setVisible(showSwitcher);
 
     const auto& plan = derived.activePlan;
     riskLine_->setText(
