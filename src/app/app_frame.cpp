@@ -117,6 +117,7 @@ QScrollArea* AppFrame::page(QWidget* content, QWidget* above)
     body->setObjectName(QStringLiteral("screenScrollBody"));
     auto* layout = new QVBoxLayout(body);
     layout->setContentsMargins(32, 28, 32, 32);
+    pageLayouts_.push_back(layout);
     layout->setSpacing(18);
     if (above) {
         layout->addWidget(above);
@@ -124,6 +125,17 @@ QScrollArea* AppFrame::page(QWidget* content, QWidget* above)
     layout->addWidget(content, 1);
     scroll->setWidget(body);
     return scroll;
+}
+
+void AppFrame::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    const int side = width() < 1100 ? 16 : 32;
+    for (QLayout* layout : pageLayouts_) {
+        if (layout->contentsMargins().left() != side) {
+            layout->setContentsMargins(side, 28, side, 32);
+        }
+    }
 }
 
 QWidget* AppFrame::screenWidget(Screen screen) const

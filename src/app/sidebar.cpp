@@ -218,10 +218,17 @@ void Sidebar::rebuildSwitcher()
             continue;
         }
         const std::string_view accountName = trimmed(account.name);
-        const QString label =
-            (accountName.empty() ? QStringLiteral("Unnamed account") : ui::qstr(accountName)) +
-            QStringLiteral("\n") + ui::qstr(displayName(account.accountType));
-        auto* entry = ui::makeButton(label, QStringLiteral("accountEntry"));
+        const QString shownName = accountName.empty() ? QStringLiteral("Unnamed account") : ui::qstr(accountName);
+        auto* entry = ui::makeButton({}, QStringLiteral("accountEntry"), switcher_);
+        // A long name is cut short with "…" to the card's width; the whole name is its tooltip.
+        entry->ensurePolished();
+        const QFontMetrics metrics(entry->font());
+        // The sidebar less its margins, the card's and the entry's own padding.
+        const int room = width() - 2 * 18 - 2 * 14 - 2 * 9 - 8;
+        entry->setText(ui::buttonText(metrics.elidedText(shownName, Qt::ElideRight, room) + QStringLiteral("\n") +
+                                      metrics.elidedText(ui::qstr(displayName(account.accountType)),
+                                                         Qt::ElideRight, room)));
+        entry->setToolTip(shownName);
         const std::string id = account.id.value_or("");
         entry->setObjectName(QStringLiteral("accountEntry_") + QString::fromStdString(id));
         entry->setProperty("active", activeFlag(id == activeId));

@@ -1,6 +1,7 @@
 #include "screens/review/active_trades_tab.h"
 
 #include "app/formatting.h"
+#include "app/ui/responsive.h"
 #include "app/ui/widgets.h"
 #include "engine/rule_checks.h"
 #include "engine/text.h"
@@ -209,6 +210,8 @@ ActiveTradesTab::ActiveTradesTab(Actions actions, QWidget* parent)
     panels->addWidget(summary, 1);
     panels->addWidget(guard, 1);
     body->addLayout(panels);
+    // Side by side on a wide window, one above the other on a narrow one.
+    ui::stackWhenNarrow(panels, this, 800);
     layout->addWidget(body_);
     layout->addStretch(1);
 }
