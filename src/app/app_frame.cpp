@@ -25,6 +25,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QStackedWidget>
 #include <QVBoxLayout>
 
@@ -116,6 +117,7 @@ QScrollArea* AppFrame::page(QWidget* content, QWidget* above)
     body->setObjectName(QStringLiteral("screenScrollBody"));
     auto* layout = new QVBoxLayout(body);
     layout->setContentsMargins(32, 28, 32, 32);
+    pageLayouts_.push_back(layout);
     layout->setSpacing(18);
     if (above) {
         layout->addWidget(above);
@@ -123,6 +125,17 @@ QScrollArea* AppFrame::page(QWidget* content, QWidget* above)
     layout->addWidget(content, 1);
     scroll->setWidget(body);
     return scroll;
+}
+
+void AppFrame::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    const int side = width() < 1100 ? 16 : 32;
+    for (QLayout* layout : pageLayouts_) {
+        if (layout->contentsMargins().left() != side) {
+            layout->setContentsMargins(side, 28, side, 32);
+        }
+    }
 }
 
 QWidget* AppFrame::screenWidget(Screen screen) const
@@ -173,6 +186,11 @@ void AppFrame::render(int changes)
     const bool entering = stack_->currentIndex() != static_cast<int>(current);
     if (entering) {
         stack_->setCurrentIndex(static_cast<int>(current));
+        // A page opens at its top, wherever it was left.
+        if (auto* scroll = qobject_cast<QScrollArea*>(stack_->currentWidget())) {
+            scroll->verticalScrollBar()->setValue(0);
+            scroll->horizontalScrollBar()->setValue(0);
+        }
     }
     if (entering && state.screen == Screen::Trades) {
         tradeLog_->startVisit(tradeLogProps(root_)); // the Trade Log starts afresh at every visit

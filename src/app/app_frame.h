@@ -9,8 +9,10 @@
 #include <QWidget>
 
 #include <array>
+#include <vector>
 
 class QLabel;
+class QLayout;
 class QScrollArea;
 class QStackedWidget;
 
@@ -46,6 +48,10 @@ public:
     DashboardScreen* dashboard() const { return dashboard_; }
     QWidget* screenWidget(Screen screen) const;
 
+protected:
+    // Below 1100 px narrower page margins give the pages room.
+    void resizeEvent(QResizeEvent* event) override;
+
 private:
     void render(int changes);
     void renderScreen(Screen screen);
@@ -56,6 +62,7 @@ private:
     AppRoot& root_;
     QWidget* host_;
     Sidebar* sidebar_;
+    std::vector<QLayout*> pageLayouts_;
     QStackedWidget* stack_;
     GuardBanner* dashboardBanner_;
     GuardBanner* logTradeBanner_;

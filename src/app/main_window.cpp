@@ -2,9 +2,11 @@
 
 #include "app/app_frame.h"
 #include "app/app_root.h"
+#include "app/ui/control_style.h"
 #include "app/ui/dialogs.h"
 #include "app/ui/style_sheet.h"
 #include "app/ui/toasts.h"
+#include "app/ui/wheel_guard.h"
 
 #include <QCloseEvent>
 #include <QEvent>
@@ -14,6 +16,9 @@ namespace qm {
 
 MainWindow::MainWindow()
 {
+    // Before any field exists, so that every screen, overlay and dialog is covered.
+    ui::installWheelGuard();
+    ui::installControlStyle();
     setObjectName(QStringLiteral("main"));
     setWindowTitle(QStringLiteral("Quellmark"));
     resize(1280, 820);

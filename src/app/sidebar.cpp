@@ -14,6 +14,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -132,12 +133,20 @@ Sidebar::Sidebar(AppRoot& root, QWidget* parent) : QFrame(parent), root_(root)
     switcherLayout_ = new QVBoxLayout(switcher_);
     switcherLayout_->setContentsMargins(0, 6, 0, 6);
     switcherLayout_->setSpacing(2);
-    cardLayout->addWidget(switcher_);
+    // A long list scrolls within the card instead of squeezing its entries on a short window.
+    switcherScroll_ = new QScrollArea;
+    switcherScroll_->setObjectName(QStringLiteral("accountSwitcherScroll"));
+    switcherScroll_->setWidgetResizable(true);
+    switcherScroll_->setFrameShape(QFrame::NoFrame);
+    switcherScroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    switcherScroll_->viewport()->setAutoFillBackground(false);
+    switcherScroll_->setMinimumHeight(96);
+    switcherScroll_->setWidget(switcher_);
+    cardLayout->addWidget(switcherScroll_, 1);
     riskLine_ = ui::makeLabel({}, QStringLiteral("faint"));
     riskLine_->setObjectName(QStringLiteral("activeAccountRiskLine"));
     cardLayout->addWidget(riskLine_);
-    layout->addWidget(card);
-    layout->addStretch(1);
+    layout->addWidget(card, 1, Qt::AlignTop);
 
     // Footer
     auto* footer = new QHBoxLayout;
@@ -214,7 +223,7 @@ void Sidebar::refresh()
     if (showSwitcher) {
         rebuildSwitcher();
     }
-    switcher_->setVisible(showSwitcher);
+    switcherScroll_->setVisible(showSwitcher);
 
     const auto& plan = derived.activePlan;
     riskLine_->setText(
@@ -240,10 +249,17 @@ void Sidebar::rebuildSwitcher()
             continue;
         }
         const std::string_view accountName = trimmed(account.name);
-        const QString label =
-            (accountName.empty() ? QStringLiteral("Unnamed account") : ui::qstr(accountName)) +
-            QStringLiteral("\n") + ui::qstr(displayName(account.accountType));
-        auto* entry = ui::makeButton(label, QStringLiteral("accountEntry"));
+        const QString shownName = accountName.empty() ? QStringLiteral("Unnamed account") : ui::qstr(accountName);
+        auto* entry = ui::makeButton({}, QStringLiteral("accountEntry"), switcher_);
+        // A long name is cut short with "…" to the card's width; the whole name is its tooltip.
+        entry->ensurePolished();
+        const QFontMetrics metrics(entry->font());
+        // The sidebar less its margins, the card's and the entry's own padding.
+        const int room = width() - 2 * 18 - 2 * 14 - 2 * 9 - 8;
+        entry->setText(ui::buttonText(metrics.elidedText(shownName, Qt::ElideRight, room) + QStringLiteral("\n") +
+                                      metrics.elidedText(ui::qstr(displayName(account.accountType)),
+                                                         Qt::ElideRight, room)));
+        entry->setToolTip(shownName);
         const std::string id = account.id.value_or("");
         entry->setObjectName(QStringLiteral("accountEntry_") + QString::fromStdString(id));
         entry->setProperty("active", activeFlag(id == activeId));

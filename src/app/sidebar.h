@@ -8,6 +8,7 @@
 
 class QLabel;
 class QPushButton;
+class QScrollArea;
 class QVBoxLayout;
 
 namespace qm {
@@ -34,6 +35,7 @@ private:
     QLabel* accountName_;
     QLabel* accountType_;
     QWidget* switcher_;
+    QScrollArea* switcherScroll_;
     QVBoxLayout* switcherLayout_;
     QLabel* riskLine_;
     QLabel* storageDot_;

@@ -1,4 +1,5 @@
 #include "engine/format.h"
+#include "engine/display_format.h"
 
 #include "engine/trading_time.h"
 
@@ -224,6 +225,45 @@ std::string ratio(std::optional<double> value, int decimals)
     return toFixed(*value, decimals);
 }
 
+int priceDecimals(double value, std::string_view typed)
+{
+    constexpr int kFewest = 2;
+    constexpr int kMost = 8;
+    int decimals = 0;
+    if (std::isfinite(value)) {
+        // Shortest round-trip digits written out in full: 1e-7 -> "0.0000001".
+        const std::string shortest = charsOf(std::fabs(value), std::chars_format::fixed);
+        if (const auto point = shortest.find('.'); point != std::string::npos) {
+            decimals = static_cast<int>(shortest.size() - point - 1);
+        }
+    }
+    if (const auto point = typed.find('.'); point != std::string_view::npos) {
+        int typedDecimals = 0;
+        for (std::size_t i = point + 1; i < typed.size() && typed[i] >= '0' && typed[i] <= '9'; ++i) {
+            ++typedDecimals;
+        }
+        // An exponent moves the point: only a plain typed text tells its places.
+        if (typed.find_first_of("eE") == std::string_view::npos) {
+            decimals = std::max(decimals, typedDecimals);
+        }
+    }
+    return std::clamp(decimals, kFewest, kMost);
+}
+
+std::string price(std::optional<double> value, std::string_view typed)
+{
+    if (!value || std::isnan(*value)) {
+        return "N/A";
+    }
+    if (std::isinf(*value)) {
+        return "inf";
+    }
+    std::string digits = groupedDecimal(*value, priceDecimals(*value, typed));
+    std::erase(digits, ',');
+    const bool zero = digits.find_first_not_of("0.") == std::string::npos;
+    return (*value < 0 && !zero ? "-" : "") + digits;
+}
+
 std::string guardedRatio(std::optional<double> value, bool hasData)
 {
     if (!hasData || !value || std::isnan(*value)) {
@@ -254,6 +294,20 @@ std::string dateTime(std::optional<std::string_view> instant)
     char buf[64];
     std::snprintf(buf, sizeof buf, "%s %u, %d, %d:%02d %s", monthName(w.month).c_str(), w.day, w.year, hour12,
                   w.minute, w.hour < 12 ? "AM" : "PM");
+    return buf;
+}
+
+std::string shortDateTime(std::optional<std::string_view> instant)
+{
+    const std::optional<Instant> t = instant ? parseDateTime(*instant) : std::nullopt;
+    if (!t) {
+        return "N/A";
+    }
+    const WallClock w = localWallClock(*t);
+    const int hour12 = w.hour % 12 == 0 ? 12 : w.hour % 12;
+    char buf[48];
+    std::snprintf(buf, sizeof buf, "%u/%u/%02d, %d:%02d %s", w.month, w.day, ((w.year % 100) + 100) % 100,
+                  hour12, w.minute, w.hour < 12 ? "AM" : "PM");
     return buf;
 }
 

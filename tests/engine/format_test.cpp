@@ -1,4 +1,5 @@
 #include "engine/format.h"
+#include "engine/display_format.h"
 
 #include "scoped_tz.h"
 
@@ -96,6 +97,39 @@ TEST(Ratios, RatioGuardedRatioAndPercent)
     EXPECT_EQ(percent(-12.34, 0), "-12%");
 }
 
+TEST(Prices, ShowTheirOwnPrecisionBetweenTwoAndEightPlaces)
+{
+    struct Case {
+        std::optional<double> value;
+        std::string typed;
+        std::string shown;
+    };
+    const std::vector<Case> cases{
+        {1.095, "", "1.095"},             // a forex stop keeps its third place
+        {1.095, "1.0950", "1.0950"},      // as typed, trailing zero included
+        {1.0950, "1.09", "1.095"},        // the stored value never loses places to the text
+        {18000, "", "18000.00"},          // at least two places, no grouping
+        {18000, "18000", "18000.00"},
+        {2650.5, "", "2650.50"},
+        {0.00001234, "", "0.00001234"},   // crypto: all eight
+        {0.123456785, "", "0.12345679"},  // cut at eight, half away from zero on the shortest text
+        {1e-7, "", "0.0000001"},
+        {1e-9, "", "0.00000000"},         // below eight places
+        {-0.5, "", "-0.50"},
+        {-1e-9, "", "0.00000000"},        // no minus before a zero
+        {1.5, "1.5e0", "1.50"},           // an exponent says nothing about the places
+        {std::nullopt, "", "N/A"},
+        {kNaN, "", "N/A"},
+        {kInf, "", "inf"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(price(c.value, c.typed), c.shown) << (c.value ? *c.value : -1) << " typed " << c.typed;
+    }
+    EXPECT_EQ(priceDecimals(1.2345678912), 8);
+    EXPECT_EQ(priceDecimals(100), 2);
+    EXPECT_EQ(priceDecimals(1.1, "1.10000"), 5);
+}
+
 TEST(ToFixed, RoundsTheExactBinaryValue)
 {
     struct Case {
@@ -136,6 +170,11 @@ TEST_F(Dates, DateTimeAndShortDateInTheComputersZone)
     EXPECT_EQ(dateTime("someday"), "N/A");
     EXPECT_EQ(shortDate("2025-03-04T19:30:00.000Z"), "Mar 04");
     EXPECT_EQ(shortDate("2025-12-01T02:00:00.000Z"), "Nov 30");
+    EXPECT_EQ(shortDateTime("2025-03-04T19:30:00.000Z"), "3/4/25, 2:30 PM");
+    EXPECT_EQ(shortDateTime("2025-12-01T02:05:00.000Z"), "11/30/25, 9:05 PM");
+    EXPECT_EQ(shortDateTime("2009-01-01T17:00:00.000Z"), "1/1/09, 12:00 PM");
+    EXPECT_EQ(shortDateTime(std::nullopt), "N/A");
+    EXPECT_EQ(shortDateTime("someday"), "N/A");
 }
 
 TEST_F(Dates, TradeShortDatePrefersTheCloseTime)

@@ -3,6 +3,7 @@
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QVBoxLayout>
 
 namespace qm::ui {
@@ -10,7 +11,7 @@ namespace qm::ui {
 CardLayer::CardLayer(QWidget* host, LayerRank rank, QColor backdrop, int maxCardWidth)
     : Layer(host, rank, backdrop)
 {
-    auto* scroll = new QScrollArea(this);
+    auto* scroll = scroll_ = new QScrollArea(this);
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -39,6 +40,13 @@ CardLayer::CardLayer(QWidget* host, LayerRank rank, QColor backdrop, int maxCard
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(scroll);
+}
+
+void CardLayer::showEvent(QShowEvent* event)
+{
+    Layer::showEvent(event);
+    scroll_->verticalScrollBar()->setValue(0);
+    scroll_->horizontalScrollBar()->setValue(0);
 }
 
 } // namespace qm::ui

@@ -5,6 +5,7 @@
 #include "app/ui/layers.h"
 
 class QFrame;
+class QScrollArea;
 class QVBoxLayout;
 
 namespace qm::ui {
@@ -17,7 +18,12 @@ public:
     QFrame* card() const { return card_; }
     QVBoxLayout* cardLayout() const { return cardLayout_; }
 
+protected:
+    // Every opening starts at the top of the card.
+    void showEvent(QShowEvent* event) override;
+
 private:
+    QScrollArea* scroll_;
     QFrame* card_;
     QVBoxLayout* cardLayout_;
 };

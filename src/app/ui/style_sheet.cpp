@@ -124,6 +124,7 @@ QLabel[role="checkBadge"] { border-radius: 9px; padding: 2px 8px; font-size: 11p
 QLabel[role="checkBadge"][status="pass"] { color: {emerald}; background: {emeraldSoft}; border: 1px solid {emeraldLine}; }
 QLabel[role="checkBadge"][status="warn"] { color: {amber}; background: {amberSoft}; border: 1px solid {amberLine}; }
 QLabel[role="checkBadge"][status="fail"] { color: {red}; background: {redSoft}; border: 1px solid {redLine}; }
+QLabel[role="checkBadge"][status="none"] { color: {soft}; background: {raised}; border: 1px solid {lineStrong}; }
 QLabel[tone="positive"] { color: {emerald}; }
 QLabel[tone="negative"] { color: {red}; }
 QLabel[tone="warning"] { color: {amber}; }
@@ -203,6 +204,7 @@ QPushButton[variant="nav"] {
     font-weight: 600;
 }
 QPushButton[variant="nav"]:hover { background: {hover}; color: {text}; }
+QPushButton[variant="nav"]:focus { border: 1px solid {lineStrong}; }
 QPushButton[variant="nav"][active="true"] {
     background: {emeraldSoft};
     color: {emerald};
@@ -263,10 +265,18 @@ QComboBox QAbstractItemView {
     background: {card};
     color: {text};
     border: 1px solid {lineStrong};
+    padding: 4px;
     selection-background-color: {emeraldSoft};
     selection-color: {emerald};
     outline: none;
 }
+/* The open list's own window: no light frame or scroll strips around the list. */
+QComboBoxPrivateContainer { background: {card}; border: none; padding: 0px; margin: 0px; }
+QComboBoxPrivateScroller { background: {card}; }
+
+/* Check boxes: the box itself is drawn by the control style (ticked emerald, unticked empty) */
+QCheckBox { spacing: 8px; color: {text}; background: transparent; }
+QCheckBox:disabled { color: {faint}; }
 
 /* Scrolling */
 QScrollArea { background: transparent; border: none; }
@@ -403,6 +413,8 @@ void applyTheme(QWidget* root, ThemeMode mode)
     palette.setColor(QPalette::Highlight, themed(colour::emerald500, mode));
     palette.setColor(QPalette::HighlightedText, themed(colour::onEmerald, mode, true));
     root->setPalette(palette);
+    // Windows of their own (open drop-down lists, menus) take the application's colours.
+    QApplication::setPalette(palette);
     root->setProperty("theme", themeAttribute(mode));
     root->setStyleSheet(styleSheet(mode));
 }

@@ -252,12 +252,14 @@ LabelValueRow::LabelValueRow(const QString& label, const QString& value, QWidget
 {
     label_ = makeLabel(label, QStringLiteral("muted"));
     value_ = makeLabel(value, QStringLiteral("value"));
-    value_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    value_->setAlignment(Qt::AlignRight | Qt::AlignTop);
+    // A long value (notes, a setup list) wraps onto more lines instead of widening the page.
+    value_->setWordWrap(true);
     auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(0, 4, 0, 4);
-    layout->addWidget(label_);
-    layout->addStretch(1);
-    layout->addWidget(value_);
+    layout->setSpacing(12);
+    layout->addWidget(label_, 0, Qt::AlignTop);
+    layout->addWidget(value_, 1);
 }
 
 void LabelValueRow::setValue(const QString& value, Tone tone)

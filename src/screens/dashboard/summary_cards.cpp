@@ -1,6 +1,7 @@
 #include "screens/dashboard/summary_cards.h"
 
 #include "app/formatting.h"
+#include "app/ui/responsive.h"
 #include "app/ui/style_sheet.h"
 #include "app/ui/widgets.h"
 #include "engine/format.h"
@@ -26,9 +27,6 @@ QFrame* card(const QString& caption, QLabel** value, QLabel** note, const QStrin
     layout->addWidget(ui::makeCaption(caption));
     *value = ui::makeLabel({}, QStringLiteral("cardValue"));
     (*value)->setObjectName(name + QStringLiteral("Value"));
-    // The card's width follows the grid, not the figure's length.
-    (*value)->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-    (*value)->setMinimumWidth(120);
     layout->addWidget(*value);
     *note = ui::makeLabel({}, QStringLiteral("faint"));
     (*note)->setObjectName(name + QStringLiteral("Note"));
@@ -53,9 +51,12 @@ QString plural(int n, const char* word)
 SummaryCards::SummaryCards(QWidget* parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("summaryCards"));
-    grid_ = new QGridLayout(this);
-    grid_->setContentsMargins(0, 0, 0, 0);
+    // As many cards a line as their figures leave room for, at most five.
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    grid_ = new ui::FlowGrid(5);
     grid_->setSpacing(14);
+    layout->addWidget(grid_);
     equityCard_ = card(QStringLiteral("Account Equity"), &equity_, &cumulative_, QStringLiteral("accountEquityCard"), this);
     QLabel* pnlNote = nullptr;
     pnlCard_ = card(QStringLiteral("30D Realized P&L"), &pnl30_, &pnlNote, QStringLiteral("realizedPnlCard"), this);
@@ -69,24 +70,14 @@ SummaryCards::SummaryCards(QWidget* parent) : QWidget(parent)
     dailyBar_ = new QFrame(dailyTrack_);
     static_cast<QVBoxLayout*>(dailyCard_->layout())->insertWidget(3, dailyTrack_);
     cumulative_->setTextFormat(Qt::RichText);
-    placeCards();
+    for (QFrame* f : {equityCard_, pnlCard_, winCard_, avgCard_, dailyCard_}) {
+        grid_->addTile(f);
+    }
 }
 
 void SummaryCards::placeCards()
 {
-    // As many cards per line as fit at about 180 px each.
-    const int columns = std::max(1, std::min(5, width() / 180));
-    int slot = 0;
-    for (QFrame* f : {equityCard_, pnlCard_, winCard_, avgCard_, dailyCard_}) {
-        grid_->removeWidget(f);
-        if (!f->isHidden()) {
-            grid_->addWidget(f, slot / columns, slot % columns);
-            ++slot;
-        }
-    }
-    for (int c = 0; c < 5; ++c) {
-        grid_->setColumnStretch(c, c < columns ? 1 : 0);
-    }
+    grid_->relayout();
 }
 
 void SummaryCards::setFigures(const SummaryFigures& f, const QStringList& visible)
@@ -147,9 +138,6 @@ void SummaryCards::setFigures(const SummaryFigures& f, const QStringList& visibl
 void SummaryCards::resizeEvent(QResizeEvent* event)
 {
     QWidget::resizeEvent(event);
-    if (event->oldSize().width() / 180 != event->size().width() / 180) {
-        placeCards();
-    }
     placeBar();
 }
 

@@ -9,8 +9,11 @@
 #include <QWidget>
 
 class QFrame;
-class QGridLayout;
 class QLabel;
+
+namespace qm::ui {
+class FlowGrid;
+}
 
 namespace qm::dash {
 
@@ -52,7 +55,7 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
     void placeBar();
     void placeCards();
-    QGridLayout* grid_;
+    ui::FlowGrid* grid_;
 };
 
 } // namespace qm::dash

@@ -2,6 +2,7 @@
 
 #include "app/formatting.h"
 #include "app/ui/dialogs.h"
+#include "app/ui/responsive.h"
 #include "app/ui/toasts.h"
 #include "app/ui/widgets.h"
 #include "engine/format.h"
@@ -83,6 +84,15 @@ LogTradeScreen::LogTradeScreen(LogTradeActions actions, AppServices& services, Q
     form->addWidget(calculator_);
     form->addWidget(review_);
     form->addWidget(checklist_);
+    // A second way to log at the end of the form, where the trader finishes it.
+    auto* submitBottom = new ui::PrimaryButton(QStringLiteral("Log Trade"));
+    submitBottom->setObjectName(QStringLiteral("logTradeButtonBottom"));
+    submitBottom->setAutoDefault(false);
+    connect(submitBottom, &QPushButton::clicked, this, &LogTradeScreen::submit);
+    auto* submitRow = new QHBoxLayout;
+    submitRow->addStretch(1);
+    submitRow->addWidget(submitBottom);
+    form->addLayout(submitRow);
     form->addStretch(1);
     auto* columns = new QHBoxLayout;
     columns->setSpacing(18);
@@ -90,6 +100,8 @@ LogTradeScreen::LogTradeScreen(LogTradeActions actions, AppServices& services, Q
     summary_->setFixedWidth(300);
     columns->addWidget(summary_, 0, Qt::AlignTop);
     layout->addLayout(columns, 1);
+    // On a narrow window the summary goes below the form rather than squeezing it.
+    ui::stackWhenNarrow(columns, this, 900);
 
     connect(calculator_, &LogTradeCalculator::instrumentChosen, this, [this](InstrumentProfile p) {
         edit([p](LogTradeValues& v) {

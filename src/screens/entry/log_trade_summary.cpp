@@ -4,6 +4,7 @@
 #include "app/ui/style_sheet.h"
 #include "app/ui/widgets.h"
 #include "engine/format.h"
+#include "engine/display_format.h"
 #include "screens/entry/log_trade_calculator.h"
 #include "screens/entry/log_trade_inputs.h"
 
@@ -34,9 +35,10 @@ QString orDash(const std::string& text)
     return t.isEmpty() ? QStringLiteral("-") : t;
 }
 
-QString twoDecimals(const std::optional<double>& v)
+// A price as typed: its own places (at least two), "-" until it is a number.
+QString typedPrice(const std::optional<double>& v, const std::string& typed)
 {
-    return v ? ui::qstr(toFixed(*v, 2)) : QStringLiteral("-");
+    return v ? ui::qstr(price(*v, typed)) : QStringLiteral("-");
 }
 
 QWidget* divider()
@@ -167,9 +169,9 @@ void LogTradeSummary::render(const LogTradeValues& values, const LogTradeFigures
 {
     symbol_->setValue(orDash(values.symbol));
     direction_->setValue(ui::qstr(toString(values.direction)));
-    entry_->setValue(twoDecimals(f.entry));
-    stop_->setValue(twoDecimals(f.stop));
-    target_->setValue(twoDecimals(f.target));
+    entry_->setValue(typedPrice(f.entry, values.entryPrice));
+    stop_->setValue(typedPrice(f.stop, values.stopLoss));
+    target_->setValue(typedPrice(f.target, values.takeProfit));
     size_->setValue(orDash(values.positionInput));
     setup_->setValue(orDash(values.primarySetup()));
 

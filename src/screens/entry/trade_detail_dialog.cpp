@@ -15,9 +15,11 @@
 
 #include <QGridLayout>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QVBoxLayout>
 
 namespace qm {
@@ -209,8 +211,9 @@ void TradeDetailDialog::setProps(const TradeDetailProps& props)
     }
     const Trade& t = *props_.selectedTrade;
     if (!sameTrade) {
-        // Another trade: view mode, and the close time of this opening.
+        // Another trade: view mode at the top, and the close time of this opening.
         editing_ = false;
+        scroll_->verticalScrollBar()->setValue(0);
         closeForm_->startClose(t, zone(), services_.clock.now());
     } else if (changed) {
         closeForm_->follow(t);
@@ -224,6 +227,21 @@ void TradeDetailDialog::resizeEvent(QResizeEvent* event)
 {
     CardLayer::resizeEvent(event);
     fitScroll();
+}
+
+void TradeDetailDialog::showEvent(QShowEvent* event)
+{
+    CardLayer::showEvent(event);
+    scroll_->verticalScrollBar()->setValue(0);
+}
+
+void TradeDetailDialog::keyPressEvent(QKeyEvent* event)
+{
+    if (event->key() == Qt::Key_Escape) {
+        actions_.close();
+        return;
+    }
+    CardLayer::keyPressEvent(event);
 }
 
 void TradeDetailDialog::fitScroll()

@@ -32,6 +32,9 @@ public:
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    // Escape closes the dialog, as it does every other one.
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     void fitScroll();

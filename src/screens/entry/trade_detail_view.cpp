@@ -2,8 +2,10 @@
 
 #include "app/formatting.h"
 #include "app/ui/style_sheet.h"
+#include "app/ui/responsive.h"
 #include "app/ui/widgets.h"
 #include "engine/format.h"
+#include "engine/display_format.h"
 #include "engine/rule_checks.h"
 #include "engine/text.h"
 #include "engine/trade_builder.h"
@@ -11,7 +13,6 @@
 #include "model/number_text.h"
 #include "screens/entry/trade_image.h"
 
-#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QVBoxLayout>
@@ -153,17 +154,16 @@ TradeDetailView::TradeDetailView(QWidget* parent) : QWidget(parent)
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(14);
 
-    auto* figures = new QWidget;
-    figures->setObjectName(QStringLiteral("tradeDetailFigures"));
-    tilesGrid_ = new QGridLayout(figures);
-    tilesGrid_->setContentsMargins(0, 0, 0, 0);
-    tilesGrid_->setSpacing(10);
+    // Five tiles a row, fewer on a narrow window: a figure is never cut.
+    tilesGrid_ = new ui::FlowGrid(5);
+    tilesGrid_->setObjectName(QStringLiteral("tradeDetailFigures"));
     for (const char* name : kTileNames) {
         auto* tile = new ui::StatTile(QString::fromUtf8(name));
         tile->setObjectName(QStringLiteral("figure_") + QString::fromUtf8(name));
         tiles_.emplace_back(QString::fromUtf8(name), tile);
+        tilesGrid_->addTile(tile);
     }
-    layout->addWidget(figures);
+    layout->addWidget(tilesGrid_);
 
     auto* panels = new QHBoxLayout;
     panels->setSpacing(12);
@@ -258,11 +258,11 @@ void TradeDetailView::showFigures(const Trade& t)
     const auto value = [&](std::size_t i) -> std::pair<QString, ui::Tone> {
         switch (i) {
         case 0:
-            return {twoDecimals(t.entryPrice), ui::Tone::Neutral};
+            return {qstr(price(t.entryPrice)), ui::Tone::Neutral};
         case 1:
-            return {twoDecimals(t.stopLoss), ui::Tone::Neutral};
+            return {qstr(price(t.stopLoss)), ui::Tone::Neutral};
         case 2:
-            return {twoDecimals(t.takeProfit), ui::Tone::Neutral};
+            return {qstr(price(t.takeProfit)), ui::Tone::Neutral};
         case 3:
             return {twoDecimals(t.plannedRR), ui::Tone::Neutral};
         case 4:
@@ -274,7 +274,7 @@ void TradeDetailView::showFigures(const Trade& t)
         case 7:
             return {twoDecimals(t.effectiveLeverage) + QStringLiteral("x"), ui::Tone::Neutral};
         case 8:
-            return {open ? QStringLiteral("Open") : twoDecimals(t.exitPrice), ui::Tone::Neutral};
+            return {open ? QStringLiteral("Open") : qstr(price(t.exitPrice)), ui::Tone::Neutral};
         case 9:
             return {open ? QStringLiteral("Open") : ui::money(t.pnl), resultTone};
         case 10:
@@ -290,20 +290,17 @@ void TradeDetailView::showFigures(const Trade& t)
             return {ui::money(t.plannedReward), ui::Tone::Neutral};
         }
     };
-    int at = 0;
     for (std::size_t i = 0; i < tiles_.size(); ++i) {
         ui::StatTile* tile = tiles_[i].second;
         const bool shown = (i != 11 || hasFees) && (i != 12 || (hasFees && net));
-        tilesGrid_->removeWidget(tile);
         tile->setVisible(shown);
         if (!shown) {
             continue;
         }
         const auto [text, tone] = value(i);
         tile->setValue(text, tone);
-        tilesGrid_->addWidget(tile, at / 5, at % 5);
-        ++at;
     }
+    tilesGrid_->relayout();
 }
 
 void TradeDetailView::showSetup(const Trade& t)

@@ -11,7 +11,6 @@
 #include <vector>
 
 class QFrame;
-class QGridLayout;
 class QLabel;
 class QVBoxLayout;
 
@@ -23,6 +22,7 @@ class ScreenshotStore;
 QFrame* detailSection(const QString& name, const QString& title, QVBoxLayout*& body);
 namespace ui {
 class RuleCheckRow;
+class FlowGrid;
 class StatTile;
 } // namespace ui
 
@@ -71,7 +71,7 @@ private:
     void showNotes(const Trade& t);
     void showScreenshot(const Trade& t, ScreenshotStore* screenshots);
 
-    QGridLayout* tilesGrid_;
+    ui::FlowGrid* tilesGrid_;
     std::vector<std::pair<QString, ui::StatTile*>> tiles_;
     Lines setup_;
     Lines context_;

@@ -1,6 +1,7 @@
 #include "screens/review/active_trades_tab.h"
 
 #include "app/formatting.h"
+#include "app/ui/responsive.h"
 #include "app/ui/widgets.h"
 #include "engine/rule_checks.h"
 #include "engine/text.h"
@@ -101,9 +102,21 @@ ActiveTradesTab::ActiveTradesTab(Actions actions, QWidget* parent)
     model_ = new TradeTableModel(TradeTableModel::Kind::Active, this);
     view_ = makeTradeTable(model_);
     view_->setObjectName(QStringLiteral("activeTradesTable"));
-    view_->horizontalHeader()->resizeSection(TradeTableModel::AOpened, 200);
-    view_->horizontalHeader()->resizeSection(TradeTableModel::ANotes, 130);
-    view_->horizontalHeader()->resizeSection(TradeTableModel::AActions, 190);
+    // Manage and Quick Close right after what names the trade, in view from the smallest window up.
+    using M = TradeTableModel;
+    arrangeColumns(view_, {{M::AStatus, 72},
+                           {M::ASymbol, 72},
+                           {M::ADirection, 78},
+                           {M::AOpened, 124},
+                           {M::AActions, 184},
+                           {M::AEntry, 92},
+                           {M::AStop, 92},
+                           {M::ATarget, 100},
+                           {M::APlannedRR, 96},
+                           {M::APlannedRisk, 104},
+                           {M::ALivePnl, 80},
+                           {M::ASetup, 120},
+                           {M::ANotes, 120}});
     auto* actionsDelegate = new RowActionsDelegate(view_);
     view_->setItemDelegateForColumn(TradeTableModel::AActions, actionsDelegate);
     connect(actionsDelegate, &RowActionsDelegate::triggered, this,
@@ -197,6 +210,8 @@ ActiveTradesTab::ActiveTradesTab(Actions actions, QWidget* parent)
     panels->addWidget(summary, 1);
     panels->addWidget(guard, 1);
     body->addLayout(panels);
+    // Side by side on a wide window, one above the other on a narrow one.
+    ui::stackWhenNarrow(panels, this, 800);
     layout->addWidget(body_);
     layout->addStretch(1);
 }

@@ -245,12 +245,25 @@ ClosedTradesTab::ClosedTradesTab(Actions actions, AppServices& services, QWidget
     model_ = new TradeTableModel(TradeTableModel::Kind::Closed, this);
     view_ = makeTradeTable(model_);
     view_->setObjectName(QStringLiteral("closedTradesTable"));
-    view_->horizontalHeader()->resizeSection(TradeTableModel::COpened, 200);
-    view_->horizontalHeader()->resizeSection(TradeTableModel::CClosed, 200);
-    for (int column : {TradeTableModel::CStatus, TradeTableModel::CR, TradeTableModel::CRR,
-                       TradeTableModel::CLev, TradeTableModel::CFlags, TradeTableModel::CDelete}) {
-        view_->horizontalHeader()->resizeSection(column, 74);
-    }
+    // The result first: P&L, R and Plan stand right after what names the trade, so that they are
+    // in view without scrolling sideways from the smallest window up.
+    using M = TradeTableModel;
+    arrangeColumns(view_, {{M::CStatus, 72},
+                           {M::COpened, 124},
+                           {M::CClosed, 124},
+                           {M::CSymbol, 72},
+                           {M::CDirection, 78},
+                           {M::CPnl, 100},
+                           {M::CR, 60},
+                           {M::CPlan, 96},
+                           {M::CSetup, 120},
+                           {M::CInstrument, 92},
+                           {M::CMode, 100},
+                           {M::CRR, 64},
+                           {M::CRisk, 96},
+                           {M::CLev, 72},
+                           {M::CFlags, 60},
+                           {M::CDelete, 64}});
     connect(view_, &QTableView::clicked, this, [this](const QModelIndex& index) {
         if (!index.isValid()) {
             return;

@@ -1,6 +1,7 @@
 #include "screens/review/trade_log_screen.h"
 
 #include "app/formatting.h"
+#include "app/ui/responsive.h"
 #include "app/ui/style_sheet.h"
 #include "app/ui/widgets.h"
 #include "engine/account_status.h"
@@ -8,10 +9,12 @@
 #include "engine/stats.h"
 #include "screens/review/active_trades_tab.h"
 #include "screens/review/closed_trades_tab.h"
+#include "screens/review/trade_table_view.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QStackedWidget>
+#include <QTableView>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -105,7 +108,9 @@ TradeLogScreen::TradeLogScreen(TradeLogActions actions, AppServices& services, Q
     auto* content = new QVBoxLayout(content_);
     content->setContentsMargins(0, 0, 0, 0);
     content->setSpacing(16);
-    auto* tiles = new QHBoxLayout;
+    // Five tiles a row, fewer on a narrow window.
+    auto* tiles = new ui::FlowGrid(5);
+    tiles->setObjectName(QStringLiteral("tradeLogTiles"));
     tiles->setSpacing(12);
     pnlTile_ = new ui::StatTile(QStringLiteral("Total P&L"));
     tradesTile_ = new ui::StatTile(QStringLiteral("Total Trades"));
@@ -118,9 +123,9 @@ TradeLogScreen::TradeLogScreen(TradeLogActions actions, AppServices& services, Q
     profitFactorTile_->setObjectName(QStringLiteral("tileProfitFactor"));
     feesTile_->setObjectName(QStringLiteral("tileFeesTracked"));
     for (ui::StatTile* tile : {pnlTile_, tradesTile_, winRateTile_, profitFactorTile_, feesTile_}) {
-        tiles->addWidget(tile, 1);
+        tiles->addTile(tile);
     }
-    content->addLayout(tiles);
+    content->addWidget(tiles);
 
     auto* bar = new QHBoxLayout;
     bar->setSpacing(8);
@@ -156,6 +161,15 @@ TradeLogScreen::TradeLogScreen(TradeLogActions actions, AppServices& services, Q
     closedActions.selectTrade = [this](const TradePtr& t) { actions_.selectTrade(t); };
     closedActions.deleteTrade = [this](const std::string& id) { return actions_.deleteTrade(id); };
     closed_ = new ClosedTradesTab(std::move(closedActions), services_);
+    // The trader's own column widths and order, kept on this computer.
+    const std::pair<QTableView*, std::string_view> tables[] = {
+        {active_->findChild<QTableView*>(QStringLiteral("activeTradesTable")), "quellmark_active_trades_columns_v1"},
+        {closed_->findChild<QTableView*>(QStringLiteral("closedTradesTable")), "quellmark_closed_trades_columns_v1"}};
+    for (const auto& [table, key] : tables) {
+        if (table) {
+            rememberColumns(table, services_.preferences, key);
+        }
+    }
     tabs_->addWidget(active_);
     tabs_->addWidget(
         comingTab(QStringLiteral("calendarTab"), QStringLiteral("Calendar"),

@@ -4,6 +4,7 @@
 #include "app/ui/icons.h"
 #include "app/ui/palette.h"
 #include "engine/format.h"
+#include "engine/display_format.h"
 #include "engine/rule_checks.h"
 #include "engine/text.h"
 
@@ -27,9 +28,10 @@ QString setupOrNa(const Trade& t)
     return t.setup.empty() ? QStringLiteral("N/A") : qstr(t.setup);
 }
 
+// Short in the cell; the full date and time are the cell's tooltip.
 QString when(std::optional<std::string_view> instant)
 {
-    return qstr(dateTime(instant));
+    return qstr(shortDateTime(instant));
 }
 
 } // namespace
@@ -184,10 +186,7 @@ QVariant TradeTableModel::data(const QModelIndex& index, int role) const
         }
         return {};
     case Qt::ToolTipRole:
-        if (kind_ == Kind::Closed && index.column() == CDelete) {
-            return QStringLiteral("Delete trade");
-        }
-        return {};
+        return toolTip(t, index.column());
     case Qt::AccessibleTextRole:
         if (kind_ == Kind::Closed && index.column() == CDelete) {
             return QStringLiteral("Delete %1 trade").arg(qstr(t.symbol));
@@ -198,6 +197,24 @@ QVariant TradeTableModel::data(const QModelIndex& index, int role) const
     default:
         return {};
     }
+}
+
+QVariant TradeTableModel::toolTip(const Trade& t, int column) const
+{
+    const bool closedTable = kind_ == Kind::Closed;
+    if (closedTable && column == CDelete) {
+        return QStringLiteral("Delete trade");
+    }
+    if ((closedTable && column == COpened) || (!closedTable && column == AOpened)) {
+        return qstr(dateTime(t.openedAt));
+    }
+    if (closedTable && column == CClosed && !t.isOpen()) {
+        return qstr(dateTime(t.closedAt));
+    }
+    if ((closedTable && column == CSetup) || (!closedTable && column == ASetup)) {
+        return setupOrNa(t); // the cell may be cut short
+    }
+    return {};
 }
 
 QVariant TradeTableModel::activeText(const Trade& t, int column) const
@@ -212,11 +229,11 @@ QVariant TradeTableModel::activeText(const Trade& t, int column) const
     case AOpened:
         return when(t.openedAt);
     case AEntry:
-        return twoDecimals(t.entryPrice);
+        return qstr(price(t.entryPrice));
     case AStop:
-        return twoDecimals(t.stopLoss);
+        return qstr(price(t.stopLoss));
     case ATarget:
-        return twoDecimals(t.takeProfit);
+        return qstr(price(t.takeProfit));
     case APlannedRR:
         return twoDecimals(t.plannedRR);
     case APlannedRisk:

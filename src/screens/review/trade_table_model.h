@@ -98,6 +98,7 @@ private:
     QVariant closedText(const Trade& t, int column) const;
     QVariant foreground(const Trade& t, int column) const;
     QVariant badge(const Trade& t, int column) const;
+    QVariant toolTip(const Trade& t, int column) const;
 
     Kind kind_;
     TradeListPtr trades_ = std::make_shared<const std::vector<TradePtr>>();

@@ -1,11 +1,14 @@
 #include "screens/review/trade_table_view.h"
 
+#include "app/app_services.h"
 #include "app/ui/palette.h"
 #include "screens/review/trade_cell_delegate.h"
 
+#include <QByteArray>
 #include <QHeaderView>
 #include <QScrollBar>
 #include <QTableView>
+#include <QTimer>
 
 #include <algorithm>
 
@@ -36,6 +39,9 @@ QTableView* makeTradeTable(QAbstractItemModel* model, QWidget* parent)
     view->horizontalHeader()->setDefaultSectionSize(118);
     view->horizontalHeader()->setHighlightSections(false);
     view->horizontalHeader()->setStretchLastSection(false);
+    view->horizontalHeader()->setSectionsMovable(true);
+    view->horizontalHeader()->setMinimumSectionSize(40);
+    view->setTextElideMode(Qt::ElideRight);
     view->setCursor(Qt::PointingHandCursor);
     view->setItemDelegate(new TradeCellDelegate(view)); // badges and icons
     using ui::cssColour;
@@ -43,9 +49,9 @@ QTableView* makeTradeTable(QAbstractItemModel* model, QWidget* parent)
     view->setStyleSheet(
         QStringLiteral("QTableView { background: %1; border: 1px solid %2; border-radius: 12px; color: %3;"
                        " font-size: 13px; }"
-                       "QTableView::item { padding: 0 10px; border-bottom: 1px solid %4; }"
+                       "QTableView::item { padding: 0 8px; border-bottom: 1px solid %4; }"
                        "QHeaderView::section { background: %5; color: %6; border: none;"
-                       " border-bottom: 1px solid %2; padding: 8px 10px; font-size: 11px; font-weight: 700; }"
+                       " border-bottom: 1px solid %2; padding: 8px 8px; font-size: 11px; font-weight: 700; }"
                        "QTableCornerButton::section { background: %5; border: none; }")
             .arg(cssColour(ui::themed(c::zinc950)), cssColour(QColor(255, 255, 255, 20)),
                  cssColour(ui::themed(c::zinc300, true)), cssColour(QColor(255, 255, 255, 10)),
@@ -59,6 +65,34 @@ void fitTableHeight(QTableView* view, int rows, int maxRows)
     const int header = view->horizontalHeader()->sizeHint().height();
     const int scrollBar = view->horizontalScrollBar()->sizeHint().height();
     view->setFixedHeight(header + shown * kRowHeight + scrollBar + 4);
+}
+
+void arrangeColumns(QTableView* view, const std::vector<std::pair<int, int>>& leading)
+{
+    QHeaderView* header = view->horizontalHeader();
+    int place = 0;
+    for (const auto& [column, width] : leading) {
+        header->moveSection(header->visualIndex(column), place++);
+        header->resizeSection(column, width);
+    }
+}
+
+void rememberColumns(QTableView* view, UiPreferences& preferences, std::string_view key)
+{
+    QHeaderView* header = view->horizontalHeader();
+    if (const std::optional<std::string> saved = preferences.get(key)) {
+        // A layout of another number of columns (an older version) is refused and the default kept.
+        header->restoreState(QByteArray::fromBase64(QByteArray::fromStdString(*saved)));
+    }
+    // Written once the dragging has stopped, not at every pixel of it.
+    auto* save = new QTimer(header);
+    save->setSingleShot(true);
+    save->setInterval(400);
+    QObject::connect(save, &QTimer::timeout, header, [header, &preferences, key = std::string(key)] {
+        preferences.set(key, header->saveState().toBase64().toStdString());
+    });
+    QObject::connect(header, &QHeaderView::sectionResized, save, qOverload<>(&QTimer::start));
+    QObject::connect(header, &QHeaderView::sectionMoved, save, qOverload<>(&QTimer::start));
 }
 
 } // namespace qm

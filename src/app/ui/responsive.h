@@ -1,0 +1,52 @@
+#pragma once
+// Layouts that give way on a narrow window instead of cutting what they hold or scrolling the
+// page sideways: tiles that wrap onto more rows, columns that stack.
+
+#include <QWidget>
+
+#include <vector>
+
+class QBoxLayout;
+
+namespace qm::ui {
+
+// Lays `row` out left to right while `watched` is at least `minWidth` wide, top to bottom (its
+// items stacked in the same order) when it is narrower.
+void stackWhenNarrow(QBoxLayout* row, QWidget* watched, int minWidth);
+
+// Tiles in rows of as many columns as fit: at most `maxColumns`, fewer when the tiles would be
+// narrower than they need.
+class FlowGrid : public QWidget
+{
+    Q_OBJECT
+public:
+    explicit FlowGrid(int maxColumns, QWidget* parent = nullptr);
+    // Appends a tile; hidden tiles take no place.
+    void addTile(QWidget* tile);
+    void setSpacing(int spacing);
+    // Lays the shown tiles out again (after tiles were shown or hidden).
+    void relayout();
+    int columns() const { return columns_; }
+
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int width) const override;
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    int columnsFor(int width) const;
+    int widestTile() const;
+    int rowHeight() const;
+    std::vector<QWidget*> shown() const;
+
+    std::vector<QWidget*> tiles_;
+    int spacing_ = 10;
+    int maxColumns_;
+    int columns_ = 0;
+};
+
+} // namespace qm::ui
