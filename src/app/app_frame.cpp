@@ -95,7 +95,7 @@ AppFrame::AppFrame(AppRoot& root, QWidget* host) : QWidget(host), root_(root), h
     layout->addWidget(main, 1);
 
     tradeDetail_ = new TradeDetailDialog(host, tradeDetailActions(root), services);
-    settings_ = new SettingsOverlay(host, settingsActions(root));
+    settings_ = new SettingsOverlay(host, settingsActions(root), services);
     setupTags_ = new SetupTagsTab(host, journalActions(root).commit, services);
     settings_->setTabContent("tags", setupTags_);
     reviewPrompt_ = new ReviewPrompt(host, reviewPromptActions(root), services.dialogs);
@@ -229,6 +229,7 @@ void AppFrame::renderOverlays(int changes)
         settings_->openPanel();
     } else if (!state.settingsOpen && !settings_->isHidden()) {
         settings_->hide();
+        dashboard_->reloadLayout();
     }
 
     if (state.reviewPromptOpen && reviewPrompt_->isHidden()) {

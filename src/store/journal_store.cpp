@@ -860,6 +860,12 @@ StorageUsage JournalStore::storageUsage()
     return usage;
 }
 
+std::optional<std::uint64_t> JournalStore::mirrorSize()
+{
+    auto size = local_.mirrorSize();
+    return size.ok() ? *size : std::nullopt;
+}
+
 // ---------------------------------------------------------------------------------------------
 // Preferences
 
