@@ -96,7 +96,7 @@ AppFrame::AppFrame(AppRoot& root, QWidget* host) : QWidget(host), root_(root), h
     layout->addWidget(main, 1);
 
     tradeDetail_ = new TradeDetailDialog(host, tradeDetailActions(root), services);
-    settings_ = new SettingsOverlay(host, settingsActions(root));
+    settings_ = new SettingsOverlay(host, settingsActions(root), services);
     setupTags_ = new SetupTagsTab(host, journalActions(root).commit, services);
     settings_->setTabContent("tags", setupTags_);
     reviewPrompt_ = new ReviewPrompt(host, reviewPromptActions(root), services.dialogs);
@@ -252,6 +252,7 @@ void AppFrame::renderOverlays(int changes)
         settings_->showTab(state.settingsTab); // asked for a tab while the panel was open
     } else if (!state.settingsOpen && !settings_->isHidden()) {
         settings_->hide();
+        dashboard_->reloadLayout();
     }
 
     if (state.reviewPromptOpen && reviewPrompt_->isHidden()) {

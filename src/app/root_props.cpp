@@ -1,6 +1,7 @@
 #include "app/root_props.h"
 
 #include "app/app_root.h"
+#include "app/data_backup_actions.h"
 #include "engine/trade_builder.h"
 
 namespace qm {
@@ -173,6 +174,7 @@ SettingsActions settingsActions(AppRoot& root)
     a.commit = [r](Journal next) { return r->commit(std::move(next)); };
     a.close = [r] { r->closeSettings(); };
     a.navigate = [r](std::string_view key) { r->navigate(key); };
+    a.data = dataBackupActions(root);
     return a;
 }
 

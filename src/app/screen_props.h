@@ -5,6 +5,7 @@
 
 #include "app/derived_state.h"
 #include "app/navigation.h"
+#include "app/settings/data_actions.h"
 #include "engine/account_status.h"
 #include "engine/behavior_guard.h"
 #include "engine/discipline_review.h"
@@ -127,6 +128,7 @@ struct SettingsActions {
     CommitFn commit;
     std::function<void()> close;
     std::function<void(std::string_view)> navigate;
+    DataBackupActions data;
 };
 
 // ---- Trade detail -------------------------------------------------------------------------------------

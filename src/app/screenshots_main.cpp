@@ -8,13 +8,17 @@
 // dashboard's first paint) and a commit of one changed trade (the longest stall of the event
 // loop while it happens), and prints the figures. With --measure-logtrade it times typing into the
 // Log Trade form with the same journal loaded. With --measure-dashboard it times the dashboard's
-// re-render after a commit on generated journals of 10,000 and 100,000 trades.
+// re-render after a commit on generated journals of 10,000 and 100,000 trades. With
+// --measure-settings it times opening the Settings panel and showing each of its tabs on a
+// generated journal of 100,000 trades.
 
 #include "app/app_frame.h"
 #include "app/app_root.h"
 #include "app/application.h"
 #include "app/main_window.h"
 #include "app/root_props.h"
+#include "app/settings/data_tab.h"
+#include "app/settings_overlay.h"
 #include "app/ui/dialogs.h"
 #include "app/ui/palette.h"
 #include "app/ui/style_sheet.h"
@@ -881,6 +885,177 @@ int measureDashboard()
     return 0;
 }
 
+
+// ---- Settings panel -------------------------------------------------------------------------------
+
+// Every tab of the Settings panel, and the states worth a look: the Custom mode with a behaviour rule
+// switched on, the instruments list with the built-in table shown, a storage check, the automatic
+// backup list, the Legal & Privacy dialog and a prop account's rules.
+void settingsScenes(Shooter& shooter)
+{
+    Scene scene;
+    Journal journal = generatedJournal(2000);
+    InstrumentAssumption fdax;
+    fdax.id = "assume_00000000-0000-4000-8000-0000000000aa";
+    fdax.symbol = "FDAX";
+    fdax.instrumentProfile = InstrumentProfile::Cfd;
+    fdax.multiplier = 25;
+    fdax.multiplierLabel = "per index point";
+    fdax.tickSize = 0.5;
+    fdax.tickValue = 12.5;
+    fdax.notes = "broker CFD on DAX";
+    fdax.createdAt = fdax.updatedAt = toIso(kNow);
+    InstrumentAssumption mes = fdax;
+    mes.id = "assume_00000000-0000-4000-8000-0000000000bb";
+    mes.symbol = "MES";
+    mes.instrumentProfile = InstrumentProfile::Futures;
+    mes.multiplier = 5;
+    mes.multiplierLabel.reset();
+    mes.tickSize.reset();
+    mes.tickValue.reset();
+    mes.notes.reset();
+    mes.archived = true;
+    journal.instrumentAssumptions = std::vector<InstrumentAssumption>{mes, fdax};
+    scene.home.writeJournalFile(syncActiveAccount(std::move(journal), kNow));
+    scene.home.acknowledgeDisclaimer();
+    scene.start();
+    AppRoot& root = scene.root();
+    SettingsOverlay* panel = scene.app->window().frame()->settings();
+    root.openSettings();
+    settle();
+    int n = 1;
+    const auto name = [&n](const char* what) {
+        return QStringLiteral("settings-%1-%2").arg(n++, 2, 10, QLatin1Char('0')).arg(QLatin1String(what));
+    };
+    for (const SettingsTab& tab : kSettingsTabs) {
+        panel->showTab(tab.key);
+        shooter.shoot(scene, name(tab.key.data()));
+    }
+
+    panel->showTab("risk");
+    scene.click("presetGuided");
+    if (auto* row = scene.find<QWidget>("switch_requireNoteAfterViolation")) {
+        if (auto* control = row->findChild<ui::Switch*>()) {
+            control->click();
+            settle();
+        }
+    }
+    if (auto* card = scene.find<QWidget>("rule_cooldownAfterLoss")) {
+        if (auto* control = card->findChild<ui::Switch*>()) {
+            control->click();
+            settle();
+        }
+    }
+    shooter.shoot(scene, name("risk-custom-and-rule-on"));
+    if (auto* scroll = scene.find<QScrollArea>("settingsScroll")) {
+        scroll->verticalScrollBar()->setValue(scroll->verticalScrollBar()->maximum());
+    }
+    shooter.shoot(scene, name("risk-active-discipline"));
+
+    panel->showTab("instruments");
+    scene.click("builtInToggle");
+    if (auto* scroll = scene.find<QScrollArea>("settingsScroll")) {
+        scroll->verticalScrollBar()->setValue(scroll->verticalScrollBar()->maximum());
+    }
+    shooter.shoot(scene, name("instruments-built-ins"));
+    panel->showTab("instruments");
+    if (auto* symbol = scene.find<QLineEdit>("assumptionSymbol")) {
+        symbol->setText(QStringLiteral("MNQ"));
+    }
+    if (auto* multiplier = scene.find<QLineEdit>("assumptionMultiplier")) {
+        multiplier->setText(QStringLiteral("0"));
+    }
+    scene.click("assumptionSubmit");
+    shooter.shoot(scene, name("instruments-invalid"));
+    scene.click("dialogButton");
+
+    panel->showTab("data");
+    scene.click("createBackupNow");
+    scene.click("checkBackupHealth");
+    if (auto* page = dynamic_cast<DataTab*>(panel->page("data"))) {
+        page->waitForBackgroundWork();
+    }
+    settle();
+    shooter.shoot(scene, name("data-storage-check"));
+    scene.click("automaticBackupsToggle");
+    if (auto* page = dynamic_cast<DataTab*>(panel->page("data"))) {
+        page->waitForBackgroundWork();
+    }
+    settle();
+    if (auto* scroll = scene.find<QScrollArea>("settingsScroll")) {
+        scroll->verticalScrollBar()->setValue(scroll->verticalScrollBar()->value() + 420);
+    }
+    shooter.shoot(scene, name("data-automatic-backups"));
+    if (auto* scroll = scene.find<QScrollArea>("settingsScroll")) {
+        scroll->verticalScrollBar()->setValue(scroll->verticalScrollBar()->maximum());
+    }
+    if (auto* field = scene.find<QLineEdit>("resetField")) {
+        field->setText(QStringLiteral("RESET"));
+    }
+    shooter.shoot(scene, name("data-danger-zone"));
+
+    panel->showTab("about");
+    scene.click("viewDisclaimer");
+    shooter.shoot(scene, name("legal-dialog"));
+    scene.click("legalClose");
+
+    Journal prop = *root.journal();
+    prop.account.accountType = AccountType::PropChallenge;
+    prop.account.profitTarget = 3000;
+    prop.account.maxDailyLoss = 2;
+    prop.account.maxDailyLossUnit = LossUnit::Percent;
+    prop.account.maxTotalLoss = 2500;
+    prop.account.trailingDrawdown = 2500;
+    prop.account.drawdownType = DrawdownType::EndOfDayTrailing;
+    prop.account.challengeStartedAt = toIso(kNow - std::chrono::hours(24 * 20));
+    root.commit(std::move(prop));
+    panel->showTab("prop");
+    shooter.shoot(scene, name("prop-challenge"));
+    root.closeSettings();
+}
+
+// How long the Settings panel takes to show itself and each tab, painted, on a journal of 100,000
+// trades: the first visit of a tab makes its page, a second visit only shows it again.
+int measureSettings()
+{
+    Scene scene;
+    scene.home.writeJournalFile(generatedJournal(100000));
+    scene.home.acknowledgeDisclaimer();
+    scene.start();
+    AppRoot& root = scene.root();
+    SettingsOverlay* panel = scene.app->window().frame()->settings();
+    QWidget& window = scene.app->window();
+    const auto paintedMs = [&window](const std::function<void()>& step) {
+        QElapsedTimer timer;
+        timer.start();
+        step();
+        QCoreApplication::sendPostedEvents();
+        window.repaint();
+        return static_cast<double>(timer.nsecsElapsed()) / 1e6;
+    };
+    std::printf("Settings panel on %zu trades, to the painted window:\n", root.journal()->trades.size());
+    for (int visit = 1; visit <= 2; ++visit) {
+        const double open = paintedMs([&root] { root.openSettings(); });
+        std::printf("  visit %d: open (General) %.1f ms\n", visit, open);
+        for (const SettingsTab& tab : kSettingsTabs) {
+            const double shown = paintedMs([panel, &tab] { panel->showTab(tab.key); });
+            std::printf("  visit %d: %-15s %.1f ms\n", visit, tab.label.data(), shown);
+        }
+        root.closeSettings();
+        settle();
+    }
+    // A change made on the panel: the commit and the redraw of the tab that made it.
+    panel->showTab("display");
+    root.openSettings();
+    settle();
+    const double commit = paintedMs([&root] {
+        Journal next = *root.journal();
+        next.settings.numberDisplayMode = NumberDisplayMode::Compact;
+        root.commit(std::move(next));
+    });
+    std::printf("  a setting changed (commit and redraw) %.1f ms\n", commit);
+    return 0;
+}
 } // namespace
 
 int main(int argc, char** argv)
@@ -890,8 +1065,8 @@ int main(int argc, char** argv)
     if (argc < 2) {
         std::fprintf(
             stderr,
-            "usage: quellmark_screenshots OUTDIR [--measure | --measure-logtrade | --measure-dashboard | --trade-log | "
-            "--hidpi | --plan]\n");
+            "usage: quellmark_screenshots OUTDIR [--measure | --measure-logtrade | --measure-dashboard | "
+            "--measure-settings | --trade-log | --hidpi | --plan]\n");
         return 2;
     }
     if (argc > 2 && std::string(argv[2]) == "--measure") {
@@ -902,6 +1077,9 @@ int main(int argc, char** argv)
     }
     if (argc > 2 && std::string(argv[2]) == "--measure-dashboard") {
         return measureDashboard();
+    }
+    if (argc > 2 && std::string(argv[2]) == "--measure-settings") {
+        return measureSettings();
     }
     Shooter shooter(QString::fromLocal8Bit(argv[1]));
     if (argc > 2 && std::string(argv[2]) == "--trade-log") {
@@ -923,5 +1101,6 @@ int main(int argc, char** argv)
     logTradeScenes(shooter);
     dashboardScenes(shooter);
     tradeLogScenes(shooter);
+    settingsScenes(shooter);
     return 0;
 }

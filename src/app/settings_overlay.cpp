@@ -1,6 +1,7 @@
 #include "app/settings_overlay.h"
 
 #include "app/formatting.h"
+#include "app/settings/settings_pages.h"
 #include "app/ui/icons.h"
 #include "app/ui/style_sheet.h"
 #include "app/ui/widgets.h"
@@ -12,6 +13,7 @@
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QStackedWidget>
 #include <QVBoxLayout>
 
@@ -24,11 +26,12 @@ constexpr int kMaxWidth = 1180;
 constexpr int kMaxHeight = 860;
 } // namespace
 
-SettingsOverlay::SettingsOverlay(QWidget* host, SettingsActions actions)
-    : Layer(host, ui::LayerRank::Settings, QColor(0, 0, 0, 178)), actions_(std::move(actions))
+SettingsOverlay::SettingsOverlay(QWidget* host, SettingsActions actions, AppServices& services)
+    : Layer(host, ui::LayerRank::Settings, QColor(0, 0, 0, 178)), context_{std::move(actions), services, host}
 {
     setObjectName(QStringLiteral("settingsOverlay"));
     setFocusPolicy(Qt::StrongFocus);
+    setAccessibleName(QStringLiteral("Settings"));
     panel_ = new QFrame(this);
     panel_->setObjectName(QStringLiteral("settingsPanel"));
 
@@ -48,11 +51,12 @@ SettingsOverlay::SettingsOverlay(QWidget* host, SettingsActions actions)
     close->setAccessibleName(QStringLiteral("Close settings"));
     close->setToolTip(QStringLiteral("Close settings"));
     close->setFixedSize(32, 32);
-    connect(close, &QPushButton::clicked, this, [this] { actions_.close(); });
+    connect(close, &QPushButton::clicked, this, [this] { context_.actions.close(); });
     header->addWidget(close);
 
     auto* tabs = new QFrame;
     tabs->setObjectName(QStringLiteral("settingsTabs"));
+    tabs->setAccessibleName(QStringLiteral("Settings sections"));
     tabs->setFixedWidth(220);
     auto* tabLayout = new QVBoxLayout(tabs);
     tabLayout->setContentsMargins(0, 12, 0, 12);
@@ -63,44 +67,40 @@ SettingsOverlay::SettingsOverlay(QWidget* host, SettingsActions actions)
         const SettingsTab& tab = kSettingsTabs[i];
         auto* button = ui::makeButton(ui::qstr(tab.label), QStringLiteral("settingsTab"));
         button->setObjectName(QStringLiteral("settingsTab_") + ui::qstr(tab.key));
+        button->setAccessibleName(ui::qstr(tab.label));
+        button->installEventFilter(this);
         connect(button, &QPushButton::clicked, this, [this, key = tab.key] { showTab(key); });
         tabButtons_[i] = button;
         tabLayout->addWidget(button);
-
-        // Until a tab has content of its own it shows its name.
-        auto* page = new QWidget;
-        auto* pageLayout = new QVBoxLayout(page);
-        pageLayout->setContentsMargins(0, 0, 0, 0);
-        pageLayout->addWidget(ui::makeCaption(ui::qstr(tab.label), QStringLiteral("sectionCaption")));
-        pageLayout->addStretch(1);
-        pages_->addWidget(page);
+        // The page is made when the tab is first shown.
+        pages_->addWidget(new QWidget);
     }
     tabLayout->addStretch(1);
 
-    auto* scroll = new QScrollArea;
-    scroll->setObjectName(QStringLiteral("settingsScroll"));
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
+    scroll_ = new QScrollArea;
+    scroll_->setObjectName(QStringLiteral("settingsScroll"));
+    scroll_->setWidgetResizable(true);
+    scroll_->setFrameShape(QFrame::NoFrame);
     auto* scrollBody = new QWidget;
     auto* scrollLayout = new QVBoxLayout(scrollBody);
     scrollLayout->setContentsMargins(28, 20, 28, 20);
     scrollLayout->addWidget(pages_);
     scrollLayout->addStretch(1);
-    scroll->setWidget(scrollBody);
+    scroll_->setWidget(scrollBody);
 
     auto* divider = ui::makeSurface(QStringLiteral("divider"));
     auto* body = new QHBoxLayout;
     body->setContentsMargins(0, 0, 0, 0);
     body->setSpacing(0);
     body->addWidget(tabs);
-    body->addWidget(scroll, 1);
+    body->addWidget(scroll_, 1);
 
     auto* footer = new QHBoxLayout;
     footer->setContentsMargins(24, 14, 24, 18);
     footer->addStretch(1);
     auto* done = new ui::PrimaryButton(QStringLiteral("Done"));
     done->setObjectName(QStringLiteral("settingsDone"));
-    connect(done, &QPushButton::clicked, this, [this] { actions_.close(); });
+    connect(done, &QPushButton::clicked, this, [this] { context_.actions.close(); });
     footer->addWidget(done);
 
     auto* layout = new QVBoxLayout(panel_);
@@ -112,11 +112,16 @@ SettingsOverlay::SettingsOverlay(QWidget* host, SettingsActions actions)
     auto* divider2 = ui::makeSurface(QStringLiteral("divider"));
     layout->addWidget(divider2);
     layout->addLayout(footer);
-    showTab(kSettingsTabs.front().key);
+    stale_.fill(true);
 }
 
 void SettingsOverlay::openPanel()
 {
+    for (SettingsPage* page : tabPages_) {
+        if (page) {
+            page->reset();
+        }
+    }
     showTab(kSettingsTabs.front().key);
     showLayer();
     setFocus(Qt::OtherFocusReason);
@@ -125,6 +130,29 @@ void SettingsOverlay::openPanel()
 void SettingsOverlay::setProps(const JournalProps& props)
 {
     props_ = props;
+    stale_.fill(true);
+    if (!isHidden() && tabPages_[static_cast<std::size_t>(current_)]) {
+        tabPages_[static_cast<std::size_t>(current_)]->setJournal(props_.journal);
+        stale_[static_cast<std::size_t>(current_)] = false;
+    }
+}
+
+SettingsPage* SettingsOverlay::ensurePage(std::size_t index)
+{
+    if (!tabPages_[index] && !external_[index]) {
+        SettingsPage* page = createSettingsPage(kSettingsTabs[index].key, context_);
+        if (!page) {
+            return nullptr;
+        }
+        page->setObjectName(QStringLiteral("settingsPage_") + ui::qstr(kSettingsTabs[index].key));
+        QWidget* placeholder = pages_->widget(static_cast<int>(index));
+        pages_->insertWidget(static_cast<int>(index), page);
+        pages_->removeWidget(placeholder);
+        placeholder->deleteLater();
+        tabPages_[index] = page;
+        stale_[index] = true;
+    }
+    return tabPages_[index];
 }
 
 void SettingsOverlay::showTab(std::string_view key)
@@ -132,10 +160,23 @@ void SettingsOverlay::showTab(std::string_view key)
     for (std::size_t i = 0; i < kSettingsTabs.size(); ++i) {
         const bool active = kSettingsTabs[i].key == key;
         ui::setStyleRole(tabButtons_[i], "active", active ? QStringLiteral("true") : QStringLiteral("false"));
-        if (active) {
-            current_ = static_cast<int>(i);
-            pages_->setCurrentIndex(current_);
+        tabButtons_[i]->setAccessibleDescription(active ? QStringLiteral("current") : QString());
+        if (!active) {
+            continue;
         }
+        current_ = static_cast<int>(i);
+        SettingsPage* page = ensurePage(i);
+        if (page && stale_[i] && props_.journal) {
+            page->setJournal(props_.journal);
+            stale_[i] = false;
+        }
+        // The stack is as tall as the page shown, not as the tallest page.
+        for (int p = 0; p < pages_->count(); ++p) {
+            pages_->widget(p)->setSizePolicy(QSizePolicy::Preferred,
+                                             p == current_ ? QSizePolicy::Preferred : QSizePolicy::Ignored);
+        }
+        pages_->setCurrentIndex(current_);
+        scroll_->verticalScrollBar()->setValue(0);
     }
 }
 
@@ -144,27 +185,62 @@ QString SettingsOverlay::currentTab() const
     return ui::qstr(kSettingsTabs[static_cast<std::size_t>(current_)].key);
 }
 
-void SettingsOverlay::setTabContent(std::string_view key, QWidget* content)
+SettingsPage* SettingsOverlay::page(std::string_view key) const
 {
     for (std::size_t i = 0; i < kSettingsTabs.size(); ++i) {
         if (kSettingsTabs[i].key == key) {
-            QWidget* old = pages_->widget(static_cast<int>(i));
-            pages_->insertWidget(static_cast<int>(i), content);
-            pages_->removeWidget(old);
-            old->deleteLater();
-            pages_->setCurrentIndex(current_);
-            return;
+            return tabPages_[i];
         }
+    }
+    return nullptr;
+}
+
+void SettingsOverlay::setTabContent(std::string_view key, QWidget* content)
+{
+    for (std::size_t i = 0; i < kSettingsTabs.size(); ++i) {
+        if (kSettingsTabs[i].key != key) {
+            continue;
+        }
+        QWidget* old = pages_->widget(static_cast<int>(i));
+        pages_->insertWidget(static_cast<int>(i), content);
+        pages_->removeWidget(old);
+        old->deleteLater();
+        delete tabPages_[i];
+        tabPages_[i] = nullptr;
+        external_[i] = content;
+        pages_->setCurrentIndex(current_);
+        return;
     }
 }
 
 void SettingsOverlay::keyPressEvent(QKeyEvent* event)
 {
     if (event->key() == Qt::Key_Escape) {
-        actions_.close();
+        context_.actions.close();
         return;
     }
     Layer::keyPressEvent(event);
+}
+
+bool SettingsOverlay::eventFilter(QObject* watched, QEvent* event)
+{
+    // Up and Down move through the tab list and show the tab reached.
+    if (event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if (key == Qt::Key_Up || key == Qt::Key_Down) {
+            for (std::size_t i = 0; i < tabButtons_.size(); ++i) {
+                if (tabButtons_[i] != watched) {
+                    continue;
+                }
+                const std::size_t count = tabButtons_.size();
+                const std::size_t next = key == Qt::Key_Down ? (i + 1) % count : (i + count - 1) % count;
+                showTab(kSettingsTabs[next].key);
+                tabButtons_[next]->setFocus(Qt::TabFocusReason);
+                return true;
+            }
+        }
+    }
+    return Layer::eventFilter(watched, event);
 }
 
 void SettingsOverlay::mousePressEvent(QMouseEvent* event)

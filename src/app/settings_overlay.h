@@ -1,8 +1,10 @@
 #pragma once
-// The Settings panel's frame: header, the ten tabs, a scrolling content area and "Done". The
-// tabs' contents are filled in by setTabContent.
+// The Settings panel's frame: header, the ten tabs, a scrolling content area and "Done". Each
+// tab's page is made the first time it is shown and is handed the journal whenever it is shown
+// or the journal changes while it is shown.
 
 #include "app/screen_props.h"
+#include "app/settings/settings_kit.h"
 #include "app/ui/layers.h"
 
 #include <QString>
@@ -13,9 +15,12 @@
 class QFrame;
 class QLabel;
 class QPushButton;
+class QScrollArea;
 class QStackedWidget;
 
 namespace qm {
+
+struct AppServices;
 
 struct SettingsTab {
     std::string_view key;
@@ -38,7 +43,7 @@ class SettingsOverlay : public ui::Layer
 {
     Q_OBJECT
 public:
-    SettingsOverlay(QWidget* host, SettingsActions actions);
+    SettingsOverlay(QWidget* host, SettingsActions actions, AppServices& services);
 
     // Opens on the General tab, whichever was shown last.
     void openPanel();
@@ -47,20 +52,30 @@ public:
 
     void showTab(std::string_view key);
     QString currentTab() const;
-    // Puts a tab's content in place (the panel owns it from then on).
+    // The page of a tab, made when it was first shown; null before.
+    SettingsPage* page(std::string_view key) const;
+    // Puts a tab's content in place of a page of the panel's own (the panel owns it from then on);
+    // the caller hands it the journal.
     void setTabContent(std::string_view key, QWidget* content);
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    SettingsActions actions_;
+    SettingsPage* ensurePage(std::size_t index);
+
+    SettingsContext context_;
     JournalProps props_;
     QFrame* panel_;
+    QScrollArea* scroll_;
     QStackedWidget* pages_;
     std::array<QPushButton*, kSettingsTabs.size()> tabButtons_{};
+    std::array<SettingsPage*, kSettingsTabs.size()> tabPages_{};
+    std::array<QWidget*, kSettingsTabs.size()> external_{};
+    std::array<bool, kSettingsTabs.size()> stale_{};
     int current_ = 0;
 };
 

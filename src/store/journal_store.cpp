@@ -1013,6 +1013,12 @@ StorageUsage JournalStore::storageUsage()
     return usage;
 }
 
+std::optional<std::uint64_t> JournalStore::mirrorSize()
+{
+    auto size = local_.mirrorSize();
+    return size.ok() ? *size : std::nullopt;
+}
+
 // ---------------------------------------------------------------------------------------------
 // Preferences
 

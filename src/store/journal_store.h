@@ -131,7 +131,10 @@ public:
     std::optional<std::string> fileCreatedAt() const;
     BackupExportInput backupInput(Instant now);
     StoreStatus status() const;
+    // Reads only the data folder: may be called from another thread.
     StorageUsage storageUsage();
+    // The size of the local mirror's text in bytes; none when there is none or it cannot be read.
+    std::optional<std::uint64_t> mirrorSize();
 
     // Waits until the file work handed to the worker so far is done (a pending write whose delay
     // has not run out is not started by this).

@@ -379,6 +379,38 @@ QLabel[role="tag"] {
     padding: 1px 8px; font-size: 11px; font-weight: 700;
 }
 QFrame[role="listRow"] { background: {bg}; border: 1px solid {line}; border-radius: 12px; }
+QLabel[role="amberBadge"] {
+    color: {amber}; background: {amberSoft}; border: 1px solid {amberLine};
+    border-radius: 9px; padding: 2px 8px; font-size: 11px; font-weight: 700;
+}
+QPushButton[variant="amberChoice"] {
+    background: {bg};
+    color: {grey};
+    border: 1px solid {zinc700};
+    border-radius: 10px;
+    padding: 7px 14px;
+    text-align: left;
+}
+QPushButton[variant="amberChoice"]:hover { border-color: {grey}; color: {text}; }
+QPushButton[variant="amberChoice"][active="true"] { color: {amber}; border-color: {amberStrong}; background: {amberSoft}; }
+QPushButton[variant="amberChoice"]:focus, QPushButton[variant="choice"]:focus { border-color: {emeraldFocus}; }
+QFrame[role="card"][dimmed="true"] { background: {surface}; }
+QFrame[role="dangerZone"] {
+    background: {redSoft};
+    border: 1px solid {redLine};
+    border-radius: 14px;
+}
+QLabel[role="dangerCaption"] { color: {red}; font-size: 11px; font-weight: 800; }
+QPushButton[variant="danger"] {
+    background: {red}; color: {redOn}; border: 1px solid {red}; border-radius: 10px; padding: 8px 16px;
+    font-weight: 800;
+}
+QPushButton[variant="danger"]:disabled { background: {raised}; color: {faint}; border-color: {zinc700}; }
+QFrame[role="infoBox"] {
+    background: {card};
+    border: 1px solid {line};
+    border-radius: 12px;
+}
 )QSS";
 
 } // namespace

@@ -293,6 +293,17 @@ void DashboardScreen::setProps(const DashboardProps& props)
     render();
 }
 
+void DashboardScreen::reloadLayout()
+{
+    if (!hasProps_) {
+        return;
+    }
+    QStringList stored = readDashboardLayout(services_.preferences, layoutKey_);
+    if (stored != visible_) {
+        setVisibleWidgets(std::move(stored), false);
+    }
+}
+
 void DashboardScreen::setVisibleWidgets(QStringList ids, bool store)
 {
     visible_ = std::move(ids);

@@ -52,6 +52,8 @@ public:
     DashboardScreen(DashboardActions actions, AppServices& services, QWidget* parent = nullptr);
     ~DashboardScreen() override;
     void setProps(const DashboardProps& props);
+    // Reads the stored widget layout again (the Settings panel may have changed it).
+    void reloadLayout();
 
     // The widget ids shown now (the stored layout of the active account).
     const QStringList& visibleWidgets() const { return visible_; }
