@@ -9,6 +9,8 @@
 #include <QLabel>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace qm {
 
 SettingsPage::SettingsPage(SettingsContext& context, QWidget* parent) : QWidget(parent), context_(context)
@@ -93,7 +95,11 @@ void SwitchRow::setOn(bool on)
 ChoiceRow::ChoiceRow(const std::vector<std::pair<QString, QString>>& choices, bool amber, QWidget* parent)
     : QWidget(parent)
 {
-    auto* row = new QHBoxLayout(this);
+    // Choices that carry a description under their name stack as full-width cards, so that the row
+    // never makes the panel wider than the window.
+    const bool described = std::any_of(choices.begin(), choices.end(),
+                                       [](const auto& choice) { return choice.second.contains(QLatin1Char('\n')); });
+    auto* row = new QBoxLayout(described ? QBoxLayout::TopToBottom : QBoxLayout::LeftToRight, this);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(8);
     for (const auto& [key, label] : choices) {
@@ -103,7 +109,9 @@ ChoiceRow::ChoiceRow(const std::vector<std::pair<QString, QString>>& choices, bo
         buttons_.emplace_back(key, button);
         row->addWidget(button);
     }
-    row->addStretch(1);
+    if (!described) {
+        row->addStretch(1);
+    }
 }
 
 void ChoiceRow::setCurrent(const QString& key)
