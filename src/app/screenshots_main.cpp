@@ -32,6 +32,8 @@
 #include "screens/review/active_trades_tab.h"
 #include "screens/review/closed_trades_tab.h"
 #include "screens/review/trade_log_screen.h"
+#include "screens/review/calendar_tab.h"
+#include "screens/review/charts_tab.h"
 #include "shell/desktop_services.h"
 #include "store/data_folder.h"
 #include "store/envelope.h"
@@ -622,7 +624,7 @@ void tradeLogScenes(Shooter& shooter)
     page->setDayFilter(localDayKey(*root.derived().accountTrades->front()));
     shooter.shoot(scene, QStringLiteral("tl-07-day-filter"));
     page->setTab(TradeLogScreen::Tab::Calendar);
-    shooter.shoot(scene, QStringLiteral("tl-08-calendar-coming"));
+    shooter.shoot(scene, QStringLiteral("tl-08-calendar"));
 
     const auto& trades = *root.derived().accountTrades;
     const auto closed = std::find_if(trades.begin(), trades.end(), [](const TradePtr& t) {
@@ -643,6 +645,70 @@ void tradeLogScenes(Shooter& shooter)
         shooter.shoot(scene, QStringLiteral("tl-11-detail-active"));
         root.clearSelectedTrade();
     }
+}
+
+// The Trade Log's Calendar with Day Detail and its Charts tab, at the default size, whole, and in
+// the smallest window.
+void reviewTabScenes(Shooter& shooter)
+{
+    Scene scene;
+    scene.home.writeJournalFile(generatedJournal(2000));
+    scene.home.acknowledgeDisclaimer();
+    scene.start();
+    AppRoot& root = scene.root();
+    root.setScreen(Screen::Trades);
+    auto* page = static_cast<TradeLogScreen*>(scene.app->window().frame()->screenWidget(Screen::Trades));
+    QWidget* screen = page;
+    page->setTab(TradeLogScreen::Tab::Calendar);
+    const auto& trades = *root.derived().accountTrades;
+    const auto closed = std::find_if(trades.begin(), trades.end(), [](const TradePtr& t) { return !t->isOpen(); });
+    if (closed != trades.end()) {
+        const std::string day = localDayKey(**closed);
+        page->calendarTab()->setMonth({std::stoi(day.substr(0, 4)), static_cast<unsigned>(std::stoi(day.substr(5, 2)))});
+        shooter.shootFullPage(scene, screen, QStringLiteral("rt-01-calendar"));
+        page->calendarTab()->openDay(day);
+        shooter.shoot(scene, QStringLiteral("rt-02-day-detail"));
+        page->calendarTab()->closeDay();
+    }
+    page->calendarTab()->setMonth({2001, 1});
+    shooter.shoot(scene, QStringLiteral("rt-03-calendar-empty-month"));
+    page->setTab(TradeLogScreen::Tab::Charts);
+    shooter.shootFullPage(scene, screen, QStringLiteral("rt-04-charts"));
+    page->chartsTab()->setDimension(BreakdownDimension::MistakeTag);
+    page->chartsTab()->setScope(ReviewScope::All);
+    shooter.shootFullPage(scene, screen, QStringLiteral("rt-05-charts-all-mistake-tags"));
+
+    scene.app->window().resize(980, 720);
+    page->chartsTab()->setScope(ReviewScope::Active);
+    shooter.shoot(scene, QStringLiteral("rt-06-charts-980"));
+    shooter.shootFullPage(scene, screen, QStringLiteral("rt-07-charts-980-whole"));
+    page->setTab(TradeLogScreen::Tab::Calendar);
+    if (closed != trades.end()) {
+        const std::string day = localDayKey(**closed);
+        page->calendarTab()->setMonth({std::stoi(day.substr(0, 4)), static_cast<unsigned>(std::stoi(day.substr(5, 2)))});
+        shooter.shootFullPage(scene, screen, QStringLiteral("rt-08-calendar-980"));
+        page->calendarTab()->openDay(day);
+        shooter.shoot(scene, QStringLiteral("rt-09-day-detail-980"));
+        page->calendarTab()->closeDay();
+    }
+
+    // Fewer than five closed trades: the placeholder.
+    Scene few;
+    Journal journal = generatedJournal(2000);
+    std::vector<TradePtr> kept;
+    for (const TradePtr& t : journal.trades) {
+        if (t->pnl && kept.size() < 4) {
+            kept.push_back(t);
+        }
+    }
+    journal.trades = kept;
+    few.home.writeJournalFile(syncActiveAccount(std::move(journal), kNow));
+    few.home.acknowledgeDisclaimer();
+    few.start();
+    few.root().setScreen(Screen::Trades);
+    auto* fewPage = static_cast<TradeLogScreen*>(few.app->window().frame()->screenWidget(Screen::Trades));
+    fewPage->setTab(TradeLogScreen::Tab::Charts);
+    shooter.shootFullPage(few, fewPage, QStringLiteral("rt-10-charts-placeholder"));
 }
 
 // ---- Measurements -------------------------------------------------------------------------------
@@ -1066,7 +1132,7 @@ int main(int argc, char** argv)
         std::fprintf(
             stderr,
             "usage: quellmark_screenshots OUTDIR [--measure | --measure-logtrade | --measure-dashboard | "
-            "--measure-settings | --trade-log | --hidpi | --plan]\n");
+            "--measure-settings | --trade-log | --hidpi | --plan | --review-tabs]\n");
         return 2;
     }
     if (argc > 2 && std::string(argv[2]) == "--measure") {
@@ -1094,6 +1160,10 @@ int main(int argc, char** argv)
         planScenes(shooter);
         return 0;
     }
+    if (argc > 2 && std::string(argv[2]) == "--review-tabs") {
+        reviewTabScenes(shooter);
+        return 0;
+    }
     widgetGallery(QString::fromLocal8Bit(argv[1]));
     freshScenes(shooter);
     generatedScenes(shooter);
@@ -1101,6 +1171,7 @@ int main(int argc, char** argv)
     logTradeScenes(shooter);
     dashboardScenes(shooter);
     tradeLogScenes(shooter);
+    reviewTabScenes(shooter);
     settingsScenes(shooter);
     return 0;
 }

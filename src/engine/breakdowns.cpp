@@ -294,6 +294,13 @@ void sortBreakdown(std::vector<GroupStats>& rows, BreakdownSort sort)
 
 std::vector<GroupStats> performanceBreakdown(TradeList closed, BreakdownDimension d, BreakdownSort sort)
 {
+    std::vector<GroupStats> rows = breakdownGroups(closed, d);
+    sortBreakdown(rows, sort);
+    return rows;
+}
+
+std::vector<GroupStats> breakdownGroups(TradeList closed, BreakdownDimension d)
+{
     std::unordered_map<std::string, std::size_t> index;
     std::vector<std::string> labels;
     std::vector<std::vector<TradePtr>> members;
@@ -317,7 +324,6 @@ std::vector<GroupStats> performanceBreakdown(TradeList closed, BreakdownDimensio
         rows.push_back({std::move(labels[i]), s.trades, s.winRate, s.netPnl, s.avgR, s.expectancy,
                         s.profitFactor, s.largestWin, s.largestLoss, s.avgDiscipline});
     }
-    sortBreakdown(rows, sort);
     return rows;
 }
 

@@ -77,6 +77,8 @@ BreakdownSort nextSort(BreakdownSort current, BreakdownColumn clicked);
 // dimension's label.
 std::string columnTitle(BreakdownColumn column, BreakdownDimension d, BreakdownSort sort);
 
+// Groups in first-met order of their keys, unsorted (a screen keeps them to sort again).
+std::vector<GroupStats> breakdownGroups(TradeList closed, BreakdownDimension d);
 // Groups in first-met order of their keys, then sorted; equal values keep that order.
 std::vector<GroupStats> performanceBreakdown(TradeList closed, BreakdownDimension d, BreakdownSort sort = {});
 // Stable sort of rows: text columns by a case-insensitive comparison, a missing profit factor

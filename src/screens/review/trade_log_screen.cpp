@@ -8,6 +8,8 @@
 #include "engine/format.h"
 #include "engine/stats.h"
 #include "screens/review/active_trades_tab.h"
+#include "screens/review/calendar_tab.h"
+#include "screens/review/charts_tab.h"
 #include "screens/review/closed_trades_tab.h"
 #include "screens/review/trade_table_view.h"
 
@@ -24,20 +26,6 @@ namespace qm {
 namespace {
 
 using ui::qstr;
-
-// A tab whose body comes later: its heading and a short note.
-QWidget* comingTab(const QString& name, const QString& title, const QString& note)
-{
-    auto* card = ui::makeSurface(QStringLiteral("card"));
-    card->setObjectName(name);
-    auto* layout = new QVBoxLayout(card);
-    layout->setContentsMargins(24, 22, 24, 22);
-    layout->addWidget(ui::makeLabel(title, QStringLiteral("heading")));
-    auto* text = ui::makeLabel(note, QStringLiteral("muted"));
-    text->setWordWrap(true);
-    layout->addWidget(text);
-    return card;
-}
 
 QWidget* messagePanel(const QString& name, const QString& title, const QString& text, QPushButton* button)
 {
@@ -171,13 +159,17 @@ TradeLogScreen::TradeLogScreen(TradeLogActions actions, AppServices& services, Q
         }
     }
     tabs_->addWidget(active_);
-    tabs_->addWidget(
-        comingTab(QStringLiteral("calendarTab"), QStringLiteral("Calendar"),
-                  QStringLiteral("A month calendar of your daily results is coming here soon.")));
+    CalendarTab::Actions calendarActions;
+    calendarActions.now = [this] { return services_.clock.now(); };
+    calendarActions.openTrade = [this](const TradePtr& t) { actions_.selectTrade(t); };
+    calendarActions.showDay = [this](const std::string& dayKey) { setDayFilter(dayKey); };
+    calendar_ = new CalendarTab(std::move(calendarActions));
+    tabs_->addWidget(calendar_);
     tabs_->addWidget(closed_);
-    tabs_->addWidget(
-        comingTab(QStringLiteral("chartsTab"), QStringLiteral("Charts"),
-                  QStringLiteral("Equity, breakdown and playbook charts are coming here soon.")));
+    charts_ = new ChartsTab({[this](std::string_view dimension, std::string_view label) {
+        applyDrillDown(dimension, label);
+    }});
+    tabs_->addWidget(charts_);
     content->addWidget(tabs_);
     layout->addWidget(content_);
     layout->addStretch(1);
@@ -208,6 +200,9 @@ void TradeLogScreen::applyProps(const TradeLogProps& props)
         }
     }
     active_->setTrades(openTrades_, props_.recoveryMode.active);
+    calendar_->setTrades(props_.accountTrades);
+    charts_->setInputs({props_.accountTrades, props_.allTrades, props_.playbooks, props_.activeAccountName,
+                        props_.multipleAccounts, ui::formatDefaults().currency});
     closed_->setTrades(props_.searchedTrades, props_.accountTrades, props_.searchText);
 }
 
@@ -218,6 +213,8 @@ void TradeLogScreen::startVisit(const TradeLogProps& props)
     importOpen_ = false;
     active_->reset();
     closed_->startVisit();
+    calendar_->startVisit();
+    charts_->startVisit();
     takeRequests();
     render();
 }

@@ -18,6 +18,8 @@ class QStackedWidget;
 namespace qm {
 
 class ActiveTradesTab;
+class CalendarTab;
+class ChartsTab;
 class ClosedTradesTab;
 namespace ui {
 class StatTile;
@@ -44,6 +46,8 @@ public:
     bool importWizardOpen() const { return importOpen_; }
     ActiveTradesTab* activeTab() const { return active_; }
     ClosedTradesTab* closedTab() const { return closed_; }
+    CalendarTab* calendarTab() const { return calendar_; }
+    ChartsTab* chartsTab() const { return charts_; }
 
 private:
     void applyProps(const TradeLogProps& props);
@@ -77,6 +81,8 @@ private:
     QStackedWidget* tabs_;
     ActiveTradesTab* active_;
     ClosedTradesTab* closed_;
+    CalendarTab* calendar_;
+    ChartsTab* charts_;
 };
 
 } // namespace qm

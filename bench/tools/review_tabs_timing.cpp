@@ -1,0 +1,163 @@
+// Times the Trade Log's Calendar and Charts tabs in a running window over a generated journal
+// (100k trades in one account by default): opening the Charts tab, changing the breakdown
+// dimension, a month step of the calendar and opening Day Detail, each measured from the change to
+// the end of the repaint of the window. Prints median and worst.
+//
+//   QT_QPA_PLATFORM=offscreen quellmark_review_tabs_timing [trades]
+
+#include "app/app_frame.h"
+#include "app/app_root.h"
+#include "app/application.h"
+#include "app/main_window.h"
+#include "engine/calendar.h"
+#include "journal_generator.h"
+#include "screens/review/calendar_tab.h"
+#include "screens/review/charts_tab.h"
+#include "screens/review/trade_log_screen.h"
+#include "store/local_store.h"
+#include "store/manual_timing.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QElapsedTimer>
+#include <QPushButton>
+#include <QTemporaryDir>
+
+#include <algorithm>
+#include <cstdio>
+#include <functional>
+#include <string>
+#include <vector>
+
+using namespace qm;
+
+namespace {
+
+void settle()
+{
+    for (int i = 0; i < 3; ++i) {
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::processEvents();
+    }
+}
+
+double timed(QWidget* window, const std::function<void()>& change)
+{
+    QElapsedTimer clock;
+    clock.start();
+    change();
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::processEvents();
+    window->repaint();
+    return static_cast<double>(clock.nsecsElapsed()) / 1e6;
+}
+
+void report(const char* what, std::vector<double> ms)
+{
+    std::sort(ms.begin(), ms.end());
+    std::printf("%-58s median %7.2f ms   worst %7.2f ms   (%zu runs)\n", what, ms[ms.size() / 2], ms.back(),
+                ms.size());
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("Quellmark"));
+    const std::size_t trades = argc > 1 ? std::stoul(argv[1]) : 100000;
+
+    QTemporaryDir home;
+    qputenv("HOME", home.path().toUtf8());
+    qputenv("XDG_DATA_HOME", (home.path() + QStringLiteral("/data")).toUtf8());
+    const Journal journal = bench::generateJournal({.trades = trades, .seed = 7, .accounts = 1});
+    {
+        auto local = LocalStore::openDefault();
+        if (!local || !(*local)->writeMirror(journal).ok ||
+            !(*local)->set("quellmark_disclaimer_ack_v1", "yes").ok) {
+            std::fprintf(stderr, "could not prepare the local store\n");
+            return 1;
+        }
+    }
+    ManualClock clock(bench::GeneratorOptions{}.newest);
+    ManualScheduler scheduler(clock);
+    ApplicationOptions options;
+    options.clock = &clock;
+    options.scheduler = &scheduler;
+    Application quellmark(options);
+    if (!quellmark.started()) {
+        std::fprintf(stderr, "the application did not start\n");
+        return 1;
+    }
+    QWidget* window = &quellmark.window();
+    window->resize(1440, 900);
+    settle();
+    AppRoot& root = quellmark.root();
+    std::printf("%zu trades in the active account\n", root.derived().accountTrades->size());
+    auto* page = static_cast<TradeLogScreen*>(quellmark.window().frame()->screenWidget(Screen::Trades));
+
+    // Opening the Charts tab on a fresh visit of the page, when everything is computed anew.
+    std::vector<double> opening;
+    for (int i = 0; i < 6; ++i) {
+        root.setScreen(Screen::Dashboard);
+        settle();
+        root.setScreen(Screen::Trades);
+        page->setTab(TradeLogScreen::Tab::Calendar);
+        settle();
+        opening.push_back(timed(window, [&] { page->setTab(TradeLogScreen::Tab::Charts); }));
+    }
+    report("opening the Charts tab (charts, insights, tables)", opening);
+
+    auto* dimension = page->findChild<QComboBox*>(QStringLiteral("breakdownDimension"));
+    std::vector<double> dimensions;
+    for (int round = 0; round < 2; ++round) {
+        for (int i = 1; i <= dimension->count(); ++i) {
+            dimensions.push_back(timed(window, [&] { dimension->setCurrentIndex(i % dimension->count()); }));
+        }
+    }
+    report("changing the breakdown dimension (all eleven, twice)", dimensions);
+
+    page->setTab(TradeLogScreen::Tab::Calendar);
+    settle();
+    auto* previous = page->findChild<QPushButton*>(QStringLiteral("calendarPrevious"));
+    auto* next = page->findChild<QPushButton*>(QStringLiteral("calendarNext"));
+    std::vector<double> steps;
+    for (int i = 0; i < 12; ++i) {
+        steps.push_back(timed(window, [&] { previous->click(); }));
+    }
+    for (int i = 0; i < 12; ++i) {
+        steps.push_back(timed(window, [&] { next->click(); }));
+    }
+    report("a month step of the calendar", steps);
+
+    // Days with trades, spread over the journal.
+    const CalendarDayIndex index = calendarDayIndex(*root.derived().accountTrades);
+    std::vector<std::string> days;
+    for (const auto& [key, list] : index.days) {
+        days.push_back(key);
+    }
+    std::vector<double> detail;
+    std::size_t largest = 0;
+    for (std::size_t i = 0; i < 20 && !days.empty(); ++i) {
+        const std::string& day = days[(i * 7919) % days.size()];
+        largest = std::max(largest, index.days.find(day)->second.size());
+        detail.push_back(timed(window, [&] { page->calendarTab()->openDay(day); }));
+        page->calendarTab()->closeDay();
+        settle();
+    }
+    std::printf("%zu days with trades, up to %zu trades among the days opened\n", days.size(), largest);
+    report("opening Day Detail", detail);
+
+    // One trade changed while the calendar is on screen: the commit, the day index updated from
+    // the previous one, and the repaint.
+    std::vector<double> commits;
+    for (int i = 0; i < 6; ++i) {
+        Journal next = *root.journal();
+        Trade changed = *next.trades[static_cast<std::size_t>(i) * 101];
+        changed.notes += " reviewed";
+        next.trades[static_cast<std::size_t>(i) * 101] = std::make_shared<const Trade>(std::move(changed));
+        commits.push_back(timed(window, [&] { root.commit(std::move(next)); }));
+    }
+    report("a commit changing one trade, calendar shown", commits);
+    return 0;
+}

@@ -1,0 +1,121 @@
+#pragma once
+// The Trade Log's Charts tab: the scope switch, six charts of the scope's closed trades, the edge
+// insights, the Performance Breakdown by one of eleven dimensions (sortable, each row opening the
+// Closed Trades list filtered to it) and the Playbook Performance table. Everything is computed by
+// the engine when the inputs, the scope, the dimension or the sort change, and only while the tab
+// is on screen.
+
+#include "engine/breakdowns.h"
+#include "engine/chart_data.h"
+#include "engine/review_scope.h"
+#include "model/records.h"
+
+#include <QWidget>
+
+#include <array>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+class QComboBox;
+class QGridLayout;
+class QLabel;
+class QPushButton;
+class QStandardItemModel;
+class QTableView;
+class QVBoxLayout;
+
+namespace qm {
+
+class BarChartView;
+class EquityChartView;
+
+class ChartsTab : public QWidget
+{
+    Q_OBJECT
+public:
+    struct Actions {
+        std::function<void(std::string_view dimension, std::string_view label)> drillDown;
+    };
+    struct Inputs {
+        std::shared_ptr<const std::vector<TradePtr>> accountTrades; // the active account's trades
+        std::shared_ptr<const std::vector<TradePtr>> allTrades;     // every trade of the journal
+        std::vector<Playbook> playbooks;
+        std::string activeAccountName;
+        bool multipleAccounts = false;
+        std::string currency = "USD";
+    };
+
+    explicit ChartsTab(Actions actions, QWidget* parent = nullptr);
+    void setInputs(Inputs inputs);
+    // A new visit of the page: the active account's scope.
+    void startVisit();
+
+    ReviewScope scope() const { return scope_; }
+    void setScope(ReviewScope scope);
+    BreakdownDimension dimension() const { return dimension_; }
+    void setDimension(BreakdownDimension dimension);
+    void sortBy(BreakdownColumn column);
+    // Rows as shown, for the tests.
+    const std::vector<GroupStats>& breakdownRows() const { return rows_; }
+    const std::vector<PlaybookStats>& playbookRows() const { return playbookRows_; }
+    // Computes now whatever is out of date (done by itself when the tab is shown).
+    void refresh();
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    void computeScope();
+    void renderCharts();
+    void computeBreakdown();
+    void renderBreakdown();
+    void renderPlaybooks();
+    void updateScrollNotes();
+
+    Actions actions_;
+    Inputs inputs_;
+    ReviewScope scope_ = ReviewScope::Active;
+    BreakdownDimension dimension_ = BreakdownDimension::Setup;
+    BreakdownSort sort_;
+
+    // What the figures were computed from; a change of any makes them stale.
+    std::shared_ptr<const std::vector<TradePtr>> computedFrom_;
+    ReviewScope computedScope_ = ReviewScope::Active;
+    bool stale_ = true;
+    std::vector<TradePtr> closed_;
+    ChartsData data_;
+    std::vector<GroupStats> groups_; // group order
+    std::vector<GroupStats> rows_;   // sorted
+    std::vector<PlaybookStats> playbookRows_;
+
+    QWidget* scopeRow_;
+    QPushButton* scopeActive_;
+    QPushButton* scopeAll_;
+    QLabel* scopeNote_;
+    QWidget* placeholder_;
+    QLabel* placeholderText_;
+    QWidget* body_;
+    EquityChartView* equity_;
+    BarChartView* daily_;
+    BarChartView* winLoss_;
+    QLabel* winLossSubtitle_;
+    BarChartView* bySetup_;
+    BarChartView* rBuckets_;
+    BarChartView* plan_;
+    QVBoxLayout* insights_;
+    QWidget* breakdown_;
+    QComboBox* dimensionBox_;
+    QStandardItemModel* breakdownModel_;
+    QTableView* breakdownTable_;
+    QLabel* breakdownNote_;
+    QWidget* playbooks_;
+    QStandardItemModel* playbookModel_;
+    QTableView* playbookTable_;
+    QLabel* playbookNote_;
+};
+
+} // namespace qm
