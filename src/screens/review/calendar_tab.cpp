@@ -27,8 +27,8 @@ public:
     explicit CalendarDayCell(std::function<void(const std::string&)> open) : open_(std::move(open))
     {
         setObjectName(QStringLiteral("calendarDay"));
-        setMinimumHeight(78);
-        setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+        setFixedHeight(84);
+        setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
         auto* layout = new QVBoxLayout(this);
         layout->setContentsMargins(8, 6, 8, 6);
         layout->setSpacing(1);

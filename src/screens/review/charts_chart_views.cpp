@@ -5,6 +5,7 @@
 #include "engine/chart_decimation.h"
 #include "engine/format.h"
 
+#include <QAbstractBarSeries>
 #include <QBarSet>
 #include <QCategoryAxis>
 #include <QChart>
@@ -59,9 +60,8 @@ QString axisText(double v, ChartValueFormat format)
     return (v < 0 ? QStringLiteral("-$") : QStringLiteral("$")) + qstr(groupedDecimal(std::fabs(v), 0));
 }
 
-// The value axis: round steps from the lowest to the highest value, 0 included, labelled in the
-// card's value format.
-QCategoryAxis* valueAxis(double lo, double hi, ChartValueFormat format, int steps)
+// Round steps from the lowest to the highest value, 0 included, labelled in the card's value format.
+void fillValueAxis(QCategoryAxis* axis, double lo, double hi, ChartValueFormat format, int steps)
 {
     lo = std::min(lo, 0.0);
     hi = std::max(hi, 0.0);
@@ -74,13 +74,21 @@ QCategoryAxis* valueAxis(double lo, double hi, ChartValueFormat format, int step
     }
     const double from = std::floor(lo / step) * step;
     const double to = std::ceil(hi / step) * step;
-    auto* axis = new QCategoryAxis;
-    axis->setLabelsPosition(QCategoryAxis::AxisLabelsPositionOnValue);
+    for (const QString& label : axis->categoriesLabels()) {
+        axis->remove(label);
+    }
     axis->setStartValue(from);
     for (double v = from; v <= to + step / 2; v += step) {
         axis->append(axisText(std::fabs(v) < step / 1e6 ? 0 : v, format), v);
     }
     axis->setRange(from, to);
+}
+
+QCategoryAxis* valueAxis(double lo, double hi, ChartValueFormat format, int steps)
+{
+    auto* axis = new QCategoryAxis;
+    axis->setLabelsPosition(QCategoryAxis::AxisLabelsPositionOnValue);
+    fillValueAxis(axis, lo, hi, format, steps);
     QPen grid(ui::themed(ui::colour::zinc800));
     grid.setStyle(Qt::CustomDashLine);
     grid.setDashPattern({2, 6});
@@ -95,10 +103,11 @@ QCategoryAxis* valueAxis(double lo, double hi, ChartValueFormat format, int step
 
 // Labels at some of the bars; a repeated label is told apart by invisible marks, since the axis
 // keeps one entry per text.
-QCategoryAxis* categoryAxis(const std::vector<QString>& labels, const std::vector<std::size_t>& at, bool horizontal)
+void fillCategoryAxis(QCategoryAxis* axis, const std::vector<QString>& labels, const std::vector<std::size_t>& at)
 {
-    auto* axis = new QCategoryAxis;
-    axis->setLabelsPosition(QCategoryAxis::AxisLabelsPositionOnValue);
+    for (const QString& label : axis->categoriesLabels()) {
+        axis->remove(label);
+    }
     axis->setStartValue(-0.5);
     QStringList used;
     for (std::size_t i : at) {
@@ -109,7 +118,13 @@ QCategoryAxis* categoryAxis(const std::vector<QString>& labels, const std::vecto
         used.append(label);
         axis->append(label, static_cast<double>(i));
     }
-    axis->setRange(-0.5, static_cast<double>(labels.size()) - 0.5);
+    axis->setRange(-0.5, static_cast<double>(std::max<std::size_t>(labels.size(), 1)) - 0.5);
+}
+
+QCategoryAxis* categoryAxis(bool horizontal)
+{
+    auto* axis = new QCategoryAxis;
+    axis->setLabelsPosition(QCategoryAxis::AxisLabelsPositionOnValue);
     axis->setGridLineVisible(false);
     axis->setLineVisible(false);
     QFont f = axis->labelsFont();
@@ -132,30 +147,36 @@ void styleChart(QChart* chart)
 BarChartView::BarChartView(Qt::Orientation orientation, ChartValueFormat format, QWidget* parent)
     : QChartView(new QChart, parent), orientation_(orientation), format_(format)
 {
-    styleChart(chart());
+    QChart* c = chart();
+    styleChart(c);
     setRenderHint(QPainter::Antialiasing);
     setStyleSheet(QStringLiteral("background: transparent"));
+    const bool horizontal = orientation_ == Qt::Horizontal;
+    series_ = horizontal ? static_cast<QAbstractBarSeries*>(new QHorizontalStackedBarSeries)
+                         : static_cast<QAbstractBarSeries*>(new QStackedBarSeries);
+    series_->setBarWidth(horizontal ? 0.62 : 0.72);
+    c->addSeries(series_);
+    categories_ = categoryAxis(horizontal);
+    values_ = valueAxis(0, 1, format_, 4);
+    c->addAxis(categories_, horizontal ? Qt::AlignLeft : Qt::AlignBottom);
+    c->addAxis(values_, horizontal ? Qt::AlignBottom : Qt::AlignLeft);
+    series_->attachAxis(categories_);
+    series_->attachAxis(values_);
+    connect(series_, &QAbstractBarSeries::hovered, this,
+            [this](bool status, int index, QBarSet*) { onHovered(status, index); });
 }
 
 void BarChartView::setPoints(std::vector<ChartPoint> points, std::string currency)
 {
     points_ = std::move(points);
     currency_ = std::move(currency);
-    QChart* c = chart();
-    c->removeAllSeries();
-    for (QAbstractAxis* axis : c->axes()) {
-        c->removeAxis(axis);
-        delete axis;
-    }
+    series_->clear();
     std::vector<double> values;
     values.reserve(points_.size());
     for (const auto& p : points_) {
         values.push_back(p.value);
     }
     drawn_ = barDecimation(values, kMaxBars);
-    if (drawn_.empty()) {
-        return;
-    }
 
     // One set per colour, stacked: a bar is its value in the set of its colour and 0 in the others.
     std::vector<std::string> colours;
@@ -166,10 +187,6 @@ void BarChartView::setPoints(std::vector<ChartPoint> points, std::string currenc
         }
     }
     const bool horizontal = orientation_ == Qt::Horizontal;
-    QAbstractBarSeries* series = horizontal ? static_cast<QAbstractBarSeries*>(new QHorizontalStackedBarSeries)
-                                            : static_cast<QAbstractBarSeries*>(new QStackedBarSeries);
-    double lo = 0;
-    double hi = 0;
     for (const std::string& colour : colours) {
         auto* set = new QBarSet(QString());
         QColor fill = ui::themed(hexColour(colour));
@@ -181,31 +198,35 @@ void BarChartView::setPoints(std::vector<ChartPoint> points, std::string currenc
             const std::size_t i = drawn_[horizontal ? drawn_.size() - 1 - k : k];
             set->append(colourOf(points_[i]) == colour ? points_[i].value : 0.0);
         }
-        series->append(set);
+        series_->append(set);
     }
+    double lo = 0;
+    double hi = 0;
     for (std::size_t i : drawn_) {
         lo = std::min(lo, points_[i].value);
         hi = std::max(hi, points_[i].value);
     }
-    series->setBarWidth(horizontal ? 0.62 : 0.72);
-    c->addSeries(series);
-    connect(series, &QAbstractBarSeries::hovered, this,
-            [this](bool status, int index, QBarSet*) { onHovered(status, index); });
-
     std::vector<QString> labels;
     labels.reserve(drawn_.size());
+    qsizetype longest = 0;
     for (std::size_t k = 0; k < drawn_.size(); ++k) {
         const std::size_t i = drawn_[horizontal ? drawn_.size() - 1 - k : k];
         labels.push_back(qstr(points_[i].label));
+        longest = std::max(longest, labels.back().size());
     }
     const auto labelled = horizontal ? axisLabelPositions(labels.size(), labels.size())
                                      : axisLabelPositions(labels.size(), labels.size() <= 8 ? 8 : 6);
-    QCategoryAxis* categories = categoryAxis(labels, labelled, horizontal);
-    QCategoryAxis* values_ = valueAxis(lo, hi, format_, horizontal ? 4 : 4);
-    c->addAxis(categories, horizontal ? Qt::AlignLeft : Qt::AlignBottom);
-    c->addAxis(values_, horizontal ? Qt::AlignBottom : Qt::AlignLeft);
-    series->attachAxis(categories);
-    series->attachAxis(values_);
+    // Every bar named under a narrow card: a long name breaks before its last word.
+    if (!horizontal && labelled.size() == labels.size() && longest > 5) {
+        for (QString& label : labels) {
+            const qsizetype space = label.lastIndexOf(QLatin1Char(' '));
+            label = space > 0 ? label.left(space).toHtmlEscaped() + QStringLiteral("<br>") +
+                                    label.mid(space + 1).toHtmlEscaped()
+                              : label.toHtmlEscaped();
+        }
+    }
+    fillCategoryAxis(categories_, labels, labelled);
+    fillValueAxis(values_, lo, hi, format_, 4);
 }
 
 QString BarChartView::tooltipOfBar(int drawnIndex) const
@@ -289,15 +310,7 @@ void EquityChartView::setPoints(std::vector<EquityCurvePoint> points, std::strin
     axisX_->setRange(1, last);
     axisX_->setTickCount(std::clamp<int>(static_cast<int>(points_.size()), 2, 6));
 
-    // The value axis is made afresh for the new range.
-    QChart* c = chart();
-    QCategoryAxis* axis = valueAxis(lo, hi, ChartValueFormat::Money, 4);
-    c->removeAxis(axisY_);
-    delete axisY_;
-    axisY_ = axis;
-    c->addAxis(axisY_, Qt::AlignLeft);
-    line_->attachAxis(axisY_);
-    dot_->attachAxis(axisY_);
+    fillValueAxis(axisY_, lo, hi, ChartValueFormat::Money, 4);
 }
 
 QString EquityChartView::tooltipAt(double x) const

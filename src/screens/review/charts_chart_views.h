@@ -12,6 +12,7 @@
 #include <vector>
 
 class QAbstractAxis;
+class QAbstractBarSeries;
 class QLineSeries;
 class QScatterSeries;
 class QValueAxis;
@@ -38,6 +39,9 @@ private:
     std::vector<ChartPoint> points_;
     std::vector<std::size_t> drawn_;
     std::string currency_;
+    QAbstractBarSeries* series_;
+    QCategoryAxis* categories_;
+    QCategoryAxis* values_;
 };
 
 class EquityChartView : public QChartView

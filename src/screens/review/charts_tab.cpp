@@ -101,8 +101,9 @@ QTableView* figuresTable(QStandardItemModel* model, const QString& name)
     QTableView* view = makeTradeTable(model);
     view->setObjectName(name);
     view->horizontalHeader()->setSectionsMovable(false);
-    view->horizontalHeader()->setDefaultSectionSize(104);
+    view->horizontalHeader()->setDefaultSectionSize(112);
     view->setColumnWidth(0, 170);
+    view->setColumnWidth(3, 132); // Total P&L
     return view;
 }
 
@@ -449,8 +450,13 @@ void ChartsTab::renderCharts()
         auto* rowLayout = new QHBoxLayout(row);
         rowLayout->setContentsMargins(0, 0, 0, 0);
         rowLayout->setSpacing(8);
-        auto* icon = ui::makeLabel(QStringLiteral("ⓘ"), QStringLiteral("value"));
-        ui::setStyleRole(icon, "tone", QStringLiteral("positive"));
+        auto* icon = new QLabel(QStringLiteral("i"));
+        icon->setObjectName(QStringLiteral("edgeInsightIcon"));
+        icon->setFixedSize(16, 16);
+        icon->setAlignment(Qt::AlignCenter);
+        icon->setStyleSheet(QStringLiteral("QLabel#edgeInsightIcon { color: %1; border: 1px solid %1; border-radius: 8px;"
+                                           " font-size: 10px; font-weight: 800; }")
+                                .arg(ui::cssColour(ui::themed(ui::colour::emerald400, true))));
         rowLayout->addWidget(icon, 0, Qt::AlignTop);
         auto* text = ui::makeLabel(qstr(sentence), QStringLiteral("soft"));
         text->setObjectName(QStringLiteral("edgeInsight"));

@@ -273,6 +273,12 @@ void TradeLogScreen::render()
                          i == static_cast<std::size_t>(tab_) ? QStringLiteral("true")
                                                              : QStringLiteral("false"));
     }
+    // Only the shown tab claims width: a wide table on another tab must not widen this one.
+    for (int i = 0; i < tabs_->count(); ++i) {
+        const bool current = i == static_cast<int>(tab_);
+        tabs_->widget(i)->setSizePolicy(current ? QSizePolicy::Preferred : QSizePolicy::Ignored,
+                                        current ? QSizePolicy::Preferred : QSizePolicy::Ignored);
+    }
     tabs_->setCurrentIndex(static_cast<int>(tab_));
 }
 
