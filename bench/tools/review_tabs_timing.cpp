@@ -9,7 +9,11 @@
 #include "app/app_root.h"
 #include "app/application.h"
 #include "app/main_window.h"
+#include "engine/breakdowns.h"
 #include "engine/calendar.h"
+#include "engine/chart_data.h"
+#include "engine/charts_view.h"
+#include "engine/insights.h"
 #include "journal_generator.h"
 #include "screens/review/calendar_tab.h"
 #include "screens/review/charts_tab.h"
@@ -95,6 +99,11 @@ int main(int argc, char** argv)
     AppRoot& root = quellmark.root();
     std::printf("%zu trades in the active account\n", root.derived().accountTrades->size());
     auto* page = static_cast<TradeLogScreen*>(quellmark.window().frame()->screenWidget(Screen::Trades));
+    std::vector<double> repaint;
+    for (int i = 0; i < 10; ++i) {
+        repaint.push_back(timed(window, [] {}));
+    }
+    report("repainting the window alone (for reference)", repaint);
 
     // Opening the Charts tab on a fresh visit of the page, when everything is computed anew.
     std::vector<double> opening;
@@ -107,6 +116,34 @@ int main(int argc, char** argv)
         opening.push_back(timed(window, [&] { page->setTab(TradeLogScreen::Tab::Charts); }));
     }
     report("opening the Charts tab (charts, insights, tables)", opening);
+    // Where the time of the Charts tab goes: the engine's parts on their own.
+    {
+        const auto measure = [](const char* what, const std::function<void()>& work) {
+            std::vector<double> ms;
+            for (int i = 0; i < 3; ++i) {
+                QElapsedTimer c;
+                c.start();
+                work();
+                ms.push_back(static_cast<double>(c.nsecsElapsed()) / 1e6);
+            }
+            report(what, ms);
+        };
+        const auto closed = closedTradesOf(*root.derived().accountTrades);
+        measure("  engine: the scope's closed trades", [&] { auto c = closedTradesOf(*root.derived().accountTrades); });
+        measure("  engine: equity curve", [&] { auto c = equityCurve(closed); });
+        measure("  engine: daily P&L", [&] { auto c = dailyPnl(closed); });
+        measure("  engine: P&L by setup", [&] { auto c = pnlBySetup(closed); });
+        measure("  engine: R buckets, win/loss, plan", [&] {
+            auto a = rDistribution(closed);
+            auto b = winLossCounts(closed);
+            auto c = planFollowedVsBroken(closed);
+        });
+        measure("  engine: edge insights", [&] { auto c = edgeInsights(closed); });
+        measure("  engine: breakdown by setup", [&] { auto c = breakdownGroups(closed, BreakdownDimension::Setup); });
+        measure("  engine: breakdown by month", [&] { auto c = breakdownGroups(closed, BreakdownDimension::Month); });
+        measure("  engine: playbook performance", [&] { auto c = playbookPerformance(closed, root.journal()->playbooks.value_or(std::vector<Playbook>{})); });
+        measure("  engine: calendar day index", [&] { auto c = calendarDayIndex(*root.derived().accountTrades); });
+    }
 
     auto* dimension = page->findChild<QComboBox*>(QStringLiteral("breakdownDimension"));
     std::vector<double> dimensions;
@@ -129,6 +166,14 @@ int main(int argc, char** argv)
         steps.push_back(timed(window, [&] { next->click(); }));
     }
     report("a month step of the calendar", steps);
+    std::vector<double> stepOnly;
+    for (int i = 0; i < 12; ++i) {
+        QElapsedTimer c;
+        c.start();
+        page->calendarTab()->stepMonth(i % 2 == 0 ? -1 : 1);
+        stepOnly.push_back(static_cast<double>(c.nsecsElapsed()) / 1e6);
+    }
+    report("  of which the tab's own update (before layout and paint)", stepOnly);
 
     // Days with trades, spread over the journal.
     const CalendarDayIndex index = calendarDayIndex(*root.derived().accountTrades);

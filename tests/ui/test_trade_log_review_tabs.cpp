@@ -226,13 +226,13 @@ private slots:
         // The breakeven day is green; the 00:30 trade stands on its Berlin day, not the UTC one.
         QWidget* even = cellOf(host, QStringLiteral("2025-01-03"));
         QCOMPARE(even->property("tone").toString(), QStringLiteral("positive"));
-        QCOMPARE(childText(even, QStringLiteral("calendarDayPnl")), QStringLiteral("$0.00"));
-        QCOMPARE(childText(even, QStringLiteral("calendarDayCount")), QStringLiteral("1 trade"));
+        QCOMPARE(even->property("pnlText").toString(), QStringLiteral("$0.00"));
+        QCOMPARE(even->property("countText").toString(), QStringLiteral("1 trade"));
         QCOMPARE(cellOf(host, QStringLiteral("2025-01-06"))->property("tone").toString(), QStringLiteral("neutral"));
         QWidget* seventh = cellOf(host, QStringLiteral("2025-01-07"));
         QCOMPARE(seventh->property("tone").toString(), QStringLiteral("positive"));
-        QCOMPARE(childText(seventh, QStringLiteral("calendarDayCount")), QStringLiteral("2 trades"));
-        QCOMPARE(childText(seventh, QStringLiteral("calendarDayViolations")), QStringLiteral("1 violation"));
+        QCOMPARE(seventh->property("countText").toString(), QStringLiteral("2 trades"));
+        QCOMPARE(seventh->property("violationsText").toString(), QStringLiteral("1 violation"));
         // February 3 closes the last row: dimmed, red, and it still opens.
         QWidget* feb = cellOf(host, QStringLiteral("2025-02-01"));
         QVERIFY(feb && feb->property("dimmed").toBool());

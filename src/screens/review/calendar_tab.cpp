@@ -7,6 +7,7 @@
 #include "screens/review/day_detail_dialog.h"
 
 #include <QComboBox>
+#include <QFontMetrics>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -20,8 +21,9 @@ namespace qm {
 using ui::qstr;
 
 // One day of the grid: its number and, on a day with trades, the day's figures. Only a day with
-// trades opens.
-class CalendarDayCell : public QFrame
+// trades opens. The cell paints its texts itself: a month step changes 42 cells, and restyling
+// labels one by one would cost more than the step.
+class CalendarDayCell : public QWidget
 {
 public:
     explicit CalendarDayCell(std::function<void(const std::string&)> open) : open_(std::move(open))
@@ -29,24 +31,7 @@ public:
         setObjectName(QStringLiteral("calendarDay"));
         setFixedHeight(84);
         setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-        auto* layout = new QVBoxLayout(this);
-        layout->setContentsMargins(8, 6, 8, 6);
-        layout->setSpacing(1);
-        number_ = ui::makeLabel({}, QStringLiteral("fieldLabel"));
-        number_->setObjectName(QStringLiteral("calendarDayNumber"));
-        pnl_ = ui::makeLabel({}, QStringLiteral("value"));
-        pnl_->setObjectName(QStringLiteral("calendarDayPnl"));
-        count_ = ui::makeLabel({}, QStringLiteral("faint"));
-        count_->setObjectName(QStringLiteral("calendarDayCount"));
-        violations_ = ui::makeLabel({}, QStringLiteral("faint"));
-        violations_->setObjectName(QStringLiteral("calendarDayViolations"));
-        ui::setStyleRole(violations_, "tone", QStringLiteral("negative"));
-        for (QLabel* l : {number_, pnl_, count_, violations_}) {
-            l->setMinimumWidth(0);
-            l->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-            layout->addWidget(l);
-        }
-        layout->addStretch(1);
+        setMinimumWidth(40);
     }
 
     void setCell(const CalendarCell& cell)
@@ -55,30 +40,34 @@ public:
         tone_ = cell.tone;
         inMonth_ = cell.inMonth;
         clickable_ = cell.stats.has_value();
+        negative_ = clickable_ && cell.stats->netPnl < 0;
+        number_ = QString::number(cell.dayOfMonth);
+        pnl_.clear();
+        count_.clear();
+        violations_.clear();
+        if (clickable_) {
+            const DayStats& s = *cell.stats;
+            pnl_ = ui::money(s.netPnl);
+            count_ = qstr(dayTradeCountText(s.count));
+            if (s.violations > 0) {
+                violations_ = qstr(violationCountText(s.violations));
+            }
+        }
+        // What the cell shows, for assistive technology and the tests.
         setProperty("dayKey", qstr(cell.dayKey));
         setProperty("tone", cell.tone == DayTone::Positive   ? QStringLiteral("positive")
                             : cell.tone == DayTone::Negative ? QStringLiteral("negative")
                                                              : QStringLiteral("neutral"));
         setProperty("dimmed", !cell.inMonth);
-        number_->setText(QString::number(cell.dayOfMonth));
-        ui::setStyleRole(number_, "role", inMonth_ ? QStringLiteral("fieldLabel") : QStringLiteral("faint"));
-        pnl_->setVisible(clickable_);
-        count_->setVisible(clickable_);
-        violations_->setVisible(clickable_ && cell.stats->violations > 0);
-        if (clickable_) {
-            const DayStats& s = *cell.stats;
-            pnl_->setText(ui::money(s.netPnl));
-            ui::setStyleRole(pnl_, "tone", s.netPnl >= 0 ? QStringLiteral("positive") : QStringLiteral("negative"));
-            count_->setText(qstr(dayTradeCountText(s.count)));
-            violations_->setText(qstr(violationCountText(s.violations)));
-        }
+        setProperty("pnlText", pnl_);
+        setProperty("countText", count_);
+        setProperty("violationsText", violations_);
+        setAccessibleName(QStringList({qstr(dayDetailTitle(cell.dayKey)), pnl_, count_, violations_})
+                              .join(QLatin1Char(' '))
+                              .trimmed());
         setCursor(clickable_ ? Qt::PointingHandCursor : Qt::ArrowCursor);
-        setToolTip(clickable_ ? qstr(dayDetailTitle(cell.dayKey)) : QString());
         update();
     }
-
-    const std::string& key() const { return key_; }
-    bool clickable() const { return clickable_; }
 
 protected:
     void paintEvent(QPaintEvent*) override
@@ -87,16 +76,12 @@ protected:
         p.setRenderHint(QPainter::Antialiasing);
         QColor fill = ui::themed(ui::colour::zinc900);
         QColor border = ui::themed(ui::colour::zinc800);
-        if (tone_ == DayTone::Positive) {
-            fill = ui::themed(ui::colour::emerald400);
-            fill.setAlphaF(0.12);
-            border = ui::themed(ui::colour::emerald400);
-            border.setAlphaF(0.35);
-        } else if (tone_ == DayTone::Negative) {
-            fill = ui::themed(ui::colour::red400);
-            fill.setAlphaF(0.12);
-            border = ui::themed(ui::colour::red400);
-            border.setAlphaF(0.35);
+        if (tone_ != DayTone::Neutral) {
+            const QColor base = tone_ == DayTone::Positive ? ui::colour::emerald400 : ui::colour::red400;
+            fill = ui::themed(base);
+            fill.setAlphaF(0.12F);
+            border = ui::themed(base);
+            border.setAlphaF(0.35F);
         }
         if (!inMonth_) {
             p.setOpacity(0.4);
@@ -104,6 +89,40 @@ protected:
         p.setPen(QPen(border, 1));
         p.setBrush(fill);
         p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 10, 10);
+
+        const QRect text = rect().adjusted(6, 6, -5, -6);
+        QFont f = font();
+        f.setPixelSize(12);
+        f.setBold(true);
+        p.setFont(f);
+        p.setPen(ui::themed(inMonth_ ? ui::colour::zinc400 : ui::colour::zinc600, true));
+        int y = text.top();
+        const int line = QFontMetrics(f).height();
+        p.drawText(QRect(text.left(), y, text.width(), line), Qt::AlignLeft | Qt::AlignVCenter, number_);
+        y += line;
+        if (!clickable_) {
+            return;
+        }
+        f.setPixelSize(12);
+        p.setFont(f);
+        const QFontMetrics big(f);
+        p.setPen(ui::themed(negative_ ? ui::colour::red400 : ui::colour::emerald400, true));
+        p.drawText(QRect(text.left(), y, text.width(), big.height()), Qt::AlignLeft | Qt::AlignVCenter,
+                   big.elidedText(pnl_, Qt::ElideRight, text.width()));
+        y += big.height();
+        f.setPixelSize(11);
+        f.setBold(false);
+        p.setFont(f);
+        const QFontMetrics small(f);
+        p.setPen(ui::themed(ui::colour::zinc500, true));
+        p.drawText(QRect(text.left(), y, text.width(), small.height()), Qt::AlignLeft | Qt::AlignVCenter,
+                   small.elidedText(count_, Qt::ElideRight, text.width()));
+        y += small.height();
+        if (!violations_.isEmpty()) {
+            p.setPen(ui::themed(ui::colour::red400, true));
+            p.drawText(QRect(text.left(), y, text.width(), small.height()), Qt::AlignLeft | Qt::AlignVCenter,
+                       small.elidedText(violations_, Qt::ElideRight, text.width()));
+        }
     }
 
     void mousePressEvent(QMouseEvent* event) override
@@ -113,7 +132,7 @@ protected:
             event->accept();
             return;
         }
-        QFrame::mousePressEvent(event);
+        QWidget::mousePressEvent(event);
     }
 
 private:
@@ -122,10 +141,11 @@ private:
     DayTone tone_ = DayTone::Neutral;
     bool inMonth_ = true;
     bool clickable_ = false;
-    QLabel* number_;
-    QLabel* pnl_;
-    QLabel* count_;
-    QLabel* violations_;
+    bool negative_ = false;
+    QString number_;
+    QString pnl_;
+    QString count_;
+    QString violations_;
 };
 
 namespace {
@@ -150,7 +170,7 @@ CalendarTab::CalendarTab(Actions actions, QWidget* parent) : QWidget(parent), ac
     outer->setContentsMargins(0, 0, 0, 0);
     outer->addWidget(card);
     auto* layout = new QVBoxLayout(card);
-    layout->setContentsMargins(20, 18, 20, 20);
+    layout->setContentsMargins(14, 16, 14, 16);
     layout->setSpacing(12);
 
     auto* bar = new QHBoxLayout;
@@ -199,7 +219,7 @@ CalendarTab::CalendarTab(Actions actions, QWidget* parent) : QWidget(parent), ac
     });
 
     grid_ = new QGridLayout;
-    grid_->setSpacing(6);
+    grid_->setSpacing(4);
     const char* weekdays[] = {"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"};
     for (int c = 0; c < 7; ++c) {
         auto* head = ui::makeCaption(QString::fromLatin1(weekdays[c]));
