@@ -174,6 +174,14 @@ int main(int argc, char** argv)
         stepOnly.push_back(static_cast<double>(c.nsecsElapsed()) / 1e6);
     }
     report("  of which the tab's own update (before layout and paint)", stepOnly);
+    std::vector<double> paintOnly;
+    std::vector<double> layoutOnly;
+    for (int i = 0; i < 10; ++i) {
+        paintOnly.push_back(timed(window, [&] { page->calendarTab()->update(); }));
+        layoutOnly.push_back(timed(window, [&] { page->calendarTab()->updateGeometry(); }));
+    }
+    report("  for comparison: the calendar repainted", paintOnly);
+    report("  for comparison: the page laid out again and repainted", layoutOnly);
 
     // Days with trades, spread over the journal.
     const CalendarDayIndex index = calendarDayIndex(*root.derived().accountTrades);

@@ -16,6 +16,8 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include <optional>
+
 namespace qm {
 
 using ui::qstr;
@@ -25,6 +27,34 @@ using ui::qstr;
 // labels one by one would cost more than the step.
 class CalendarDayCell : public QWidget
 {
+    // The three text styles of a cell, made once for every cell (a paint of the grid draws over a
+    // hundred texts).
+    struct Fonts {
+        QFont number;
+        QFont money;
+        QFont small;
+        int numberHeight;
+        QFontMetrics moneyMetrics;
+        QFontMetrics smallMetrics;
+    };
+    static const Fonts& cellFonts(const QFont& base)
+    {
+        static std::optional<Fonts> made;
+        static QFont madeFrom;
+        if (!made || madeFrom != base) {
+            QFont number = base;
+            number.setPixelSize(12);
+            number.setBold(true);
+            QFont money = number;
+            QFont small = base;
+            small.setPixelSize(11);
+            made.emplace(Fonts{number, money, small, QFontMetrics(number).height(), QFontMetrics(money),
+                               QFontMetrics(small)});
+            madeFrom = base;
+        }
+        return *made;
+    }
+
 public:
     explicit CalendarDayCell(std::function<void(const std::string&)> open) : open_(std::move(open))
     {
@@ -91,37 +121,27 @@ protected:
         p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 10, 10);
 
         const QRect text = rect().adjusted(6, 6, -5, -6);
-        QFont f = font();
-        f.setPixelSize(12);
-        f.setBold(true);
-        p.setFont(f);
+        const Fonts& fonts = cellFonts(font());
+        p.setFont(fonts.number);
         p.setPen(ui::themed(inMonth_ ? ui::colour::zinc400 : ui::colour::zinc600, true));
         int y = text.top();
-        const int line = QFontMetrics(f).height();
-        p.drawText(QRect(text.left(), y, text.width(), line), Qt::AlignLeft | Qt::AlignVCenter, number_);
-        y += line;
+        p.drawText(QRect(text.left(), y, text.width(), fonts.numberHeight), Qt::AlignLeft | Qt::AlignVCenter, number_);
+        y += fonts.numberHeight;
         if (!clickable_) {
             return;
         }
-        f.setPixelSize(12);
-        p.setFont(f);
-        const QFontMetrics big(f);
-        p.setPen(ui::themed(negative_ ? ui::colour::red400 : ui::colour::emerald400, true));
-        p.drawText(QRect(text.left(), y, text.width(), big.height()), Qt::AlignLeft | Qt::AlignVCenter,
-                   big.elidedText(pnl_, Qt::ElideRight, text.width()));
-        y += big.height();
-        f.setPixelSize(11);
-        f.setBold(false);
-        p.setFont(f);
-        const QFontMetrics small(f);
-        p.setPen(ui::themed(ui::colour::zinc500, true));
-        p.drawText(QRect(text.left(), y, text.width(), small.height()), Qt::AlignLeft | Qt::AlignVCenter,
-                   small.elidedText(count_, Qt::ElideRight, text.width()));
-        y += small.height();
+        const auto line = [&](const QFont& f, const QFontMetrics& m, const QString& s, const QColor& colour) {
+            p.setFont(f);
+            p.setPen(colour);
+            const QString shown = m.horizontalAdvance(s) <= text.width() ? s : m.elidedText(s, Qt::ElideRight, text.width());
+            p.drawText(QRect(text.left(), y, text.width(), m.height()), Qt::AlignLeft | Qt::AlignVCenter, shown);
+            y += m.height();
+        };
+        line(fonts.money, fonts.moneyMetrics, pnl_,
+             ui::themed(negative_ ? ui::colour::red400 : ui::colour::emerald400, true));
+        line(fonts.small, fonts.smallMetrics, count_, ui::themed(ui::colour::zinc500, true));
         if (!violations_.isEmpty()) {
-            p.setPen(ui::themed(ui::colour::red400, true));
-            p.drawText(QRect(text.left(), y, text.width(), small.height()), Qt::AlignLeft | Qt::AlignVCenter,
-                       small.elidedText(violations_, Qt::ElideRight, text.width()));
+            line(fonts.small, fonts.smallMetrics, violations_, ui::themed(ui::colour::red400, true));
         }
     }
 
