@@ -1,5 +1,8 @@
 #include "engine/breakdowns.h"
 
+#include "engine/account_passes.h"
+#include "engine/time_order.h"
+
 #include "engine/rule_checks.h"
 #include "engine/text.h"
 #include "engine/trading_time.h"
@@ -159,6 +162,79 @@ std::string_view dimensionLabel(BreakdownDimension d)
     return info(d).label;
 }
 
+namespace {
+
+struct TextHash {
+    using is_transparent = void;
+    std::size_t operator()(std::string_view text) const { return std::hash<std::string_view>{}(text); }
+};
+
+// Calls `visit` with a view of each group key of the trade, in the order groupKeys lists them; the
+// view lasts for the call. `scratch` holds keys that are made rather than read from the trade.
+template <class Visit> void forEachGroupKey(const Trade& t, BreakdownDimension d, std::string& scratch, Visit visit)
+{
+    const auto orElse = [](std::string_view value, std::string_view fallback) {
+        return value.empty() ? fallback : value;
+    };
+    switch (d) {
+    case BreakdownDimension::Setup: {
+        std::string_view label = trimmed(t.setup);
+        if (label.empty()) {
+            label = trimmed(t.strategy);
+        }
+        visit(orElse(label, "Unlabeled"));
+        return;
+    }
+    case BreakdownDimension::Symbol:
+        visit(orElse(t.symbol, "Unlabeled"));
+        return;
+    case BreakdownDimension::Instrument:
+        visit(orElse(toString(t.instrumentProfile), "Unlabeled"));
+        return;
+    case BreakdownDimension::Session:
+        visit(orElse(t.session, "No session"));
+        return;
+    case BreakdownDimension::MistakeTag:
+        if (t.mistakeTags.empty()) {
+            visit("No mistake tags");
+        }
+        for (const std::string& tag : t.mistakeTags) {
+            visit(tag);
+        }
+        return;
+    case BreakdownDimension::RuleViolation: {
+        bool any = false;
+        for (const auto& check : t.ruleChecks) {
+            if (!check.passed && check.ruleName != "Max Consecutive Losses") {
+                any = true;
+                visit(check.ruleName);
+            }
+        }
+        if (!any) {
+            visit("No violations");
+        }
+        return;
+    }
+    case BreakdownDimension::Timeframe:
+        visit(orElse(trimmed(t.timeframe), "Not set"));
+        return;
+    case BreakdownDimension::Direction:
+        visit(toString(t.direction));
+        return;
+    case BreakdownDimension::Emotion:
+        visit(orElse(trimmed(t.emotionalState), "Not recorded"));
+        return;
+    case BreakdownDimension::DayOfWeek:
+    case BreakdownDimension::Month:
+        scratch = localCalendarKey(t, d);
+        visit(scratch);
+        return;
+    }
+    visit("Unlabeled");
+}
+
+} // namespace
+
 std::vector<std::string> groupKeys(const Trade& t, BreakdownDimension d)
 {
     switch (d) {
@@ -301,28 +377,32 @@ std::vector<GroupStats> performanceBreakdown(TradeList closed, BreakdownDimensio
 
 std::vector<GroupStats> breakdownGroups(TradeList closed, BreakdownDimension d)
 {
-    std::unordered_map<std::string, std::size_t> index;
+    // One walk: each trade is added to the running figures of each of its groups, found by a view
+    // of its key, so a long journal costs no key copies and no second walk per group.
+    std::unordered_map<std::string, std::size_t, TextHash, std::equal_to<>> index;
     std::vector<std::string> labels;
-    std::vector<std::vector<TradePtr>> members;
-    for (const auto& t : closed) {
-        if (!t || !t->pnl) {
-            continue;
+    std::vector<TradeSetStatsPass> passes;
+    std::string scratch;
+    forEachTrade<kFigureFields | kTimeFields>(closed, [&](const TradePtr& t) {
+        if (!t->pnl) {
+            return;
         }
-        for (auto& key : groupKeys(*t, d)) {
-            auto [it, inserted] = index.try_emplace(key, labels.size());
-            if (inserted) {
-                labels.push_back(std::move(key));
-                members.emplace_back();
+        forEachGroupKey(*t, d, scratch, [&](std::string_view key) {
+            auto it = index.find(key);
+            if (it == index.end()) {
+                it = index.emplace(std::string(key), labels.size()).first;
+                labels.emplace_back(key);
+                passes.emplace_back(ProfitFactorForm::Group, 0);
             }
-            members[it->second].push_back(t);
-        }
-    }
+            passes[it->second].add(t);
+        });
+    });
     std::vector<GroupStats> rows;
     rows.reserve(labels.size());
     for (std::size_t i = 0; i < labels.size(); ++i) {
-        const auto s = summarizeTrades(members[i], ProfitFactorForm::Group);
-        rows.push_back({std::move(labels[i]), s.trades, s.winRate, s.netPnl, s.avgR, s.expectancy,
-                        s.profitFactor, s.largestWin, s.largestLoss, s.avgDiscipline});
+        const TradeSetStats s = passes[i].finish();
+        rows.push_back({std::move(labels[i]), s.trades, s.winRate, s.netPnl, s.avgR, s.expectancy, s.profitFactor,
+                        s.largestWin, s.largestLoss, s.avgDiscipline});
     }
     return rows;
 }
