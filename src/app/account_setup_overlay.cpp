@@ -3,7 +3,7 @@
 #include "app/formatting.h"
 #include "app/ui/dialogs.h"
 #include "app/ui/widgets.h"
-#include "engine/account_status.h"
+#include "engine/account_setup.h"
 #include "engine/text.h"
 #include "model/journal_ops.h"
 #include "model/number_text.h"
@@ -202,44 +202,15 @@ bool AccountSetupOverlay::complete(bool addSamples)
         return false;
     }
     const Instant now = services_.clock.now();
-    Journal next = *journal_;
-
-    // Each guardrail replaces the plan's value only when it is a number above 0.
-    Plan* plan = nullptr;
-    for (Plan& p : next.plans) {
-        if (p.isActive) {
-            plan = &p;
-            break;
-        }
-    }
-    if (!plan && !next.plans.empty()) {
-        plan = &next.plans.front();
-    }
-    if (plan) {
-        if (const double v = typedNumber(maxRisk_); positive(v)) {
-            plan->maxRiskPerTradePct = v;
-        }
-        if (const double v = typedNumber(dailyLoss_); positive(v)) {
-            plan->maxDailyLossPct = v;
-        }
-        if (const double v = typedNumber(minRR_); positive(v)) {
-            plan->minRiskRewardRatio = v;
-        }
-        plan->updatedAt = toIso(now);
-    }
-
-    Account account = next.account;
-    account.maxDailyLossUnit = displayedDailyLossUnit(account.maxDailyLoss, account.maxDailyLossUnit);
-    account.setupComplete = true;
-    const std::string typedName(trimmed(name_->text().toStdString()));
-    account.name = typedName.empty() ? std::string("Main Trading Account") : typedName;
-    account.accountType = static_cast<AccountType>(type_->currentData().toInt());
-    account.startingBalance = capital;
-    if (!std::isfinite(account.equityAdjustment)) {
-        account.equityAdjustment = 0;
-    }
-    account.currency = currency_->currentData().toString().toStdString();
-    next.account = std::move(account);
+    AccountSetupValues values;
+    values.name = name_->text().toStdString();
+    values.accountType = static_cast<AccountType>(type_->currentData().toInt());
+    values.startingCapital = capital;
+    values.currency = currency_->currentData().toString().toStdString();
+    values.maxRiskPerTradePct = typedNumber(maxRisk_);
+    values.maxDailyLossPct = typedNumber(dailyLoss_);
+    values.minRiskRewardRatio = typedNumber(minRR_);
+    Journal next = completeAccountSetup(*journal_, values, now);
     if (addSamples) {
         next = withSampleData(std::move(next), now);
     }

@@ -64,6 +64,11 @@ private slots:
         QCOMPARE(j.accounts.front().startingBalance, 25000.0); // synced into the list by the commit
         QCOMPARE(activePlan(j)->maxRiskPerTradePct, 1.0);
         QCOMPARE(activePlan(j)->minRiskRewardRatio, 3.0);
+        // The daily loss guardrail (3 % prefilled) is also the account's own limit, so the day stops.
+        QCOMPARE(j.account.maxDailyLoss, std::optional<double>(3.0));
+        QVERIFY(j.account.maxDailyLossUnit == LossUnit::Percent);
+        QCOMPARE(j.accounts.front().maxDailyLoss, std::optional<double>(3.0));
+        QVERIFY(t.root().derived().status.dailyLossRemaining.has_value());
         for (const char* key : {"quellmark_account_setup_complete", "quellmark_onboarding_seen"}) {
             QCOMPARE(QString::fromStdString(t.app().local().get(key)->value_or("")), QStringLiteral("yes"));
         }
