@@ -12,8 +12,8 @@
 #include "app/ui/palette.h"
 #include "app/ui/style_sheet.h"
 #include "app/ui/widgets.h"
+#include "screens/account/my_account_screen.h"
 #include "screens/dashboard/dashboard_screen.h"
-#include "screens/dashboard/my_account_screen.h"
 #include "screens/entry/log_trade_screen.h"
 #include "screens/entry/setup_tags_tab.h"
 #include "screens/entry/trade_detail_dialog.h"
@@ -57,7 +57,7 @@ AppFrame::AppFrame(AppRoot& root, QWidget* host) : QWidget(host), root_(root), h
     review_ = new ReviewScreen(reviewActions(root), services);
     logTrade_ = new LogTradeScreen(logTradeActions(root), services);
     plans_ = new TradingPlanScreen(journalActions(root), services);
-    account_ = new MyAccountScreen(journalActions(root), services);
+    account_ = new MyAccountScreen(myAccountActions(root), services, host);
 
     dashboardBanner_ = new GuardBanner(GuardBanner::Place::Dashboard, [&root] { root.openReviewPrompt(); });
     logTradeBanner_ = new GuardBanner(GuardBanner::Place::LogTrade, [&root] { root.openReviewPrompt(); });

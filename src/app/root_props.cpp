@@ -158,6 +158,22 @@ JournalActions journalActions(AppRoot& root)
     return {[r](Journal next) { return r->commit(std::move(next)); }};
 }
 
+MyAccountActions myAccountActions(AppRoot& root)
+{
+    AppRoot* r = &root;
+    MyAccountActions a;
+    a.commit = [r](Journal next) { return r->commit(std::move(next)); };
+    a.switchAccount = [r](const std::string& id) { return r->switchAccount(id); };
+    a.safetyBackup = [r] {
+        JournalStore& store = r->services().store;
+        if (!store.fileAccess() || store.status().status == StorageStatus::Browser) {
+            return true; // no journal file storage: nothing to back up to
+        }
+        return store.safetyBackup(*r->journal(), store.appVersion()).has_value();
+    };
+    return a;
+}
+
 AccountSetupActions accountSetupActions(AppRoot& root)
 {
     AppRoot* r = &root;

@@ -22,6 +22,7 @@ ReviewActions reviewActions(AppRoot& root);
 
 JournalProps journalProps(const AppRoot& root);
 JournalActions journalActions(AppRoot& root);
+MyAccountActions myAccountActions(AppRoot& root);
 AccountSetupActions accountSetupActions(AppRoot& root);
 SettingsActions settingsActions(AppRoot& root);
 

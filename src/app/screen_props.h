@@ -108,6 +108,14 @@ struct JournalProps {
 struct JournalActions {
     CommitFn commit;
 };
+struct MyAccountActions {
+    CommitFn commit;
+    // The root's switch: writes only the active id and the account copy; false when nothing changed.
+    std::function<bool(const std::string& accountId)> switchAccount;
+    // A safety backup of the journal before a prop challenge is replaced; true when written or when
+    // there is no journal file to back up to.
+    std::function<bool()> safetyBackup;
+};
 struct AccountSetupActions {
     CommitFn commit;
     std::function<void()> startImport;

@@ -459,6 +459,41 @@ void generatedScenes(Shooter& shooter)
     shooter.shoot(scene, QStringLiteral("gen-13-smallest-window"));
 }
 
+// ---- My Account --------------------------------------------------------------------------------
+
+// The My Account page at the smallest window for a personal account and for a prop challenge with
+// entered rules (tracking tiles and events), one account archived, and the new-account dialog.
+void accountScenes(Shooter& shooter)
+{
+    Scene scene;
+    Journal journal = generatedJournal(2000);
+    Account& prop = journal.accounts[1];
+    prop.name = "Apex 50K (reset 2)";
+    prop.broker = "Tradovate";
+    prop.profitTarget = 3000;
+    prop.consistencyRulePct = 30;
+    prop.minTradingDays = 7;
+    prop.maxContracts = 4;
+    prop.challengeStartedAt = toIso(kNow - std::chrono::hours(24 * 12));
+    if (journal.accounts.size() > 2) {
+        journal.accounts[2].archived = true;
+    }
+    scene.home.writeJournalFile(syncActiveAccount(std::move(journal), kNow));
+    scene.home.acknowledgeDisclaimer();
+    scene.start();
+    AppRoot& root = scene.root();
+    scene.app->window().resize(980, 720);
+    root.setScreen(Screen::Account);
+    QWidget* page = scene.app->window().frame()->screenWidget(Screen::Account);
+    shooter.shoot(scene, QStringLiteral("account-01-personal-top"));
+    shooter.shootFullPage(scene, page, QStringLiteral("account-02-personal-full"));
+    scene.click("toggleArchivedAccounts");
+    root.switchAccount(*root.journal()->accounts[1].id);
+    shooter.shootFullPage(scene, page, QStringLiteral("account-03-prop-full"));
+    scene.click("newAccountButton");
+    shooter.shoot(scene, QStringLiteral("account-04-new-account-dialog"));
+}
+
 // ---- Log Trade ----------------------------------------------------------------------------------
 
 // Key presses into the widget, as typing does (the form listens to edits, not to set texts).
@@ -1132,7 +1167,7 @@ int main(int argc, char** argv)
         std::fprintf(
             stderr,
             "usage: quellmark_screenshots OUTDIR [--measure | --measure-logtrade | --measure-dashboard | "
-            "--measure-settings | --trade-log | --hidpi | --plan | --review-tabs]\n");
+            "--measure-settings | --trade-log | --hidpi | --plan | --review-tabs | --account]\n");
         return 2;
     }
     if (argc > 2 && std::string(argv[2]) == "--measure") {
@@ -1156,6 +1191,10 @@ int main(int argc, char** argv)
         hiDpiScenes(shooter);
         return 0;
     }
+    if (argc > 2 && std::string(argv[2]) == "--account") {
+        accountScenes(shooter);
+        return 0;
+    }
     if (argc > 2 && std::string(argv[2]) == "--plan") {
         planScenes(shooter);
         return 0;
@@ -1173,5 +1212,6 @@ int main(int argc, char** argv)
     tradeLogScenes(shooter);
     reviewTabScenes(shooter);
     settingsScenes(shooter);
+    accountScenes(shooter);
     return 0;
 }

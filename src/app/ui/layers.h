@@ -11,6 +11,7 @@ namespace qm::ui {
 enum class LayerRank {
     TradeDetail = 10,
     Settings = 20,
+    AccountDialog = 25, // the new-account dialog of My Account
     ReviewPrompt = 30,
     AccountSetup = 40,
     Disclaimer = 50,

@@ -1,0 +1,200 @@
+#include "engine/account_book.h"
+
+#include "engine/account_passes.h"
+#include "engine/account_status.h"
+#include "engine/text.h"
+#include "engine/trade_input.h"
+#include "model/ids.h"
+#include "model/journal_ops.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+#include <unordered_map>
+
+namespace qm {
+
+namespace {
+
+bool isArchived(const Account& a)
+{
+    return a.archived.value_or(false);
+}
+
+std::string blankOr(std::string_view text, std::string_view fallback)
+{
+    const std::string_view t = trimmed(text);
+    return std::string(t.empty() ? fallback : t);
+}
+
+} // namespace
+
+std::vector<AccountRow> accountRows(const Journal& journal, bool withArchived)
+{
+    const std::string_view firstId = firstAccountId(journal);
+    std::unordered_map<std::string_view, int> counts;
+    for (const TradePtr& t : journal.trades) {
+        ++counts[tradeOwner(*t, firstId)];
+    }
+    const std::string active = activeAccountId(journal);
+    std::vector<AccountRow> rows;
+    for (const Account& listed : journal.accounts) {
+        // The working copy holds the active account's latest values.
+        const Account& a = (listed.id && *listed.id == active) ? journal.account : listed;
+        if (isArchived(a) && !withArchived) {
+            continue;
+        }
+        AccountRow row;
+        row.id = listed.id.value_or("");
+        row.name = blankOr(a.name, "Unnamed account");
+        const auto it = counts.find(row.id);
+        row.tradeCount = it == counts.end() ? 0 : it->second;
+        row.detail = std::string(displayName(a.accountType));
+        if (a.broker && !trimmed(*a.broker).empty()) {
+            row.detail += " · " + *a.broker;
+        }
+        row.detail += " · " + std::to_string(row.tradeCount) + (row.tradeCount == 1 ? " trade" : " trades");
+        row.active = row.id == active;
+        row.archived = isArchived(a);
+        rows.push_back(std::move(row));
+    }
+    return rows;
+}
+
+int archivedAccountCount(const Journal& journal)
+{
+    return static_cast<int>(std::count_if(journal.accounts.begin(), journal.accounts.end(), isArchived));
+}
+
+std::optional<ArchiveRefusal> archiveRefusal(const Journal& journal, std::string_view accountId)
+{
+    if (accountId == activeAccountId(journal)) {
+        return ArchiveRefusal::ActiveAccount;
+    }
+    const auto others =
+        std::count_if(journal.accounts.begin(), journal.accounts.end(),
+                      [&](const Account& a) { return !isArchived(a) && a.id.value_or("") != accountId; });
+    if (others == 0) {
+        return ArchiveRefusal::LastUnarchived;
+    }
+    return std::nullopt;
+}
+
+Journal withAccountArchived(Journal journal, std::string_view accountId, bool archived, Instant now)
+{
+    journal = syncActiveAccount(std::move(journal), now);
+    for (Account& a : journal.accounts) {
+        if (a.id && *a.id == accountId) {
+            a.archived = archived;
+        }
+    }
+    if (journal.account.id && *journal.account.id == accountId) {
+        journal.account.archived = archived;
+    }
+    return journal;
+}
+
+std::optional<NewAccountRefusal> newAccountRefusal(const NewAccountValues& values)
+{
+    if (trimmed(values.name).empty()) {
+        return NewAccountRefusal::NameRequired;
+    }
+    if (!std::isfinite(values.startingBalance) || values.startingBalance <= 0) {
+        return NewAccountRefusal::BalanceRequired;
+    }
+    return std::nullopt;
+}
+
+Journal withNewAccount(Journal journal, const NewAccountValues& values,
+                       const std::optional<std::string>& replacedChallengeId, Instant now)
+{
+    journal = syncActiveAccount(std::move(journal), now);
+    Account account = defaultAccount();
+    account.name = std::string(trimmed(values.name));
+    account.accountType = values.accountType;
+    if (const std::string_view broker = trimmed(values.broker); !broker.empty()) {
+        account.broker = std::string(broker);
+    }
+    account.startingBalance = values.startingBalance;
+    std::string currency(trimmed(values.currency));
+    std::transform(currency.begin(), currency.end(), currency.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
+    account.currency = currency.empty() ? std::string("USD") : currency;
+    account.setupComplete = true;
+    if (isPropAccount(account.accountType)) {
+        account.challengeStartedAt = toIso(now);
+    }
+    account.id = newId("acct");
+    account.archived = false;
+    account.createdAt = toIso(now);
+
+    if (replacedChallengeId) {
+        for (Account& a : journal.accounts) {
+            if (a.id && *a.id == *replacedChallengeId) {
+                a.archived = true;
+            }
+        }
+    }
+    journal.accounts.push_back(account);
+    journal.activeAccountId = *account.id;
+    journal.account = std::move(account);
+    return journal;
+}
+
+std::string resetChallengeName(std::string_view name)
+{
+    std::string_view base = trimmed(name);
+    if (!base.empty() && base.back() == ')') {
+        const auto open = base.rfind('(');
+        if (open != std::string_view::npos) {
+            std::string word(base.substr(open + 1, 5));
+            std::transform(word.begin(), word.end(), word.begin(),
+                           [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+            const std::string_view after =
+                base.substr(open + 1 + std::min<std::size_t>(5, base.size() - open - 1));
+            const bool wholeWord = after.empty() || !std::isalnum(static_cast<unsigned char>(after.front()));
+            if (word == "reset" && wholeWord) {
+                base = base.substr(0, open);
+                while (!base.empty() && std::isspace(static_cast<unsigned char>(base.back()))) {
+                    base.remove_suffix(1);
+                }
+            }
+        }
+    }
+    return std::string(base) + " (reset)";
+}
+
+std::string switchedAccountToast(std::string_view name)
+{
+    return "Switched to " + blankOr(name, "account") + ".";
+}
+
+double accountCurrentBalance(const Account& account, std::span<const TradePtr> trades,
+                             double pendingAdjustment)
+{
+    double closed = 0;
+    for (const TradePtr& t : trades) {
+        if (t->pnl) {
+            closed += *t->pnl;
+        }
+    }
+    const double pending = std::isfinite(pendingAdjustment) ? pendingAdjustment : 0;
+    return account.startingBalance + account.equityAdjustment + pending + closed;
+}
+
+Account normalisedForSave(Account account)
+{
+    account.maxDailyLossUnit = displayedDailyLossUnit(account.maxDailyLoss, account.maxDailyLossUnit);
+    return account;
+}
+
+std::optional<double> editorNumber(std::string_view text)
+{
+    const double v = looseNumber(Loose(std::string(text)));
+    if (!std::isfinite(v)) {
+        return std::nullopt;
+    }
+    return v;
+}
+
+} // namespace qm

@@ -1,0 +1,58 @@
+#pragma once
+// The My Account page (screen `account`): the accounts side by side, the new-account dialog, prop
+// tracking for a prop-challenge or funded account, and the active account's editor. The page
+// shows the engine's figures and asks; every change goes through the root's commit.
+
+#include "app/app_services.h"
+#include "app/screen_props.h"
+#include "engine/account_book.h"
+
+#include <QWidget>
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace qm {
+
+class AccountEditor;
+class AccountListPanel;
+class NewAccountDialog;
+class PropTrackingPanel;
+
+class MyAccountScreen : public QWidget
+{
+    Q_OBJECT
+public:
+    // `host` is the window's top widget, over which the new-account dialog opens.
+    MyAccountScreen(MyAccountActions actions, AppServices& services, QWidget* host,
+                    QWidget* parent = nullptr);
+    void setProps(const JournalProps& props);
+
+private:
+    void render();
+    bool commit(Journal next);
+    void setActive(const std::string& id);
+    void archive(const std::string& id, bool archive);
+    void report(const std::string& id, bool pdf);
+    void exportPropSummary(bool pdf);
+    void setChallengeStart(const QString& date);
+    void archiveAndRestart();
+    bool createAccount(const NewAccountValues& values);
+
+    MyAccountActions actions_;
+    AppServices& services_;
+    JournalProps props_;
+    bool showArchived_ = false;
+    // The prop challenge that the account being created replaces; archived in the same commit.
+    std::optional<std::string> replacedChallenge_;
+    // The active account's trades, which the editor reads between two renders.
+    std::vector<TradePtr> accountTrades_;
+
+    AccountListPanel* list_;
+    PropTrackingPanel* prop_;
+    AccountEditor* editor_;
+    NewAccountDialog* dialog_;
+};
+
+} // namespace qm
