@@ -234,6 +234,12 @@ private slots:
         walk.click(QStringLiteral("tradeLogImport"));
         walk.check(QStringLiteral("Trade Log / Import Trades"));
 
+        root.setScreen(Screen::Account);
+        settle();
+        walk.click(QStringLiteral("newAccountButton"));
+        walk.check(QStringLiteral("My Account / New trading account"));
+        walk.click(QStringLiteral("newAccountCancel"));
+
         root.setAccountSwitcherOpen(true);
         walk.check(QStringLiteral("account switcher"));
         root.setAccountSwitcherOpen(false);

@@ -131,25 +131,31 @@ QWidget* AccountEditor::makeSummary()
 {
     auto* bar = ui::makeSurface(QStringLiteral("card"));
     bar->setObjectName(QStringLiteral("accountSummaryBar"));
-    auto* row = new QHBoxLayout(bar);
-    row->setContentsMargins(20, 14, 20, 14);
-    row->setSpacing(18);
-    const auto column = [&] {
-        auto* c = new QVBoxLayout;
-        c->setSpacing(2);
-        row->addLayout(c, 1);
-        return c;
+    auto* layout = new QVBoxLayout(bar);
+    layout->setContentsMargins(20, 14, 20, 14);
+    auto* grid = new ui::FlowGrid(5);
+    grid->setSpacing(14);
+    const auto item = [&](const QString& caption, const QString& name) {
+        auto* box = new QWidget;
+        auto* column = new QVBoxLayout(box);
+        column->setContentsMargins(0, 0, 0, 0);
+        column->setSpacing(2);
+        QLabel* value = summaryValue(column, caption, name);
+        grid->addTile(box);
+        return value;
     };
-    summaryName_ = summaryValue(column(), QStringLiteral("Account Name"), QStringLiteral("summaryName"));
-    summaryName_->setWordWrap(true);
-    summaryType_ = summaryValue(column(), QStringLiteral("Account Type"), QStringLiteral("summaryType"));
-    summaryBalance_ =
-        summaryValue(column(), QStringLiteral("Current Balance"), QStringLiteral("summaryBalance"));
-    summaryStart_ =
-        summaryValue(column(), QStringLiteral("Starting Balance"), QStringLiteral("summaryStart"));
+    summaryName_ = item(QStringLiteral("Account Name"), QStringLiteral("summaryName"));
+    summaryType_ = item(QStringLiteral("Account Type"), QStringLiteral("summaryType"));
+    summaryBalance_ = item(QStringLiteral("Current Balance"), QStringLiteral("summaryBalance"));
+    summaryStart_ = item(QStringLiteral("Starting Balance"), QStringLiteral("summaryStart"));
+    auto* chipBox = new QWidget;
+    auto* chipLayout = new QVBoxLayout(chipBox);
+    chipLayout->setContentsMargins(0, 0, 0, 0);
     setupChip_ = ui::makeLabel({}, QStringLiteral("badge"));
     setupChip_->setObjectName(QStringLiteral("setupChip"));
-    row->addWidget(setupChip_, 0, Qt::AlignVCenter);
+    chipLayout->addWidget(setupChip_, 0, Qt::AlignLeft | Qt::AlignVCenter);
+    grid->addTile(chipBox);
+    layout->addWidget(grid);
     return bar;
 }
 
@@ -187,17 +193,17 @@ QWidget* AccountEditor::makeSetup()
     auto* grid = new QGridLayout;
     grid->setHorizontalSpacing(16);
     grid->setVerticalSpacing(12);
-    grid->addWidget(field(QStringLiteral("Account Name"), name_), 0, 0);
-    grid->addWidget(field(QStringLiteral("Account Type"), type_), 0, 1);
-    grid->addWidget(field(QStringLiteral("Starting Balance"), startingBalance_), 1, 0);
+    grid->addWidget(field(QStringLiteral("Account Name"), name_), 0, 0, Qt::AlignTop);
+    grid->addWidget(field(QStringLiteral("Account Type"), type_), 0, 1, Qt::AlignTop);
+    grid->addWidget(field(QStringLiteral("Starting Balance"), startingBalance_), 1, 0, Qt::AlignTop);
     grid->addWidget(field(QStringLiteral("Adjust Account Equity"), adjustment_,
                           QStringLiteral("Use for deposits, withdrawals, account resets, or added capital.")),
-                    1, 1);
+                    1, 1, Qt::AlignTop);
     grid->addWidget(
         field(QStringLiteral("Current Balance"), currentBalance_,
               QStringLiteral("Auto-calculated from starting balance + equity adjustment + closed P&L.")),
-        2, 0);
-    grid->addWidget(field(QStringLiteral("Currency"), currency_), 2, 1);
+        2, 0, Qt::AlignTop);
+    grid->addWidget(field(QStringLiteral("Currency"), currency_), 2, 1, Qt::AlignTop);
     grid->setColumnStretch(0, 1);
     grid->setColumnStretch(1, 1);
     layout->addLayout(grid);
@@ -296,20 +302,20 @@ QWidget* AccountEditor::makeRules()
     grid->setVerticalSpacing(12);
     grid->addWidget(field(QStringLiteral("Profit Target"), profitTarget_,
                           QStringLiteral("Stop trading when balance reaches this level.")),
-                    0, 0);
+                    0, 0, Qt::AlignTop);
     grid->addWidget(field(QStringLiteral("Max Daily Loss"),
                           withUnit(maxDailyLoss_, QStringLiteral("ruleDailyUnit"), true), QStringLiteral(""),
                           &dailyHint_),
-                    0, 1);
+                    0, 1, Qt::AlignTop);
     dailyHint_->setObjectName(QStringLiteral("ruleDailyHint"));
     grid->addWidget(field(QStringLiteral("Max Total Loss / Drawdown"),
                           withUnit(maxTotalLoss_, QStringLiteral("ruleTotalUnit"), false),
                           QStringLiteral("Maximum total loss allowed before account is paused.")),
-                    1, 0);
+                    1, 0, Qt::AlignTop);
     grid->addWidget(field(QStringLiteral("Minimum Equity Floor"), minEquity_,
                           QStringLiteral("Trading is paused if equity falls to or below this amount. "
                                          "Auto-calculated if left blank.")),
-                    1, 1);
+                    1, 1, Qt::AlignTop);
     grid->setColumnStretch(0, 1);
     grid->setColumnStretch(1, 1);
     layout->addLayout(grid);

@@ -7,6 +7,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
+#include <QResizeEvent>
 #include <QVBoxLayout>
 
 namespace qm {
@@ -72,12 +73,31 @@ void AccountListPanel::setRows(const std::vector<AccountRow>& rows, int archived
     toggle_->setVisible(archivedCount > 0);
     toggle_->setText(showingArchived ? QStringLiteral("Hide archived")
                                      : QStringLiteral("Archived (%1)").arg(archivedCount));
+    rowLayouts_.clear();
     while (QLayoutItem* item = rows_->takeAt(0)) {
         delete item->widget();
         delete item;
     }
     for (const AccountRow& row : rows) {
         rows_->addWidget(makeRow(row));
+    }
+    arrangeRows();
+}
+
+void AccountListPanel::resizeEvent(QResizeEvent* event)
+{
+    QFrame::resizeEvent(event);
+    arrangeRows();
+}
+
+void AccountListPanel::arrangeRows()
+{
+    constexpr int kSideBySideWidth = 760;
+    const auto direction = width() >= kSideBySideWidth ? QBoxLayout::LeftToRight : QBoxLayout::TopToBottom;
+    for (QBoxLayout* layout : rowLayouts_) {
+        if (layout->direction() != direction) {
+            layout->setDirection(direction);
+        }
     }
 }
 
@@ -86,9 +106,12 @@ QWidget* AccountListPanel::makeRow(const AccountRow& row)
     const QString id = ui::qstr(row.id);
     auto* frame = ui::makeSurface(QStringLiteral("panel"));
     frame->setObjectName(QStringLiteral("accountRow_") + id);
-    auto* layout = new QHBoxLayout(frame);
+    auto* layout = new QBoxLayout(QBoxLayout::LeftToRight, frame);
     layout->setContentsMargins(14, 10, 14, 10);
     layout->setSpacing(10);
+    rowLayouts_.push_back(layout);
+    auto* buttons = new QHBoxLayout;
+    buttons->setSpacing(8);
 
     auto* text = new QVBoxLayout;
     text->setSpacing(2);
@@ -119,18 +142,18 @@ QWidget* AccountListPanel::makeRow(const AccountRow& row)
         report->setObjectName(QStringLiteral("accountReport_") + id);
         report->setToolTip(QStringLiteral("Export a printable HTML report for this account."));
         connect(report, &QPushButton::clicked, this, [this, rowId] { handlers_.report(rowId, false); });
-        layout->addWidget(report);
+        buttons->addWidget(report);
         auto* pdf = ui::makeButton(QStringLiteral("PDF"), QStringLiteral("ghost"));
         pdf->setObjectName(QStringLiteral("accountReportPdf_") + id);
         pdf->setToolTip(QStringLiteral("Save the same report as a PDF for this account."));
         connect(pdf, &QPushButton::clicked, this, [this, rowId] { handlers_.report(rowId, true); });
-        layout->addWidget(pdf);
+        buttons->addWidget(pdf);
     }
     if (!row.active && !row.archived) {
         auto* setActive = ui::makeButton(QStringLiteral("Set Active"), QStringLiteral("secondary"));
         setActive->setObjectName(QStringLiteral("accountSetActive_") + id);
         connect(setActive, &QPushButton::clicked, this, [this, rowId] { handlers_.setActive(rowId); });
-        layout->addWidget(setActive);
+        buttons->addWidget(setActive);
     }
     const bool archived = row.archived;
     auto* archive = ui::makeButton(archived ? QStringLiteral("Unarchive") : QStringLiteral("Archive"),
@@ -138,7 +161,9 @@ QWidget* AccountListPanel::makeRow(const AccountRow& row)
     archive->setObjectName(QStringLiteral("accountArchive_") + id);
     connect(archive, &QPushButton::clicked, this,
             [this, rowId, archived] { handlers_.archive(rowId, !archived); });
-    layout->addWidget(archive);
+    buttons->addWidget(archive);
+    buttons->addStretch(1);
+    layout->addLayout(buttons);
     return frame;
 }
 

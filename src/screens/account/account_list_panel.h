@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+class QBoxLayout;
 class QLabel;
 class QPushButton;
 class QVBoxLayout;
@@ -32,12 +33,18 @@ public:
     // `archivedCount` drives the toggle, shown only while some account is archived.
     void setRows(const std::vector<AccountRow>& rows, int archivedCount, bool showingArchived);
 
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
 private:
     QWidget* makeRow(const AccountRow& row);
+    // A row's buttons go under its text when the panel is narrow.
+    void arrangeRows();
 
     Handlers handlers_;
     QPushButton* toggle_;
     QVBoxLayout* rows_;
+    std::vector<QBoxLayout*> rowLayouts_;
 };
 
 } // namespace qm
