@@ -22,6 +22,7 @@ class CalendarTab;
 class ChartsTab;
 class ClosedTradesTab;
 class ImportWizard;
+struct ImportWizardProps;
 namespace ui {
 class StatTile;
 }
@@ -58,6 +59,7 @@ private:
     void takeRequests();
     bool hasOpenTrade() const;
     void openImport();
+    ImportWizardProps importProps() const;
     void closeImport();
 
     TradeLogActions actions_;
