@@ -1221,8 +1221,7 @@ int main(int argc, char** argv)
         std::fprintf(
             stderr,
             "usage: quellmark_screenshots OUTDIR [--measure | --measure-logtrade | --measure-dashboard | "
-            "--measure-settings | --trade-log | --hidpi | --plan | --review-tabs | --account | --import]
-");
+            "--measure-settings | --trade-log | --hidpi | --plan | --review-tabs | --account | --import]\n");
         return 2;
     }
     if (argc > 2 && std::string(argv[2]) == "--measure") {
