@@ -28,6 +28,7 @@
 #include "engine/stats.h"
 #include "journal_generator.h"
 #include "model/journal_ops.h"
+#include "screens/account/my_account_screen.h"
 #include "screens/dashboard/dashboard_screen.h"
 #include "screens/import/import_wizard.h"
 #include "screens/review/active_trades_tab.h"
@@ -1041,6 +1042,55 @@ int measureDashboard()
 }
 
 
+// My Account on the 100k journal over three accounts: the page's re-render after a commit (on the
+// personal and on the prop account) and Set Active including the root's recompute.
+int measureAccount()
+{
+    Scene scene;
+    scene.home.writeJournalFile(generatedJournal(100000));
+    scene.home.acknowledgeDisclaimer();
+    scene.start();
+    AppRoot& root = scene.root();
+    root.setScreen(Screen::Account);
+    settle();
+    auto* page = static_cast<MyAccountScreen*>(scene.app->window().frame()->screenWidget(Screen::Account));
+    const auto median = [](std::vector<double> v) {
+        std::sort(v.begin(), v.end());
+        return v[v.size() / 2];
+    };
+    for (std::size_t accountIndex : {std::size_t(0), std::size_t(1)}) {
+        root.switchAccount(*root.journal()->accounts[accountIndex].id);
+        settle();
+        std::vector<double> pageMs;
+        for (int i = 0; i < 7; ++i) {
+            Journal next = *root.journal();
+            next.account.name += "'";
+            root.commit(std::move(next));
+            settle();
+            QElapsedTimer time;
+            time.start();
+            page->setProps(journalProps(root));
+            pageMs.push_back(static_cast<double>(time.nsecsElapsed()) / 1e6);
+            settle();
+        }
+        std::printf("100000 trades, %s account (%zu trades): My Account re-render %.1f ms median\n",
+                    std::string(toString(root.journal()->account.accountType)).c_str(),
+                    root.derived().accountTrades->size(), median(pageMs));
+    }
+    std::vector<double> switchMs;
+    for (int i = 0; i < 6; ++i) {
+        const std::string id = *root.journal()->accounts[static_cast<std::size_t>(i % 2)].id;
+        QElapsedTimer time;
+        time.start();
+        root.switchAccount(id);
+        QCoreApplication::processEvents();
+        switchMs.push_back(static_cast<double>(time.nsecsElapsed()) / 1e6);
+        settle();
+    }
+    std::printf("100000 trades: Set Active with the recompute and the page %.1f ms median\n", median(switchMs));
+    return 0;
+}
+
 // ---- Settings panel -------------------------------------------------------------------------------
 
 // Every tab of the Settings panel, and the states worth a look: the Custom mode with a behaviour rule
@@ -1221,7 +1271,7 @@ int main(int argc, char** argv)
         std::fprintf(
             stderr,
             "usage: quellmark_screenshots OUTDIR [--measure | --measure-logtrade | --measure-dashboard | "
-            "--measure-settings | --trade-log | --hidpi | --plan | --review-tabs | --account | --import]\n");
+            "--measure-settings | --measure-account | --trade-log | --hidpi | --plan | --review-tabs | --account | --import]\n");
         return 2;
     }
     if (argc > 2 && std::string(argv[2]) == "--measure") {
@@ -1232,6 +1282,9 @@ int main(int argc, char** argv)
     }
     if (argc > 2 && std::string(argv[2]) == "--measure-dashboard") {
         return measureDashboard();
+    }
+    if (argc > 2 && std::string(argv[2]) == "--measure-account") {
+        return measureAccount();
     }
     if (argc > 2 && std::string(argv[2]) == "--measure-settings") {
         return measureSettings();

@@ -90,8 +90,15 @@ void MyAccountScreen::render()
     prop_->setVisible(prop);
     if (prop) {
         const Instant now = services_.clock.now();
-        const PropSummaryInput closed = propSummaryInput(j, account);
-        prop_->showAccount(account, trackPropAccount(account, accountTrades_, now), closed.events);
+        // The prop rule review reads the trades that have an exit price, as the prop summary does.
+        std::vector<TradePtr> closed;
+        for (const TradePtr& t : accountTrades_) {
+            if (t->exitPrice) {
+                closed.push_back(t);
+            }
+        }
+        prop_->showAccount(account, trackPropAccount(account, accountTrades_, now),
+                           reviewPropRules(account, closed));
     }
     editor_->showAccount(account, accountTrades_);
 }

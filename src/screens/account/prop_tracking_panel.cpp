@@ -111,9 +111,14 @@ PropTrackingPanel::PropTrackingPanel(Handlers handlers, QWidget* parent)
     scroll->setMaximumHeight(150);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     auto* listBody = new QWidget;
-    eventList_ = new QVBoxLayout(listBody);
-    eventList_->setContentsMargins(0, 0, 0, 0);
-    eventList_->setSpacing(4);
+    auto* eventList = new QVBoxLayout(listBody);
+    eventList->setContentsMargins(0, 0, 0, 0);
+    eventLines_ = ui::makeLabel({}, QStringLiteral("muted"));
+    eventLines_->setObjectName(QStringLiteral("propEventLines"));
+    eventLines_->setTextFormat(Qt::PlainText);
+    eventLines_->setWordWrap(true);
+    eventList->addWidget(eventLines_);
+    eventList->addStretch(1);
     scroll->setWidget(listBody);
     eventsLayout->addWidget(scroll);
     auto* eventsNote = ui::makeLabel(
@@ -202,18 +207,14 @@ void PropTrackingPanel::showAccount(const Account& account, const PropTracking& 
 
     events_->setVisible(!events.empty());
     eventsTitle_->setText(QStringLiteral("Entered-Limit Events (%1)").arg(events.size()));
-    while (QLayoutItem* item = eventList_->takeAt(0)) {
-        delete item->widget();
-        delete item;
-    }
+    // One label for the whole list: a long journal may cross its limits on hundreds of days.
+    QStringList lines;
+    lines.reserve(static_cast<qsizetype>(events.size()));
     for (const PropRuleEvent& e : events) {
-        auto* line = ui::makeLabel(ui::qstr(e.date) + QStringLiteral(" · ") + ui::qstr(e.label) +
-                                       QStringLiteral(" - ") + ui::qstr(e.detail),
-                                   QStringLiteral("muted"));
-        line->setWordWrap(true);
-        line->setObjectName(QStringLiteral("propEvent"));
-        eventList_->addWidget(line);
+        lines << ui::qstr(e.date) + QStringLiteral(" · ") + ui::qstr(e.label) + QStringLiteral(" - ") +
+                     ui::qstr(e.detail);
     }
+    eventLines_->setText(lines.join(u'\n'));
 }
 
 } // namespace qm

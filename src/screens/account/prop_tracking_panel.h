@@ -53,7 +53,7 @@ private:
     QPushButton* restart_;
     QWidget* events_;
     QLabel* eventsTitle_;
-    QVBoxLayout* eventList_;
+    QLabel* eventLines_;
 };
 
 } // namespace qm
