@@ -195,6 +195,9 @@ void AppFrame::render(int changes)
     if (entering && state.screen == Screen::Trades) {
         tradeLog_->startVisit(tradeLogProps(root_)); // the Trade Log starts afresh at every visit
         stale_[current] = false;
+    } else if (entering && state.screen == Screen::Review) {
+        review_->startVisit(reviewProps(root_)); // so does the Review page: this week, active account
+        stale_[current] = false;
     } else if (stale_[current]) {
         renderScreen(state.screen);
         stale_[current] = false;

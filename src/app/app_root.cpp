@@ -255,7 +255,7 @@ bool AppRoot::addTrade(const TradeInput& input, bool stay)
     return true;
 }
 
-std::vector<TradePtr> AppRoot::importTrades(const std::vector<TradeInput>& rows)
+std::vector<TradePtr> AppRoot::importTrades(const std::vector<ImportRow>& rows)
 {
     if (rows.empty()) {
         return {};
@@ -269,7 +269,7 @@ std::vector<TradePtr> AppRoot::importTrades(const std::vector<TradeInput>& rows)
     // Each row is put first, so the newest-first list grows at the front; build it reversed and
     // prepend it once.
     std::vector<TradePtr> preceding = j.trades;
-    for (const TradeInput& row : rows) {
+    for (const ImportRow& row : rows) {
         TradeInput in = row;
         const std::optional<std::string> given = looseText(in.accountId);
         if (!given || given->empty()) {

@@ -49,6 +49,9 @@ struct RootState {
     bool disclaimerShown = true;
 };
 
+// A trade to import with the broker's P&L (when stated) in the input's `pnlOverride`.
+using ImportRow = TradeInput;
+
 class AppRoot : public QObject
 {
     Q_OBJECT
@@ -82,8 +85,8 @@ public:
     // it toward an active recovery mode; switches to Trades unless `stay`.
     bool addTrade(const TradeInput& input, bool stay);
     // Builds each row against the whole journal, puts each first and commits once; the created
-    // trades, none when the commit failed. Each row may carry the broker's P&L in `pnlOverride`.
-    std::vector<TradePtr> importTrades(const std::vector<TradeInput>& rows);
+    // trades, none when the commit failed.
+    std::vector<TradePtr> importTrades(const std::vector<ImportRow>& rows);
     // Replaces the trade with the same id, commits, and shows it in the trade detail dialog.
     bool updateTrade(const Trade& trade);
     // Asks first; closes the trade detail dialog when it showed that trade.

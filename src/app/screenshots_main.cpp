@@ -30,9 +30,9 @@
 #include "model/journal_ops.h"
 #include "screens/account/my_account_screen.h"
 #include "screens/dashboard/dashboard_screen.h"
-#include "screens/import/import_wizard.h"
 #include "screens/review/active_trades_tab.h"
 #include "screens/review/closed_trades_tab.h"
+#include "screens/review/review_screen.h"
 #include "screens/review/trade_log_screen.h"
 #include "screens/review/calendar_tab.h"
 #include "screens/review/charts_tab.h"
@@ -51,12 +51,10 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTemporaryDir>
-#include <QThread>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -617,57 +615,6 @@ void dashboardScenes(Shooter& shooter)
         root.setScope(DashboardScope::All);
         shooter.shootFullPage(scene, page, QStringLiteral("dash-08-all-accounts"));
     }
-}
-
-// The broker import wizard at 980 x 720, step by step, on a small futures export.
-void importScenes(Shooter& shooter)
-{
-    Scene scene;
-    Journal journal = freshJournal(kNow);
-    journal.account.setupComplete = true;
-    journal.account.startingBalance = 50000;
-    journal.settings.tradingTimezone = "America/New_York";
-    scene.home.writeJournalFile(syncActiveAccount(std::move(journal), kNow));
-    scene.home.acknowledgeDisclaimer();
-    scene.start();
-    scene.app->window().resize(980, 720);
-    scene.root().setScreen(Screen::Trades);
-    settle();
-    auto* page = static_cast<TradeLogScreen*>(scene.app->window().frame()->screenWidget(Screen::Trades));
-    scene.click("tradeLogImport");
-    ImportWizard* wizard = page->importWizard();
-    if (!wizard) {
-        return;
-    }
-    const auto idle = [wizard] {
-        for (int i = 0; i < 200 && wizard->busy(); ++i) {
-            QThread::msleep(5);
-            settle();
-        }
-        settle();
-    };
-    shooter.shoot(scene, QStringLiteral("import-01-upload"));
-    wizard->findChild<QPlainTextEdit*>(QStringLiteral("importPaste"))
-        ->setPlainText(QStringLiteral(
-            "Trade ID,Symbol,Side,Qty,Entry Price,Exit Price,Open Time,Close Time,P&L,Commission\n"
-            "9001,ESH5,Buy,2,5712.25,5718.50,03/03/2025 09:31:05,03/03/2025 09:48:40,$625.00,$4.20\n"
-            "9002,NQH5,Sell,1,20110.00,20131.25,03/03/2025 10:02:11,03/03/2025 10:15:02,$(425.00),$2.10\n"
-            "9003,ESH5,Buy,1,5705.00,5709.75,03/03/2025 11:20:00,03/03/2025 11:41:30,$237.50,$2.10\n"
-            "9003,ESH5,Buy,1,5705.00,5709.75,03/03/2025 11:20:00,03/03/2025 11:41:30,$237.50,$2.10\n"
-            "9004,CLJ5,Sell,1,68.42,,03/03/2025 13:05:00,03/03/2025 13:30:00,,$2.40\n"));
-    idle();
-    shooter.shoot(scene, QStringLiteral("import-02-pasted"));
-    scene.click("importUploadContinue");
-    scene.click("importTypeFills");
-    shooter.shoot(scene, QStringLiteral("import-03-type-fills"));
-    scene.click("importTypeClosed");
-    scene.click("importTypeContinue");
-    shooter.shoot(scene, QStringLiteral("import-04-map"));
-    scene.click("importPreview");
-    idle();
-    shooter.shoot(scene, QStringLiteral("import-05-preview"));
-    scene.click("importValid");
-    shooter.shoot(scene, QStringLiteral("import-06-done"));
 }
 
 // The Trade Log and the trade detail dialog in their states.
@@ -1263,6 +1210,56 @@ int measureSettings()
 }
 } // namespace
 
+// The Review page: empty, with data in one account and in several, and at the smallest window.
+void reviewScenes(Shooter& shooter)
+{
+    {
+        Scene empty;
+        Journal journal = freshJournal(kNow);
+        journal.account.setupComplete = true;
+        journal.account.startingBalance = 50000;
+        empty.home.writeJournalFile(syncActiveAccount(std::move(journal), kNow));
+        empty.home.acknowledgeDisclaimer();
+        empty.start();
+        empty.root().setScreen(Screen::Review);
+        shooter.shoot(empty, QStringLiteral("review-01-no-trades"));
+    }
+    {
+        Scene single;
+        single.home.writeJournalFile(bench::generateJournal({.trades = 1500, .accounts = 1}));
+        single.home.acknowledgeDisclaimer();
+        single.start();
+        single.root().setScreen(Screen::Review);
+        QWidget* page = single.app->window().frame()->screenWidget(Screen::Review);
+        shooter.shootFullPage(single, page, QStringLiteral("review-02-one-account-week"));
+    }
+    Scene scene;
+    scene.home.writeJournalFile(generatedJournal(2000));
+    scene.home.acknowledgeDisclaimer();
+    scene.start();
+    scene.root().setScreen(Screen::Review);
+    auto* page = static_cast<ReviewScreen*>(scene.app->window().frame()->screenWidget(Screen::Review));
+    page->setKind(PeriodKind::Month);
+    shooter.shootFullPage(scene, page, QStringLiteral("review-03-accounts-month"));
+    page->setScope(ReviewScope::All);
+    page->setKind(PeriodKind::Year);
+    shooter.shootFullPage(scene, page, QStringLiteral("review-04-all-accounts-year"));
+    page->setScope(ReviewScope::Active);
+    page->setKind(PeriodKind::Week);
+    for (int i = 0; i < 60; ++i) {
+        page->previousPeriod(); // a quiet week
+        settle();
+        if (!page->findChild<QWidget*>(QStringLiteral("reviewNoPeriodTrades"))->isHidden()) {
+            break;
+        }
+    }
+    shooter.shoot(scene, QStringLiteral("review-05-empty-period"));
+    page->setKind(PeriodKind::Month);
+    scene.app->window().resize(980, 720);
+    shooter.shoot(scene, QStringLiteral("review-06-smallest-window"));
+    shooter.shootFullPage(scene, page, QStringLiteral("review-07-smallest-window-full"));
+}
+
 int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
@@ -1271,7 +1268,8 @@ int main(int argc, char** argv)
         std::fprintf(
             stderr,
             "usage: quellmark_screenshots OUTDIR [--measure | --measure-logtrade | --measure-dashboard | "
-            "--measure-settings | --measure-account | --trade-log | --hidpi | --plan | --review-tabs | --account | --import]\n");
+            "--measure-settings | --measure-account | --trade-log | --hidpi | --plan | --review-tabs | --account | "
+            "--review]\n");
         return 2;
     }
     if (argc > 2 && std::string(argv[2]) == "--measure") {
@@ -1302,16 +1300,16 @@ int main(int argc, char** argv)
         accountScenes(shooter);
         return 0;
     }
+    if (argc > 2 && std::string(argv[2]) == "--review") {
+        reviewScenes(shooter);
+        return 0;
+    }
     if (argc > 2 && std::string(argv[2]) == "--plan") {
         planScenes(shooter);
         return 0;
     }
     if (argc > 2 && std::string(argv[2]) == "--review-tabs") {
         reviewTabScenes(shooter);
-        return 0;
-    }
-    if (argc > 2 && std::string(argv[2]) == "--import") {
-        importScenes(shooter);
         return 0;
     }
     widgetGallery(QString::fromLocal8Bit(argv[1]));
@@ -1322,7 +1320,7 @@ int main(int argc, char** argv)
     dashboardScenes(shooter);
     tradeLogScenes(shooter);
     reviewTabScenes(shooter);
-    importScenes(shooter);
+    reviewScenes(shooter);
     settingsScenes(shooter);
     accountScenes(shooter);
     return 0;

@@ -94,10 +94,22 @@ int FlowGrid::widestTile() const
     return widest;
 }
 
+void FlowGrid::setEvenRows(bool even)
+{
+    evenRows_ = even;
+    relayout();
+}
+
 int FlowGrid::columnsFor(int width) const
 {
     const int fit = (width + spacing_) / (widestTile() + spacing_);
-    return std::clamp(fit, 1, maxColumns_);
+    const int columns = std::clamp(fit, 1, maxColumns_);
+    const auto count = static_cast<int>(shown().size());
+    if (!evenRows_ || count <= columns) {
+        return columns;
+    }
+    const int rows = (count + columns - 1) / columns;
+    return (count + rows - 1) / rows;
 }
 
 int FlowGrid::rowHeight() const

@@ -24,6 +24,8 @@ public:
     // Appends a tile; hidden tiles take no place.
     void addTile(QWidget* tile);
     void setSpacing(int spacing);
+    // Spreads the tiles evenly over the rows they need (six tiles as 3 + 3 rather than 5 + 1).
+    void setEvenRows(bool even);
     // Lays the shown tiles out again (after tiles were shown or hidden).
     void relayout();
     int columns() const { return columns_; }
@@ -45,6 +47,7 @@ private:
 
     std::vector<QWidget*> tiles_;
     int spacing_ = 10;
+    bool evenRows_ = false;
     int maxColumns_;
     int columns_ = 0;
 };

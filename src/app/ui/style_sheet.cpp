@@ -141,6 +141,11 @@ QFrame[role="panel"] {
     border: 1px solid {line};
     border-radius: 14px;
 }
+QFrame[role="dashedPanel"] {
+    background: {surface};
+    border: 1px dashed {lineStrong};
+    border-radius: 16px;
+}
 QFrame[role="divider"] { background: {line}; border: none; max-height: 1px; min-height: 1px; }
 QFrame[role="banner"][tone="warning"] {
     background: {amberSoft};

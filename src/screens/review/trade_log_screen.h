@@ -21,8 +21,6 @@ class ActiveTradesTab;
 class CalendarTab;
 class ChartsTab;
 class ClosedTradesTab;
-class ImportWizard;
-struct ImportWizardProps;
 namespace ui {
 class StatTile;
 }
@@ -45,8 +43,7 @@ public:
 
     void setTab(Tab tab);
     Tab tab() const { return tab_; }
-    bool importWizardOpen() const;
-    ImportWizard* importWizard() const { return importWizard_; }
+    bool importWizardOpen() const { return importOpen_; }
     ActiveTradesTab* activeTab() const { return active_; }
     ClosedTradesTab* closedTab() const { return closed_; }
     CalendarTab* calendarTab() const { return calendar_; }
@@ -58,9 +55,6 @@ private:
     void renderTiles();
     void takeRequests();
     bool hasOpenTrade() const;
-    void openImport();
-    ImportWizardProps importProps() const;
-    void closeImport();
 
     TradeLogActions actions_;
     AppServices& services_;
@@ -70,11 +64,12 @@ private:
     std::vector<TradePtr> openTrades_; // the account trades without an exit, in stored order
 
     Tab tab_ = Tab::Calendar;
+    bool importOpen_ = false;
     int seenImportRequest_ = 0;
     int seenChartsRequest_ = 0;
 
     QWidget* noTrades_;
-    ImportWizard* importWizard_ = nullptr; // made at the first opening, over the window
+    QWidget* importPanel_;
     QWidget* content_;
     ui::StatTile* pnlTile_;
     ui::StatTile* tradesTile_;

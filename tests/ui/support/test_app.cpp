@@ -54,9 +54,12 @@ std::optional<ChosenFile> RecordingDesktop::chooseFile(const AcceptedTypes&)
     return std::exchange(nextChosenFile, std::nullopt);
 }
 
-Expected<void> RecordingDesktop::deliverFile(const std::string& name, std::string_view, const std::string&)
+Expected<void> RecordingDesktop::deliverFile(const std::string& name, std::string_view content,
+                                             const std::string& type)
 {
     delivered.push_back(name);
+    deliveredContent.emplace_back(content);
+    deliveredTypes.push_back(type);
     return {};
 }
 
@@ -88,7 +91,7 @@ void TestApp::start(LocalStoreOptions local, std::optional<Journal> journal, boo
     options.local = local;
     options.clock = &clock;
     options.scheduler = &scheduler;
-    options.desktop = &desktop;
+    options.desktop = desktopInUse ? desktopInUse : &desktop;
     app_ = std::make_unique<Application>(options);
     QVERIFY(app_->started());
     app_->window().activateWindow();

@@ -47,6 +47,8 @@ public:
                                const std::string& type) override;
 
     std::vector<std::string> delivered;
+    std::vector<std::string> deliveredContent; // beside `delivered`
+    std::vector<std::string> deliveredTypes;
     std::vector<std::string> copied;
     // What the next file chooser returns (once); nothing stands for a cancelled chooser.
     std::optional<ChosenFile> nextChosenFile;
@@ -77,6 +79,8 @@ public:
     ManualClock clock;
     ManualScheduler scheduler{clock};
     RecordingDesktop desktop;
+    // When set before start(), the application gets these services instead of `desktop`.
+    DesktopServices* desktopInUse = nullptr;
 
 private:
     std::unique_ptr<Application> app_;
