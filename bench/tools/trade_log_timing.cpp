@@ -75,7 +75,7 @@ int main(int argc, char** argv)
     {
         auto local = LocalStore::openDefault();
         if (!local || !(*local)->writeMirror(journal).ok ||
-            !(*local)->set("quellmark_disclaimer_ack_v1", "yes").ok) {
+            !(*local)->set(preferenceKey(Preference::DisclaimerAcknowledged), "yes").ok) {
             std::fprintf(stderr, "could not prepare the local store\n");
             return 1;
         }

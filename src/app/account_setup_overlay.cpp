@@ -22,9 +22,6 @@ namespace qm {
 
 namespace {
 
-constexpr std::string_view kSetupCompleteKey = "quellmark_account_setup_complete";
-constexpr std::string_view kOnboardingSeenKey = "quellmark_onboarding_seen";
-
 // The typed text as a number the way the form reads it; NaN for blank or unreadable text.
 double typedNumber(const QLineEdit* edit)
 {
@@ -218,8 +215,8 @@ bool AccountSetupOverlay::complete(bool addSamples)
         return false;
     }
     // Write failures only lose two informational keys.
-    (void)services_.preferences.set(kSetupCompleteKey, "yes");
-    (void)services_.preferences.set(kOnboardingSeenKey, "yes");
+    (void)services_.preferences.set(Preference::AccountSetupComplete, "yes");
+    (void)services_.preferences.set(Preference::OnboardingSeen, "yes");
     return true;
 }
 

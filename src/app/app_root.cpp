@@ -13,7 +13,6 @@
 #include "store/backup_export.h"
 #include "store/sample_data.h"
 #include "store/screenshot_store.h"
-#include "store/store_keys.h"
 
 #include <QTimer>
 
@@ -24,7 +23,6 @@ namespace qm {
 
 namespace {
 
-constexpr std::string_view kDisclaimerKey = "quellmark_disclaimer_ack_v1";
 constexpr auto kGuardTick = std::chrono::milliseconds(30'000);
 constexpr auto kRolloverGrace = std::chrono::milliseconds(1'500);
 constexpr auto kShortestRolloverWait = std::chrono::milliseconds(1'000);
@@ -64,7 +62,7 @@ QString directionWord(Direction d)
 AppRoot::AppRoot(AppServices services, Journal startJournal, QObject* parent)
     : QObject(parent), services_(services), journal_(std::make_shared<const Journal>(std::move(startJournal)))
 {
-    state_.disclaimerShown = services_.preferences.get(kDisclaimerKey).value_or("") != "yes";
+    state_.disclaimerShown = services_.preferences.value(Preference::DisclaimerAcknowledged) != "yes";
     state_.tradingDayKey = tradingDayKey(now(), journal_->settings);
     if (services_.screenshots) {
         JournalStore& store = services_.store;
@@ -604,7 +602,7 @@ void AppRoot::openAnalytics()
 void AppRoot::acknowledgeDisclaimer()
 {
     // A failed write only means the disclaimer is shown again at the next start.
-    (void)services_.preferences.set(kDisclaimerKey, "yes");
+    (void)services_.preferences.set(Preference::DisclaimerAcknowledged, "yes");
     state_.disclaimerShown = false;
     notify(OverlaysChanged);
 }

@@ -2,18 +2,23 @@
 
 namespace qm {
 
-std::optional<std::string> UiPreferences::get(std::string_view key) const
+std::optional<std::string> UiPreferences::stored(Preference preference) const
 {
-    auto value = local_.get(key);
+    auto value = local_.get(preferenceKey(preference));
     if (!value.ok()) {
         return std::nullopt;
     }
     return *value;
 }
 
-bool UiPreferences::set(std::string_view key, std::string_view value)
+std::string UiPreferences::value(Preference preference) const
 {
-    return local_.set(key, value).ok;
+    return stored(preference).value_or(std::string(preferenceEntry(preference).defaultValue));
+}
+
+bool UiPreferences::set(Preference preference, std::string_view value)
+{
+    return local_.set(preferenceKey(preference), value).ok;
 }
 
 } // namespace qm

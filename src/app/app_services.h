@@ -5,6 +5,7 @@
 
 #include "store/journal_store.h"
 #include "store/local_store.h"
+#include "store/store_keys.h"
 #include "store/timing.h"
 
 #include <optional>
@@ -20,15 +21,18 @@ class Dialogs;
 class Toasts;
 } // namespace ui
 
-// The interface preferences kept in the local key-value store (keys beginning "quellmark_").
+// The interface preferences kept in the local key-value store, named by their entry in the one
+// table of preferences (store/store_keys.h).
 class UiPreferences
 {
 public:
     explicit UiPreferences(LocalStore& local) : local_(local) {}
     // Nothing when the key is missing or cannot be read.
-    std::optional<std::string> get(std::string_view key) const;
+    std::optional<std::string> stored(Preference preference) const;
+    // The stored value, else the preference's default.
+    std::string value(Preference preference) const;
     // False when the value could not be written.
-    bool set(std::string_view key, std::string_view value);
+    bool set(Preference preference, std::string_view value);
 
 private:
     LocalStore& local_;

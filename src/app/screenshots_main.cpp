@@ -118,7 +118,7 @@ public:
     {
         auto local = LocalStore::openDefault();
         if (local) {
-            (void)(*local)->set("quellmark_disclaimer_ack_v1", "yes");
+            (void)(*local)->set(preferenceKey(Preference::DisclaimerAcknowledged), "yes");
         }
     }
 

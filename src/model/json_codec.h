@@ -79,6 +79,13 @@ const std::string& compactTradeJson(const Trade& trade);
 // memory beside the records.
 std::string_view compactTradeJsonOnce(const Trade& trade, std::string& scratch);
 
+// Small documents (the interface preferences) read one level at a time, each value as compact
+// JSON text the way unknown fields are kept: the members of an object in stored order, the items
+// of an array, the text of a string. Nothing when the text is not one such JSON value.
+std::optional<Extras> decodeJsonObject(std::string_view jsonText);
+std::optional<std::vector<std::string>> decodeJsonArray(std::string_view jsonText);
+std::optional<std::string> decodeJsonString(std::string_view jsonText);
+
 // Whether `key` names a field of the account record.
 bool isKnownAccountField(std::string_view key);
 

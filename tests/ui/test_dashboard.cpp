@@ -228,6 +228,9 @@ private slots:
         UiPreferences prefs(t.app().local());
         writeDashboardLayout(prefs, QStringLiteral("Main Trading Account"), {QStringLiteral("accountSummary")});
         writeDashboardLayout(prefs, QStringLiteral("Other"), {QStringLiteral("equityCurve")});
+        QCOMPARE(QString::fromStdString(prefs.value(Preference::DashboardLayout)),
+                 QStringLiteral(R"({"Main Trading Account":{"widgets":["accountSummary"]},)"
+                                R"("Other":{"widgets":["equityCurve"]}})"));
         QCOMPARE(readDashboardLayout(prefs, QStringLiteral("Main Trading Account")),
                  QStringList({QStringLiteral("currentBalance"), QStringLiteral("dailyLossRemaining"),
                               QStringLiteral("disciplineScore")}));

@@ -248,7 +248,7 @@ private slots:
         click(remove);
         QVERIFY(!buttonWithText(host, QStringLiteral("savedFilterChip"), QStringLiteral("Losers")));
         const StoredTradeFilters stored =
-            parseStoredFilters(t.root().services().preferences.get(kTradeFiltersKey));
+            parseStoredFilters(t.root().services().preferences.stored(Preference::TradeFilters));
         QVERIFY(stored.saved.empty());
     }
 

@@ -1,10 +1,8 @@
 #include "screens/dashboard/dashboard_layout.h"
 
 #include "app/app_services.h"
-
-#include <QJsonArray>
-#include <QJsonDocument>
-#include <QJsonObject>
+#include "model/json_codec.h"
+#include "model/json_writer.h"
 
 namespace qm {
 namespace {
@@ -24,14 +22,22 @@ bool isKnown(const QString& id)
     return false;
 }
 
-QJsonObject storedLayouts(const UiPreferences& preferences)
+// Every layout kept, in stored order; none when the stored value is not a JSON object.
+Extras storedLayouts(const UiPreferences& preferences)
 {
-    const auto text = preferences.get(kDashboardLayoutKey);
-    if (!text) {
-        return {};
+    return decodeJsonObject(preferences.value(Preference::DashboardLayout)).value_or(Extras{});
+}
+
+// The member's value when the object holds that key (the last one, as JSON.parse keeps it).
+std::optional<std::string> member(const Extras& object, std::string_view key)
+{
+    std::optional<std::string> found;
+    for (const RawField& m : object) {
+        if (m.key == key) {
+            found = m.json;
+        }
     }
-    const QJsonDocument doc = QJsonDocument::fromJson(QByteArray::fromStdString(*text));
-    return doc.isObject() ? doc.object() : QJsonObject{};
+    return found;
 }
 
 } // namespace
@@ -90,15 +96,17 @@ QStringList normalizeDashboardWidgets(const QStringList& stored)
 
 QStringList readDashboardLayout(const UiPreferences& preferences, const QString& layoutKey)
 {
-    const QJsonValue entry = storedLayouts(preferences).value(layoutKey);
-    const QJsonValue widgets = entry.toObject().value(QStringLiteral("widgets"));
-    if (!widgets.isArray()) {
+    const std::optional<std::string> entry = member(storedLayouts(preferences), layoutKey.toStdString());
+    const std::optional<Extras> fields = entry ? decodeJsonObject(*entry) : std::nullopt;
+    const std::optional<std::string> widgets = fields ? member(*fields, "widgets") : std::nullopt;
+    const auto items = widgets ? decodeJsonArray(*widgets) : std::nullopt;
+    if (!items) {
         return defaultDashboardWidgets();
     }
     QStringList ids;
-    for (const QJsonValue& v : widgets.toArray()) {
-        if (v.isString()) {
-            ids << v.toString();
+    for (const std::string& item : *items) {
+        if (auto id = decodeJsonString(item)) {
+            ids << QString::fromStdString(*id);
         }
     }
     return normalizeDashboardWidgets(ids);
@@ -106,19 +114,43 @@ QStringList readDashboardLayout(const UiPreferences& preferences, const QString&
 
 void writeDashboardLayout(UiPreferences& preferences, const QString& layoutKey, const QStringList& widgets)
 {
-    QJsonObject all = storedLayouts(preferences);
-    all.insert(layoutKey, QJsonObject{{QStringLiteral("widgets"), QJsonArray::fromStringList(widgets)}});
-    preferences.set(kDashboardLayoutKey, QJsonDocument(all).toJson(QJsonDocument::Compact).toStdString());
+    const std::string key = layoutKey.toStdString();
+    std::string entry;
+    JsonWriter e(entry, JsonStyle::Compact);
+    e.beginObject().key("widgets").beginArray();
+    for (const QString& id : widgets) {
+        e.value(id.toStdString());
+    }
+    e.endArray().endObject();
+
+    // The other layouts stay as they were; this one keeps its place, or comes last when new.
+    std::string text;
+    JsonWriter w(text, JsonStyle::Compact);
+    w.beginObject();
+    bool written = false;
+    for (const RawField& m : storedLayouts(preferences)) {
+        if (m.key != key) {
+            w.key(m.key).raw(m.json);
+        } else if (!written) {
+            w.key(key).raw(entry);
+            written = true;
+        }
+    }
+    if (!written) {
+        w.key(key).raw(entry);
+    }
+    w.endObject();
+    preferences.set(Preference::DashboardLayout, text);
 }
 
 bool checklistDismissed(const UiPreferences& preferences)
 {
-    return preferences.get(kChecklistDismissedKey) == std::optional<std::string>("yes");
+    return preferences.value(Preference::ChecklistDismissed) == "yes";
 }
 
 void dismissChecklist(UiPreferences& preferences)
 {
-    preferences.set(kChecklistDismissedKey, "yes");
+    preferences.set(Preference::ChecklistDismissed, "yes");
 }
 
 } // namespace qm

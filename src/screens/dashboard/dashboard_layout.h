@@ -15,9 +15,6 @@ namespace qm {
 
 class UiPreferences;
 
-inline constexpr std::string_view kDashboardLayoutKey = "quellmark_dashboard_layout_v1";
-inline constexpr std::string_view kChecklistDismissedKey = "quellmark_checklist_dismissed_v1";
-
 struct DashboardWidget {
     std::string_view id;
     std::string_view name;

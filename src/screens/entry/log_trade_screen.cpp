@@ -36,7 +36,6 @@ namespace qm {
 
 namespace {
 
-constexpr std::string_view kSectionsKey = "quellmark_logtrade_sections_v1";
 const QString kOpenedAtFormat = QStringLiteral("yyyy-MM-ddTHH:mm");
 
 QLabel* wrapped(const QString& text, const QString& role)
@@ -57,7 +56,7 @@ LogTradeScreen::LogTradeScreen(LogTradeActions actions, AppServices& services, Q
     : QWidget(parent), actions_(std::move(actions)), services_(services)
 {
     setObjectName(QStringLiteral("logTradeScreen"));
-    screenshotExpanded_ = services_.preferences.get(kSectionsKey).value_or("") != "collapsed";
+    screenshotExpanded_ = services_.preferences.value(Preference::LogTradeSections) != "collapsed";
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -422,7 +421,7 @@ void LogTradeScreen::toggleScreenshotSection()
     screenshotExpanded_ = !screenshotExpanded_;
     review_->setScreenshotExpanded(screenshotExpanded_);
     // A preference that cannot be written only means the section opens expanded next time.
-    (void)services_.preferences.set(kSectionsKey, screenshotExpanded_ ? "open" : "collapsed");
+    (void)services_.preferences.set(Preference::LogTradeSections, screenshotExpanded_ ? "open" : "collapsed");
 }
 
 // ---- Logging --------------------------------------------------------------------------------------

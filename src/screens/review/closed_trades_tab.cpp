@@ -298,7 +298,7 @@ ClosedTradesTab::ClosedTradesTab(Actions actions, AppServices& services, QWidget
 
 void ClosedTradesTab::startVisit()
 {
-    const StoredTradeFilters stored = parseStoredFilters(services_.preferences.get(kTradeFiltersKey));
+    const StoredTradeFilters stored = parseStoredFilters(services_.preferences.stored(Preference::TradeFilters));
     filters_ = stored.last;
     saved_ = stored.saved;
     dayFilter_.clear();
@@ -429,7 +429,7 @@ void ClosedTradesTab::showAll()
 void ClosedTradesTab::persist()
 {
     // A failed write only loses the filters for the next visit.
-    services_.preferences.set(kTradeFiltersKey, storedFiltersJson({filters_, saved_}));
+    services_.preferences.set(Preference::TradeFilters, storedFiltersJson({filters_, saved_}));
 }
 
 void ClosedTradesTab::narrow()

@@ -11,8 +11,6 @@
 
 namespace qm {
 
-inline constexpr std::string_view kTradeFiltersKey = "quellmark_trades_filters_v1";
-
 struct StoredTradeFilters {
     TradeLogFilters last;
     std::vector<SavedFilter> saved;

@@ -84,7 +84,7 @@ void TestApp::start(LocalStoreOptions local, std::optional<Journal> journal, boo
             QVERIFY((*store)->writeMirror(*journal).ok);
         }
         if (acknowledged) {
-            QVERIFY((*store)->set("quellmark_disclaimer_ack_v1", "yes").ok);
+            QVERIFY((*store)->set(preferenceKey(Preference::DisclaimerAcknowledged), "yes").ok);
         }
     }
     ApplicationOptions options;
