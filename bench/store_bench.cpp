@@ -1,4 +1,4 @@
-// The commit path of the journal store (active-account sync, mirror write, meta write) on
+// The application's commit path (commitJournal: active-account sync, mirror write, meta write) on
 // generated journals, when one trade is added, one is edited and every trade changes (a restore),
 // beside a plain write + flush of the same number of bytes; and the debounced file write.
 #include "journal_generator.h"
@@ -65,13 +65,10 @@ struct StoreBench {
         local.reset();
         fs::remove_all(folder);
     }
-    // What the application root's commit does with the store: the active-account sync, then the
-    // save, which writes the mirror and the meta key and schedules the file write.
-    std::shared_ptr<const Journal> commit(Journal next)
-    {
-        auto synced = std::make_shared<const Journal>(syncActiveAccount(std::move(next), clock.now()));
-        return store->saveJournal(synced) ? synced : nullptr;
-    }
+    // The application root's commit with the store, the same function it calls: the
+    // active-account sync, then the save, which writes the mirror and the meta key and schedules
+    // the file write.
+    std::shared_ptr<const Journal> commit(Journal next) { return commitJournal(*store, std::move(next), clock.now()); }
     Journal editable() const { return *current; }
     // The current journal with one new trade first, or with every trade a changed new record (as
     // after a restore).

@@ -40,7 +40,7 @@ QString numberText(double v)
 
 } // namespace
 
-AccountSetupOverlay::AccountSetupOverlay(QWidget* host, AccountSetupActions actions, AppServices& services)
+AccountSetupOverlay::AccountSetupOverlay(QWidget* host, AccountSetupActions actions, ScreenServices services)
     : CardLayer(host, ui::LayerRank::AccountSetup, QColor(0x09, 0x09, 0x0b, 250), 760),
       actions_(std::move(actions)), services_(services)
 {

@@ -15,7 +15,7 @@ class AccountSetupOverlay : public ui::CardLayer
 {
     Q_OBJECT
 public:
-    AccountSetupOverlay(QWidget* host, AccountSetupActions actions, AppServices& services);
+    AccountSetupOverlay(QWidget* host, AccountSetupActions actions, ScreenServices services);
     // Fills the fields from the journal's active account and active plan.
     void prefill(const JournalPtr& journal);
     // The journal the setup completes, leaving the fields as typed.
@@ -27,7 +27,7 @@ private:
     bool complete(bool addSamples);
 
     AccountSetupActions actions_;
-    AppServices& services_;
+    ScreenServices services_;
     JournalPtr journal_;
     QLineEdit* name_;
     QComboBox* type_;

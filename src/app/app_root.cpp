@@ -8,7 +8,6 @@
 #include "engine/trading_time.h"
 #include "model/ids.h"
 #include "model/journal_ops.h"
-#include "model/number_text.h"
 #include "shell/desktop_services.h"
 #include "store/backup_export.h"
 #include "store/sample_data.h"
@@ -52,11 +51,6 @@ std::string lowerAscii(std::string_view text)
     return out;
 }
 
-QString directionWord(Direction d)
-{
-    return d == Direction::Short ? QStringLiteral("SHORT") : QStringLiteral("LONG");
-}
-
 } // namespace
 
 AppRoot::AppRoot(AppServices services, Journal startJournal, QObject* parent)
@@ -93,13 +87,13 @@ AppRoot::~AppRoot()
 
 bool AppRoot::commit(Journal next)
 {
-    Journal synced = syncActiveAccount(std::move(next), now());
-    if (!services_.store.saveJournal(synced)) {
+    JournalPtr saved = commitJournal(services_.store, std::move(next), now());
+    if (!saved) {
         // The store has shown "Storage full" or "Save failed"; the journal stays as it was.
         return false;
     }
-    ui::setFormatDefaults(synced);
-    setJournal(std::make_shared<const Journal>(std::move(synced)));
+    ui::setFormatDefaults(*saved);
+    setJournal(std::move(saved));
     return true;
 }
 
@@ -234,9 +228,7 @@ bool AppRoot::addTrade(const TradeInput& input, bool stay)
     if (!given || given->empty()) {
         in.accountId = derived_.activeAccountId;
     }
-    const Plan* plan = activePlan(j);
-    auto trade =
-        std::make_shared<const Trade>(buildTrade(in, plan, *derived_.accountTrades, assumptionsOf(j), now()));
+    TradePtr trade = build(in);
     Journal next = j;
     next.trades.insert(next.trades.begin(), trade);
     if (!commit(std::move(next))) {
@@ -284,36 +276,66 @@ std::vector<TradePtr> AppRoot::importTrades(const std::vector<ImportRow>& rows)
     return created;
 }
 
-bool AppRoot::updateTrade(const Trade& trade)
+TradePtr AppRoot::build(const TradeInput& input) const
+{
+    const Journal& j = *journal_;
+    return std::make_shared<const Trade>(
+        buildTrade(input, activePlan(j), *derived_.accountTrades, assumptionsOf(j), now()));
+}
+
+bool AppRoot::replaceTrade(std::size_t index, TradePtr trade)
 {
     Journal next = *journal_;
-    auto it = std::find_if(next.trades.begin(), next.trades.end(),
-                           [&](const TradePtr& t) { return t->id == trade.id; });
-    if (it == next.trades.end()) {
+    next.trades[index] = std::move(trade);
+    return commit(std::move(next));
+}
+
+bool AppRoot::editTrade(const std::string& tradeId, const TradeInput& input)
+{
+    const std::vector<TradePtr>& trades = journal_->trades;
+    const auto it =
+        std::find_if(trades.begin(), trades.end(), [&](const TradePtr& t) { return t->id == tradeId; });
+    if (it == trades.end()) {
         return false;
     }
-    auto updated = std::make_shared<const Trade>(trade);
-    *it = updated;
-    if (!commit(std::move(next))) {
+    TradeInput in = input;
+    in.id = tradeId;
+    TradePtr edited = build(in);
+    if (!replaceTrade(static_cast<std::size_t>(it - trades.begin()), edited)) {
         return false;
     }
-    state_.selectedTrade = updated;
+    state_.selectedTrade = std::move(edited);
     notify(OverlaysChanged);
+    return true;
+}
+
+bool AppRoot::closeTrade(const std::string& tradeId, double exitPrice, std::optional<double> fees)
+{
+    if (!std::isfinite(exitPrice) || exitPrice <= 0 || (fees && (!std::isfinite(*fees) || *fees < 0))) {
+        return false;
+    }
+    const std::vector<TradePtr>& trades = journal_->trades;
+    const auto it =
+        std::find_if(trades.begin(), trades.end(), [&](const TradePtr& t) { return t->id == tradeId; });
+    if (it == trades.end() || (*it)->exitPrice) {
+        return false;
+    }
+    TradeInput input = tradeInputFrom(**it);
+    input.exitPrice = exitPrice;
+    input.closedAt = toIso(now());
+    if (fees && *fees > 0) {
+        input.fees = *fees;
+    }
+    TradePtr closed = build(input);
+    if (!replaceTrade(static_cast<std::size_t>(it - trades.begin()), closed)) {
+        return false;
+    }
+    services_.toasts.success(QStringLiteral("%1 closed.").arg(QString::fromStdString(closed->symbol)));
     return true;
 }
 
 bool AppRoot::deleteTrade(const std::string& tradeId)
 {
-    ui::ConfirmOptions question;
-    question.title = QStringLiteral("Delete this trade?");
-    question.message =
-        QStringLiteral("This permanently removes the trade from your local journal. This cannot be undone.");
-    question.confirmLabel = QStringLiteral("Delete Trade");
-    question.cancelLabel = QStringLiteral("Cancel");
-    question.tone = ui::DialogTone::Destructive;
-    if (!services_.dialogs.ask(question)) {
-        return false;
-    }
     Journal next = *journal_;
     const auto before = next.trades.size();
     std::erase_if(next.trades, [&](const TradePtr& t) { return t->id == tradeId; });
@@ -327,67 +349,6 @@ bool AppRoot::deleteTrade(const std::string& tradeId)
         state_.selectedTrade.reset();
         notify(OverlaysChanged);
     }
-    return true;
-}
-
-bool AppRoot::quickClose(const std::string& tradeId, double exitPrice, std::optional<double> fees)
-{
-    if (!std::isfinite(exitPrice) || exitPrice <= 0) {
-        services_.dialogs.alert({QStringLiteral("Exit price required"),
-                                 QStringLiteral("Enter a valid exit price to close this trade."),
-                                 ui::DialogTone::Warning});
-        return false;
-    }
-    if (fees && (!std::isfinite(*fees) || *fees < 0)) {
-        services_.dialogs.alert({QStringLiteral("Invalid fees"),
-                                 QStringLiteral("Fees / commission must be a non-negative number."),
-                                 ui::DialogTone::Warning});
-        return false;
-    }
-    TradePtr original;
-    for (const TradePtr& t : journal_->trades) {
-        if (t->id == tradeId) {
-            original = t;
-            break;
-        }
-    }
-    if (!original) {
-        return false;
-    }
-    const QString symbol = QString::fromStdString(original->symbol);
-    ui::ConfirmOptions question;
-    question.title = QStringLiteral("Close %1?").arg(symbol);
-    question.message =
-        QStringLiteral("Close this %1 trade at %2? Uses the same close logic as the trade detail view.")
-            .arg(directionWord(original->direction), QString::fromStdString(jsNumber(exitPrice)));
-    question.confirmLabel = QStringLiteral("Close Trade");
-    question.cancelLabel = QStringLiteral("Cancel");
-    question.tone = ui::DialogTone::Warning;
-    if (!services_.dialogs.ask(question)) {
-        return false;
-    }
-    // The journal may have changed while the question was open.
-    const Journal& j = *journal_;
-    auto it =
-        std::find_if(j.trades.begin(), j.trades.end(), [&](const TradePtr& t) { return t->id == tradeId; });
-    if (it == j.trades.end() || (*it)->exitPrice) {
-        return false;
-    }
-    const Instant t = now();
-    TradeInput input = tradeInputFrom(**it);
-    input.exitPrice = exitPrice;
-    input.closedAt = toIso(t);
-    if (fees && *fees > 0) {
-        input.fees = *fees;
-    }
-    auto closed = std::make_shared<const Trade>(
-        buildTrade(input, activePlan(j), *derived_.accountTrades, assumptionsOf(j), t));
-    Journal next = j;
-    next.trades[static_cast<std::size_t>(it - j.trades.begin())] = closed;
-    if (!commit(std::move(next))) {
-        return false;
-    }
-    services_.toasts.success(QStringLiteral("%1 closed.").arg(QString::fromStdString(closed->symbol)));
     return true;
 }
 

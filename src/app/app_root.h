@@ -75,9 +75,15 @@ public:
     const RootState& state() const { return state_; }
     const DerivedState& derived() const { return derived_; }
     AppServices& services() { return services_; }
+    // Whether the store has written a backup (or found one at start).
+    bool backupWritten() const { return services_.store.status().lastBackup.has_value(); }
+
+    // What the screens and overlays are given: no store.
+    ScreenServices screenServices() { return ScreenServices(services_); }
 
     // ---- Operations handed to the screens ---------------------------------------------------
-    // Syncs the active account into the list, saves, and replaces the journal only on success.
+    // Syncs the active account into the list and makes the journal shared once; the store saves
+    // that same journal and it replaces the root's only on success.
     bool commit(Journal next);
     // Ignored (writes nothing) for an unknown or the already active account.
     bool switchAccount(const std::string& accountId);
@@ -87,12 +93,19 @@ public:
     // Builds each row against the whole journal, puts each first and commits once; the created
     // trades, none when the commit failed.
     std::vector<TradePtr> importTrades(const std::vector<ImportRow>& rows);
-    // Replaces the trade with the same id, commits, and shows it in the trade detail dialog.
-    bool updateTrade(const Trade& trade);
-    // Asks first; closes the trade detail dialog when it showed that trade.
+    // Rebuilds the trade with that id from the input (the stored trade with the trader's changes,
+    // as tradeInputFrom gives it) against the active plan, the account trades and the instrument
+    // assumptions, commits, and shows it in the trade detail dialog. False when no trade has that
+    // id or the commit failed.
+    bool editTrade(const std::string& tradeId, const TradeInput& input);
+    // Closes the active trade with that id now at the exit price, with the fees when above 0 (the
+    // trade's own otherwise), and shows "{symbol} closed.". False, without a word, when the trade
+    // is gone or already closed or the exit price or fees are unusable: the screen that asks has
+    // said why.
+    bool closeTrade(const std::string& tradeId, double exitPrice, std::optional<double> fees);
+    // Removes the trade and commits; closes the trade detail dialog when it showed that trade. The
+    // screen that offers it asks first.
     bool deleteTrade(const std::string& tradeId);
-    // The one-step close of an active trade (asks first).
-    bool quickClose(const std::string& tradeId, double exitPrice, std::optional<double> fees);
     bool saveTemplate(TradeTemplate tradeTemplate);
     bool deleteTemplate(const std::string& templateId);
     // Appends a review for the active account and commits; toast on success.
@@ -153,6 +166,11 @@ private:
     void rearmGuardTick();
     void scheduleScreenshotMigration();
     void notify(int changes);
+    // The trade built from the input against the active plan, the account trades and the
+    // journal's instrument assumptions, now.
+    TradePtr build(const TradeInput& input) const;
+    // Commits the journal with the trade at `index` replaced.
+    bool replaceTrade(std::size_t index, TradePtr trade);
     Instant now() const { return services_.clock.now(); }
 
     AppServices services_;
@@ -170,7 +188,7 @@ private:
     bool migrationQueued_ = false;
 };
 
-// The toast after a review was saved, and the texts of the delete confirmation.
+// The toast after a review was saved.
 inline constexpr std::string_view kReviewSavedToast = "Review saved to your journal.";
 
 } // namespace qm

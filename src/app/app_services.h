@@ -49,4 +49,23 @@ struct AppServices {
     ScreenshotStore* screenshots = nullptr; // null runs without the image migration
 };
 
+// What a screen or overlay is given beside its props and actions: the clock and timers, dialogs
+// and toasts, its preferences, the desktop's services and the trade images. Never the journal
+// store: the journal changes only through the root's operations.
+struct ScreenServices {
+    ScreenServices(const AppServices& app) // NOLINT(google-explicit-constructor): handed down as is
+        : preferences(app.preferences), clock(app.clock), scheduler(app.scheduler), dialogs(app.dialogs),
+          toasts(app.toasts), desktop(app.desktop), screenshots(app.screenshots)
+    {
+    }
+
+    UiPreferences& preferences;
+    const Clock& clock;
+    Scheduler& scheduler;
+    ui::Dialogs& dialogs;
+    ui::Toasts& toasts;
+    DesktopServices& desktop;
+    ScreenshotStore* screenshots;
+};
+
 } // namespace qm

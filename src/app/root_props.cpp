@@ -39,6 +39,7 @@ DashboardProps dashboardProps(const AppRoot& root)
     p.mainInsightFocus = j.settings.mainInsightFocus;
     p.activePlan = d.activePlan;
     p.recoveryMode = root.state().recoveryMode;
+    p.hasBackup = root.backupWritten();
     return p;
 }
 
@@ -96,8 +97,8 @@ TradeLogActions tradeLogActions(AppRoot& root)
     a.selectTrade = [r](const TradePtr& trade) { r->selectTrade(trade); };
     a.importTrades = [r](const TradeInputList& rows) { return r->importTrades(rows); };
     a.downloadBackup = [r] { r->downloadBackup(); };
-    a.quickClose = [r](const std::string& id, double exitPrice, std::optional<double> fees) {
-        return r->quickClose(id, exitPrice, fees);
+    a.closeTrade = [r](const std::string& id, double exitPrice, std::optional<double> fees) {
+        return r->closeTrade(id, exitPrice, fees);
     };
     return a;
 }
@@ -196,14 +197,10 @@ SettingsActions settingsActions(AppRoot& root)
 
 TradeDetailProps tradeDetailProps(const AppRoot& root)
 {
-    const Journal& j = *root.journal();
-    const DerivedState& d = root.derived();
     TradeDetailProps p;
     p.selectedTrade = root.state().selectedTrade;
-    p.activePlan = d.activePlan;
-    p.accountTrades = d.accountTrades;
-    p.settings = j.settings;
-    p.instrumentAssumptions = listOf(j.instrumentAssumptions);
+    p.activePlan = root.derived().activePlan;
+    p.settings = root.journal()->settings;
     return p;
 }
 
@@ -211,15 +208,7 @@ TradeDetailActions tradeDetailActions(AppRoot& root)
 {
     AppRoot* r = &root;
     TradeDetailActions a;
-    a.buildTrade = [r](const TradeInput& input, const Plan* plan, std::span<const TradePtr> preceding) {
-        const Journal& j = *r->journal();
-        std::span<const InstrumentAssumption> assumptions;
-        if (j.instrumentAssumptions) {
-            assumptions = *j.instrumentAssumptions;
-        }
-        return buildTrade(input, plan, preceding, assumptions, r->services().clock.now());
-    };
-    a.updateTrade = [r](const Trade& trade) { return r->updateTrade(trade); };
+    a.editTrade = [r](const std::string& id, const TradeInput& input) { return r->editTrade(id, input); };
     a.close = [r] { r->clearSelectedTrade(); };
     a.deleteTrade = [r](const std::string& id) { return r->deleteTrade(id); };
     return a;

@@ -43,6 +43,7 @@ struct DashboardProps {
     MainInsightFocus mainInsightFocus = MainInsightFocus::Auto;
     std::optional<Plan> activePlan;
     RiskProtocol recoveryMode;
+    bool hasBackup = false; // a backup was written (or found at start)
 };
 struct DashboardActions {
     std::function<void(DashboardScope)> setScope;
@@ -77,12 +78,13 @@ struct TradeLogProps {
 };
 struct TradeLogActions {
     std::function<void(std::string)> setSearchText;
-    std::function<bool(const std::string&)> deleteTrade;
+    std::function<bool(const std::string&)> deleteTrade; // the screen asks first
     std::function<void()> logTrade;
     std::function<void(const TradePtr&)> selectTrade;
     std::function<std::vector<TradePtr>(const TradeInputList&)> importTrades;
     std::function<void()> downloadBackup;
-    std::function<bool(const std::string& tradeId, double exitPrice, std::optional<double> fees)> quickClose;
+    // The one-step close, once the screen has checked the figures and asked.
+    std::function<bool(const std::string& tradeId, double exitPrice, std::optional<double> fees)> closeTrade;
 };
 
 // ---- Log Trade --------------------------------------------------------------------------------------
@@ -142,17 +144,14 @@ struct SettingsActions {
 // ---- Trade detail -------------------------------------------------------------------------------------
 struct TradeDetailProps {
     TradePtr selectedTrade;
-    std::optional<Plan> activePlan;
-    TradeListPtr accountTrades;
+    std::optional<Plan> activePlan; // its allowed setups are the edit form's choices
     Settings settings;
-    std::vector<InstrumentAssumption> instrumentAssumptions;
 };
 struct TradeDetailActions {
-    // The trade builder bound to the journal's instrument assumptions.
-    std::function<Trade(const TradeInput&, const Plan*, std::span<const TradePtr> preceding)> buildTrade;
-    std::function<bool(const Trade&)> updateTrade;
+    // The root rebuilds the trade from the input through the trade builder and shows the result.
+    std::function<bool(const std::string& tradeId, const TradeInput&)> editTrade;
     std::function<void()> close;
-    std::function<bool(const std::string&)> deleteTrade;
+    std::function<bool(const std::string&)> deleteTrade; // the dialog asks first
 };
 
 // ---- Review prompt --------------------------------------------------------------------------------------

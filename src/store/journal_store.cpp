@@ -536,9 +536,9 @@ StartupJournal JournalStore::loadJournal()
         }
     }
     if (!mirror) {
-        Journal fresh = freshJournal(now);
+        auto fresh = std::make_shared<const Journal>(freshJournal(now));
         (void)saveJournal(fresh);
-        return {std::move(fresh), std::nullopt, std::nullopt, {}};
+    return {*fresh, std::nullopt, std::nullopt, {}};
     }
     DecodedJournal decoded = decodeJournalWithin(*mirror, mirror->capacity(), now);
     if (decoded.journal) {
@@ -571,11 +571,11 @@ StartupJournal JournalStore::loadJournal()
             return start;
         }
     }
-    Journal fresh = freshJournal(now);
+    auto fresh = std::make_shared<const Journal>(freshJournal(now));
     if (!isJsonText(*mirror)) {
         (void)saveJournal(fresh);
     }
-    return {std::move(fresh), std::nullopt, std::nullopt, {}};
+    return {*fresh, std::nullopt, std::nullopt, {}};
 }
 
 Journal openStartupJournal(JournalStore& store)
@@ -585,7 +585,8 @@ Journal openStartupJournal(JournalStore& store)
         // Before the first save replaces what was read.
         store.preserveAsRead(*start.asReadBackup, start.droppedDescription);
     }
-    (void)store.saveJournal(start.journal);
+    // Once at start, not through the commit (the start-up journal is already normalised).
+    (void)store.saveJournal(std::make_shared<const Journal>(start.journal));
     if (start.preMigration) {
         (void)store.safetyBackup(*start.preMigration, store.appVersion() + "-premigration");
     }
@@ -595,9 +596,13 @@ Journal openStartupJournal(JournalStore& store)
 // ---------------------------------------------------------------------------------------------
 // Saving
 
-bool JournalStore::saveJournal(const Journal& journal)
+std::shared_ptr<const Journal> commitJournal(JournalStore& store, Journal next, Instant now)
 {
-    return saveJournal(std::make_shared<const Journal>(journal));
+    auto synced = std::make_shared<const Journal>(syncActiveAccount(std::move(next), now));
+    if (!store.saveJournal(synced)) {
+        return nullptr;
+    }
+    return synced;
 }
 
 bool JournalStore::saveJournal(std::shared_ptr<const Journal> journal)

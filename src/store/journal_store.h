@@ -108,10 +108,9 @@ public:
     StartupJournal loadJournal();
 
     // Writes the mirror at once and the file 800 ms later. False when the mirror could not be
-    // written, after the alert was shown. The shared form keeps the journal for the file write
-    // without copying it (a copy of a journal touches every trade's shared record).
+    // written, after the alert was shown. The store keeps this same journal for the file write:
+    // a copy of a journal would touch every trade's shared record.
     bool saveJournal(std::shared_ptr<const Journal> journal);
-    bool saveJournal(const Journal& journal);
 
     Expected<std::string> createBackup(const Journal& journal, const std::string& label);
     // Writes the journal as read at start (an envelope text) as a safety backup and says in the
@@ -215,6 +214,10 @@ private:
 
     SerialWorker worker_; // last: it finishes its jobs before the members they use go away
 };
+
+// The commit's persistence step, as the application root takes it: the active account synced into
+// the list, the journal made shared once and that same journal saved. Null when the save failed.
+std::shared_ptr<const Journal> commitJournal(JournalStore& store, Journal next, Instant now);
 
 // The application's start: loads the start-up journal, saves it once through the store, and
 // writes the "-premigration" safety backup when normalisation kept an old layout aside.

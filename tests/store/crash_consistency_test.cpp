@@ -78,7 +78,7 @@ int completeRun(const Journal& journal)
                     trade = std::make_shared<const Trade>(*trade);
                 }
             }
-            if (store.saveJournal(journal)) {
+            if (store.saveJournal(shared(journal))) {
                 send(fd, Committed, number);
             }
             // Sometimes the quiet period runs out and the worker writes the file meanwhile.

@@ -298,9 +298,9 @@ TEST_F(JournalStoreTest, SavesCloseTogetherWriteTheFileOnceWithTheNewestJournal)
 
     const Journal second = withTradeAdded(first, 1);
     const Journal third = withTradeAdded(second, 2);
-    ASSERT_TRUE(store.saveJournal(second));
+    ASSERT_TRUE(store.saveJournal(shared(second)));
     h.scheduler.advance(300ms);
-    ASSERT_TRUE(store.saveJournal(third));
+    ASSERT_TRUE(store.saveJournal(shared(third)));
     h.scheduler.advance(700ms); // 1000 ms after the first save, 700 after the second
     store.drainFileWork();
     EXPECT_EQ(h.files->calls("writeTextFile", "journal.tmp.json"), before);
@@ -322,7 +322,7 @@ TEST_F(JournalStoreTest, ReleasesTheReplacedJournalOnceItsRecordsAreNotNeeded)
     auto small = std::make_shared<const Journal>(withTradeAdded(first, 1));
     std::weak_ptr<const Journal> smallLeft = small;
     ASSERT_TRUE(store.saveJournal(std::move(small)));
-    ASSERT_TRUE(store.saveJournal(withTradeAdded(first, 2)));
+    ASSERT_TRUE(store.saveJournal(shared(withTradeAdded(first, 2))));
     store.drainFileWork();
     EXPECT_FALSE(smallLeft.expired()); // waits for the file write
     h.settle();
@@ -335,7 +335,7 @@ TEST_F(JournalStoreTest, ReleasesTheReplacedJournalOnceItsRecordsAreNotNeeded)
     for (auto& trade : again.trades) {
         trade = makeTrade(std::stoi(trade->id.substr(6)), trade->accountId.value_or(""), "edited");
     }
-    ASSERT_TRUE(store.saveJournal(again));
+    ASSERT_TRUE(store.saveJournal(shared(again)));
     store.drainFileWork();
     EXPECT_TRUE(restoredLeft.expired());
 }
@@ -352,7 +352,7 @@ TEST_F(JournalStoreTest, TakesAnAutomaticBackupOnlyAfterTwentyMinutes)
     for (const auto& [wait, backups] : steps) {
         h.clock.advance(wait - 1000ms); // settle() adds the rest
         journal = withTradeAdded(journal, ++number);
-        ASSERT_TRUE(store.saveJournal(journal));
+        ASSERT_TRUE(store.saveJournal(shared(journal)));
         h.settle();
         EXPECT_EQ(h.backupNames().size(), backups) << number;
     }
@@ -424,7 +424,7 @@ TEST_P(FileWriteFailure, SetsTheErrorStatusUntilTheNextSuccessfulWrite)
     h.files->fail(c.op, c.path, c.error, 1);
     h.clock.advance(30min); // the write would also take a backup
     journal = withTradeAdded(journal, 1);
-    ASSERT_TRUE(store.saveJournal(journal)); // the mirror does not depend on the file
+    ASSERT_TRUE(store.saveJournal(shared(journal))); // the mirror does not depend on the file
     h.settle();
     EXPECT_EQ(store.status().status, StorageStatus::Error) << c.name;
     EXPECT_NE(store.status().statusError.find(c.error), std::string::npos) << store.status().statusError;
@@ -436,7 +436,7 @@ TEST_P(FileWriteFailure, SetsTheErrorStatusUntilTheNextSuccessfulWrite)
     EXPECT_FALSE(h.fileExists("journal.tmp.json")) << c.name;
 
     journal = withTradeAdded(journal, 2);
-    ASSERT_TRUE(store.saveJournal(journal));
+    ASSERT_TRUE(store.saveJournal(shared(journal)));
     h.settle();
     EXPECT_EQ(store.status().status, StorageStatus::Active) << c.name;
     EXPECT_TRUE(store.status().statusError.empty());
@@ -459,7 +459,7 @@ TEST_F(JournalStoreTest, MirrorFailuresRefuseTheSaveWithTheirOwnAlert)
     LogCapture log;
     Journal huge = journal;
     huge.trades.push_back(makeTrade(1, journal.activeAccountId, std::string(6 << 20, 'x')));
-    EXPECT_FALSE(store.saveJournal(huge));
+    EXPECT_FALSE(store.saveJournal(shared(huge)));
     ASSERT_EQ(h.alerts.size(), 1u);
     EXPECT_EQ(h.alerts[0].title, "Storage full");
     EXPECT_EQ(h.alerts[0].message,
@@ -477,7 +477,7 @@ TEST_F(JournalStoreTest, MirrorFailuresRefuseTheSaveWithTheirOwnAlert)
     sqlite3* other = nullptr;
     ASSERT_EQ(sqlite3_open(h.localFile().c_str(), &other), SQLITE_OK);
     ASSERT_EQ(sqlite3_exec(other, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
-    EXPECT_FALSE(again.saveJournal(withTradeAdded(journal, 2)));
+    EXPECT_FALSE(again.saveJournal(shared(withTradeAdded(journal, 2))));
     sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr);
     sqlite3_close(other);
     ASSERT_EQ(h.alerts.size(), 2u);
@@ -547,7 +547,7 @@ TEST_F(JournalStoreTest, ExitWritesNothingNewAndTheMirrorWinsAtTheNextStart)
 
     h.clock.advance(5s);
     journal = withTradeAdded(journal, 1);
-    ASSERT_TRUE(store.saveJournal(journal));
+    ASSERT_TRUE(store.saveJournal(shared(journal)));
     h.scheduler.advance(500ms);
     h.stop(); // closed 500 ms after the save
     EXPECT_EQ(h.fileText("journal.json"), fileBefore);
@@ -566,7 +566,7 @@ TEST_F(JournalStoreTest, AWriteAlreadyHandedToTheWorkerFinishesAtExit)
     auto& store = h.start();
     Journal journal = openStartupJournal(store);
     journal = withTradeAdded(journal, 1);
-    ASSERT_TRUE(store.saveJournal(journal));
+    ASSERT_TRUE(store.saveJournal(shared(journal)));
     h.scheduler.advance(800ms); // due: handed to the worker
     h.stop();
     EXPECT_EQ(compact(readEnvelope(h.fileText("journal.json")).journal), compact(journal));

@@ -52,6 +52,12 @@ inline Journal withTradeAdded(const Journal& journal, int number)
     return next;
 }
 
+// A journal as the store is handed it: shared, the copy made here in the test.
+inline std::shared_ptr<const Journal> shared(Journal journal)
+{
+    return std::make_shared<const Journal>(std::move(journal));
+}
+
 inline std::string compact(const Journal& journal)
 {
     return encodeJournal(journal, JsonStyle::Compact);

@@ -149,22 +149,29 @@ private slots:
                                                       120, t.clock.now() - std::chrono::hours(2)));
         t.start({}, journal, true);
         QWidget* host = t.host();
+        t.root().selectTrade(t.root().journal()->trades.front());
+        settle();
         QString asked;
         QTimer::singleShot(0, [&] {
             asked = dialogTitle(topDialog(host));
             press(Qt::Key_Escape);
         });
-        QVERIFY(!t.root().deleteTrade("trade_00000000-0000-4000-8000-0000000000d1"));
+        click(visibleButton(host, QStringLiteral("tradeDetailDelete")));
         QCOMPARE(asked, QStringLiteral("Delete this trade?"));
         QCOMPARE(t.root().journal()->trades.size(), std::size_t{1});
+        QVERIFY(t.root().state().selectedTrade);
 
         QTimer::singleShot(0, [&] {
             QCOMPARE(visibleButton(topDialog(host), QStringLiteral("dialogConfirm"))->text(),
                      QStringLiteral("Delete Trade"));
             press(Qt::Key_Return);
         });
-        QVERIFY(t.root().deleteTrade("trade_00000000-0000-4000-8000-0000000000d1"));
+        click(visibleButton(host, QStringLiteral("tradeDetailDelete")));
         QVERIFY(t.root().journal()->trades.empty());
+        QVERIFY(!t.root().state().selectedTrade); // the dialog closed with its trade
+        // The root's delete itself asks nothing; an unknown id changes nothing.
+        QVERIFY(!t.root().deleteTrade("trade_00000000-0000-4000-8000-0000000000d1"));
+        QCOMPARE(openDialogCount(host), 0);
     }
 
     void aSecondToastReplacesTheFirst()

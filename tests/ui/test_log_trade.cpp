@@ -6,7 +6,11 @@
 #include "app/ui/date_input.h"
 #include "engine/rule_checks.h"
 #include "model/journal_ops.h"
+#include "app/app_frame.h"
+#include "app/main_window.h"
 #include "screens/entry/log_trade_screen.h"
+#include "screens/review/active_trades_tab.h"
+#include "screens/review/trade_log_screen.h"
 #include "ui/support/test_app.h"
 
 #include <QAction>
@@ -676,7 +680,8 @@ private slots:
         QVERIFY(visibleWidget(form.screen, QStringLiteral("noPlaybook")));
     }
 
-    void quickCloseThroughTheRoot()
+    // The Trade Log checks the figures and asks; the root closes through the trade builder.
+    void quickCloseOfALoggedTrade()
     {
         TestApp t;
         t.start({}, journalWith(10000), true);
@@ -686,17 +691,28 @@ private slots:
         form.pressEnter();
         const std::string id = t.root().journal()->trades.front()->id;
         QWidget* host = t.host();
+        t.root().setScreen(Screen::Trades);
+        settle();
+        auto* page = static_cast<TradeLogScreen*>(t.app().window().frame()->screenWidget(Screen::Trades));
+        const auto quickClose = [&](const QString& exit, const QString& fees) {
+            page->activeTab()->openQuickClose(id);
+            settle();
+            QTest::keyClicks(visibleChild<QLineEdit>(host, QStringLiteral("quickCloseExit")), exit);
+            QTest::keyClicks(visibleChild<QLineEdit>(host, QStringLiteral("quickCloseFees")), fees);
+            click(visibleButton(host, QStringLiteral("quickCloseConfirm")));
+        };
 
-        QVERIFY(!t.root().quickClose(id, 0, std::nullopt));
+        quickClose(QString(), QString());
         QCOMPARE(dialogTitle(topDialog(host)), QStringLiteral("Exit price required"));
         answer(host, "dialogButton");
+        QVERIFY(t.root().journal()->trades.front()->isOpen());
 
         QString asked;
         QTimer::singleShot(0, [&] {
             asked = dialogMessage(topDialog(host));
             answer(host, "dialogConfirm");
         });
-        QVERIFY(t.root().quickClose(id, 12.5, std::nullopt)); // a blank fee box keeps the trade's fees
+        quickClose(QStringLiteral("12.5"), QString()); // a blank fee box keeps the trade's fees
         QCOMPARE(asked,
                  QStringLiteral("Close this LONG trade at 12.5? Uses the same close logic as the trade "
                                 "detail view."));
@@ -714,6 +730,7 @@ private slots:
         active.pnl.reset();
         reopened.trades.front() = std::make_shared<const Trade>(active);
         QVERIFY(t.root().commit(reopened));
+        settle();
         const TradePtr closedElsewhere = closed;
         QTimer::singleShot(0, [&] {
             Journal meanwhile = *t.root().journal();
@@ -721,9 +738,13 @@ private slots:
             QVERIFY(t.root().commit(meanwhile));
             answer(host, "dialogConfirm");
         });
-        QVERIFY(!t.root().quickClose(id, 13, 0.0));
+        quickClose(QStringLiteral("13"), QStringLiteral("0"));
         QCOMPARE(openDialogCount(host), 0);
         QCOMPARE(t.root().journal()->trades.front()->exitPrice, std::optional<double>(12.5));
+        // The root's close refuses the same without asking anything.
+        QVERIFY(!t.root().closeTrade(id, 13, 0.0));
+        QVERIFY(!t.root().closeTrade("no such trade", 13, std::nullopt));
+        QCOMPARE(openDialogCount(host), 0);
     }
 };
 

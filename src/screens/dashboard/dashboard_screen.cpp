@@ -58,7 +58,7 @@ ui::Tone toneOf(double v)
 
 } // namespace
 
-DashboardScreen::DashboardScreen(DashboardActions actions, AppServices& services, QWidget* parent)
+DashboardScreen::DashboardScreen(DashboardActions actions, ScreenServices services, QWidget* parent)
     : QWidget(parent), actions_(std::move(actions)), services_(services)
 {
     setObjectName(QStringLiteral("dashboardScreen"));
@@ -346,7 +346,7 @@ void DashboardScreen::render()
     in.account = &p.account;
     in.activePlan = plan;
     in.scope = trades;
-    in.hasBackup = services_.store.status().lastBackup.has_value();
+    in.hasBackup = p.hasBackup;
     in.playbooks = p.playbookCount;
     in.templates = p.templateCount;
     in.assumptions = p.assumptionCount;

@@ -49,7 +49,7 @@ class DashboardScreen : public QWidget
 {
     Q_OBJECT
 public:
-    DashboardScreen(DashboardActions actions, AppServices& services, QWidget* parent = nullptr);
+    DashboardScreen(DashboardActions actions, ScreenServices services, QWidget* parent = nullptr);
     ~DashboardScreen() override;
     void setProps(const DashboardProps& props);
     // Reads the stored widget layout again (the Settings panel may have changed it).
@@ -80,7 +80,7 @@ private:
     QWidget* host();
 
     DashboardActions actions_;
-    AppServices& services_;
+    ScreenServices services_;
     DashboardProps props_;
     bool hasProps_ = false;
 

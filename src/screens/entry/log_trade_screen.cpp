@@ -52,7 +52,7 @@ bool isEnter(const QKeyEvent* key)
 
 } // namespace
 
-LogTradeScreen::LogTradeScreen(LogTradeActions actions, AppServices& services, QWidget* parent)
+LogTradeScreen::LogTradeScreen(LogTradeActions actions, ScreenServices services, QWidget* parent)
     : QWidget(parent), actions_(std::move(actions)), services_(services)
 {
     setObjectName(QStringLiteral("logTradeScreen"));

@@ -34,7 +34,7 @@ class LogTradeScreen : public QWidget
 {
     Q_OBJECT
 public:
-    LogTradeScreen(LogTradeActions actions, AppServices& services, QWidget* parent = nullptr);
+    LogTradeScreen(LogTradeActions actions, ScreenServices services, QWidget* parent = nullptr);
     ~LogTradeScreen() override;
     void setProps(const LogTradeProps& props);
 
@@ -66,7 +66,7 @@ private:
     void saveTemplate(const QString& name);
 
     LogTradeActions actions_;
-    AppServices& services_;
+    ScreenServices services_;
     LogTradeProps props_;
     LogTradeValues values_;
     LogTradeFigures figures_;

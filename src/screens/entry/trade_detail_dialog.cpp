@@ -8,10 +8,10 @@
 #include "engine/format.h"
 #include "engine/rule_checks.h"
 #include "engine/text.h"
-#include "engine/trade_builder.h"
 #include "model/number_text.h"
 #include "screens/entry/trade_detail_form.h"
 #include "screens/entry/trade_detail_view.h"
+#include "screens/trade_questions.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -54,7 +54,7 @@ QLabel* wrapped(const QString& text, const QString& role, const QString& name = 
 
 } // namespace
 
-TradeDetailDialog::TradeDetailDialog(QWidget* host, TradeDetailActions actions, AppServices& services)
+TradeDetailDialog::TradeDetailDialog(QWidget* host, TradeDetailActions actions, ScreenServices services)
     : CardLayer(host, ui::LayerRank::TradeDetail, QColor(0, 0, 0, 191), 1080), actions_(std::move(actions)),
       services_(services)
 {
@@ -125,8 +125,9 @@ TradeDetailDialog::TradeDetailDialog(QWidget* host, TradeDetailActions actions, 
     auto* remove = ui::makeButton(QStringLiteral("Delete"), QStringLiteral("danger"));
     remove->setObjectName(QStringLiteral("tradeDetailDelete"));
     connect(remove, &QPushButton::clicked, this, [this] {
-        if (props_.selectedTrade) {
-            actions_.deleteTrade(props_.selectedTrade->id);
+        if (props_.selectedTrade && services_.dialogs.ask(deleteTradeQuestion())) {
+            const std::string id = props_.selectedTrade->id; // the props change during the commit
+            actions_.deleteTrade(id);
         }
     });
     closeTradeButton_ = new ui::PrimaryButton(QStringLiteral("Close Trade"));
@@ -303,14 +304,6 @@ void TradeDetailDialog::renderHeader(const Trade& t)
     setBadge(violationsBadge_, QString::number(broken), broken == 0);
 }
 
-bool TradeDetailDialog::hand(const TradeInput& input)
-{
-    const Plan* plan = props_.activePlan ? &*props_.activePlan : nullptr;
-    static const std::vector<TradePtr> none;
-    const std::vector<TradePtr>& preceding = props_.accountTrades ? *props_.accountTrades : none;
-    return actions_.updateTrade(actions_.buildTrade(input, plan, preceding));
-}
-
 void TradeDetailDialog::saveEdit()
 {
     if (!props_.selectedTrade) {
@@ -321,7 +314,8 @@ void TradeDetailDialog::saveEdit()
         services_.dialogs.alert({result.problem->title, result.problem->message, ui::DialogTone::Warning});
         return;
     }
-    if (hand(*result.input)) {
+    const std::string id = props_.selectedTrade->id; // the props change during the commit
+    if (actions_.editTrade(id, *result.input)) {
         setEditing(false);
     }
 }
@@ -336,7 +330,8 @@ void TradeDetailDialog::saveClose()
         services_.dialogs.alert({result.problem->title, result.problem->message, ui::DialogTone::Warning});
         return;
     }
-    if (hand(*result.input) && editing_) {
+    const std::string id = props_.selectedTrade->id; // the props change during the commit
+    if (actions_.editTrade(id, *result.input) && editing_) {
         setEditing(true); // the edit fields follow the closed trade
     }
 }

@@ -1,7 +1,7 @@
 #pragma once
 // The trade detail dialog over the current screen: one trade in full (figures, rule checks,
-// notes, screenshot, history), with Edit Trade, Close Active Trade and Delete. Every change goes
-// through the trade builder and the root's update; the dialog shows whatever the root hands it.
+// notes, screenshot, history), with Edit Trade, Close Active Trade and Delete. The dialog reads
+// the trader's change into a TradeInput; the root rebuilds the trade from it and hands it back.
 
 #include "app/app_services.h"
 #include "app/screen_props.h"
@@ -22,7 +22,7 @@ class TradeDetailDialog : public ui::CardLayer
 {
     Q_OBJECT
 public:
-    TradeDetailDialog(QWidget* host, TradeDetailActions actions, AppServices& services);
+    TradeDetailDialog(QWidget* host, TradeDetailActions actions, ScreenServices services);
     void setProps(const TradeDetailProps& props);
 
     bool editing() const { return editing_; }
@@ -40,11 +40,10 @@ private:
     void fitScroll();
     void render();
     void renderHeader(const Trade& t);
-    bool hand(const TradeInput& input);
     std::string zone() const;
 
     TradeDetailActions actions_;
-    AppServices& services_;
+    ScreenServices services_;
     TradeDetailProps props_;
     bool editing_ = false;
 

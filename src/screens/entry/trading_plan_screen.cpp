@@ -35,7 +35,7 @@ double storedValue(const Plan& plan, PlanField field)
 
 } // namespace
 
-TradingPlanScreen::TradingPlanScreen(JournalActions actions, AppServices& services, QWidget* parent)
+TradingPlanScreen::TradingPlanScreen(JournalActions actions, ScreenServices services, QWidget* parent)
     : QWidget(parent), actions_(std::move(actions)), services_(services)
 {
     setObjectName(QStringLiteral("tradingPlanScreen"));

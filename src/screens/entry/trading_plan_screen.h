@@ -23,7 +23,7 @@ class TradingPlanScreen : public QWidget
 {
     Q_OBJECT
 public:
-    TradingPlanScreen(JournalActions actions, AppServices& services, QWidget* parent = nullptr);
+    TradingPlanScreen(JournalActions actions, ScreenServices services, QWidget* parent = nullptr);
     void setProps(const JournalProps& props);
 
 private:
@@ -38,7 +38,7 @@ private:
     const Plan* plan() const;
 
     JournalActions actions_;
-    AppServices& services_;
+    ScreenServices services_;
     JournalProps props_;
     QWidget* body_;
     QLabel* noPlan_;

@@ -76,7 +76,7 @@ void fillChoice(QComboBox* box, const QString& anyLabel, const std::vector<std::
 
 } // namespace
 
-ClosedTradesTab::ClosedTradesTab(Actions actions, AppServices& services, QWidget* parent)
+ClosedTradesTab::ClosedTradesTab(Actions actions, ScreenServices services, QWidget* parent)
     : QWidget(parent), actions_(std::move(actions)), services_(services),
       rowsShown_(TradeTableModel::kRowsPerStep)
 {

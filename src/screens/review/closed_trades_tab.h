@@ -35,7 +35,7 @@ public:
         std::function<bool(const std::string&)> deleteTrade;
     };
 
-    ClosedTradesTab(Actions actions, AppServices& services, QWidget* parent = nullptr);
+    ClosedTradesTab(Actions actions, ScreenServices services, QWidget* parent = nullptr);
 
     // A new visit: filters and saved filters read again, no day filter, panel closed, 100 rows.
     void startVisit();
@@ -71,7 +71,7 @@ private:
     void filtersChanged();
 
     Actions actions_;
-    AppServices& services_;
+    ScreenServices services_;
     TradeListPtr searched_;
     TradeListPtr accountTrades_;
     TradeListPtr choicesFrom_;

@@ -12,6 +12,7 @@
 #include "screens/review/charts_tab.h"
 #include "screens/review/closed_trades_tab.h"
 #include "screens/review/trade_table_view.h"
+#include "screens/trade_questions.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -49,7 +50,7 @@ QWidget* messagePanel(const QString& name, const QString& title, const QString& 
 
 } // namespace
 
-TradeLogScreen::TradeLogScreen(TradeLogActions actions, AppServices& services, QWidget* parent)
+TradeLogScreen::TradeLogScreen(TradeLogActions actions, ScreenServices services, QWidget* parent)
     : QWidget(parent), actions_(std::move(actions)), services_(services)
 {
     setObjectName(QStringLiteral("tradeLogScreen"));
@@ -140,14 +141,16 @@ TradeLogScreen::TradeLogScreen(TradeLogActions actions, AppServices& services, Q
     ActiveTradesTab::Actions activeActions;
     activeActions.manage = [this](const TradePtr& t) { actions_.selectTrade(t); };
     activeActions.quickClose = [this](const std::string& id, double exit, std::optional<double> fees) {
-        return actions_.quickClose(id, exit, fees);
+        return quickClose(id, exit, fees);
     };
     activeActions.logTrade = [this] { actions_.logTrade(); };
     active_ = new ActiveTradesTab(std::move(activeActions));
     ClosedTradesTab::Actions closedActions;
     closedActions.setSearchText = [this](std::string text) { actions_.setSearchText(std::move(text)); };
     closedActions.selectTrade = [this](const TradePtr& t) { actions_.selectTrade(t); };
-    closedActions.deleteTrade = [this](const std::string& id) { return actions_.deleteTrade(id); };
+    closedActions.deleteTrade = [this](const std::string& id) {
+        return services_.dialogs.ask(deleteTradeQuestion()) && actions_.deleteTrade(id);
+    };
     closed_ = new ClosedTradesTab(std::move(closedActions), services_);
     // The trader's own column widths and order, kept on this computer.
     const std::pair<QTableView*, std::string_view> tables[] = {
@@ -304,6 +307,24 @@ void TradeLogScreen::renderTiles()
     }
     feesTile_->setVisible(fees > 0);
     feesTile_->setValue(ui::money(fees));
+}
+
+bool TradeLogScreen::quickClose(const std::string& tradeId, double exitPrice, std::optional<double> fees)
+{
+    if (const auto problem = quickCloseProblem(exitPrice, fees)) {
+        services_.dialogs.alert(*problem);
+        return false;
+    }
+    const auto it = std::find_if(openTrades_.begin(), openTrades_.end(),
+                                 [&](const TradePtr& t) { return t->id == tradeId; });
+    if (it == openTrades_.end()) {
+        return false;
+    }
+    const TradePtr trade = *it; // the list may change while the question is open
+    if (!services_.dialogs.ask(closeTradeQuestion(*trade, exitPrice))) {
+        return false;
+    }
+    return actions_.closeTrade(tradeId, exitPrice, fees);
 }
 
 } // namespace qm

@@ -9,6 +9,7 @@
 #include <QWidget>
 
 #include <array>
+#include <optional>
 #include <string>
 
 class QLabel;
@@ -31,7 +32,7 @@ class TradeLogScreen : public QWidget
 public:
     enum class Tab { Active, Calendar, Closed, Charts };
 
-    TradeLogScreen(TradeLogActions actions, AppServices& services, QWidget* parent = nullptr);
+    TradeLogScreen(TradeLogActions actions, ScreenServices services, QWidget* parent = nullptr);
     void setProps(const TradeLogProps& props);
     // Called when the page is shown: chooses the tab again, reads the filters, clears the
     // quick-close row and day filter, and takes a pending import or charts request.
@@ -55,9 +56,11 @@ private:
     void renderTiles();
     void takeRequests();
     bool hasOpenTrade() const;
+    // Quick Close: checks the figures, asks, then hands the close to the root.
+    bool quickClose(const std::string& tradeId, double exitPrice, std::optional<double> fees);
 
     TradeLogActions actions_;
-    AppServices& services_;
+    ScreenServices services_;
     TradeLogProps props_;
     TradeListPtr tilesFrom_;
     TradeListPtr openFrom_;
