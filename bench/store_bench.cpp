@@ -68,7 +68,10 @@ struct StoreBench {
     // The application root's commit with the store, the same function it calls: the
     // active-account sync, then the save, which writes the mirror and the meta key and schedules
     // the file write.
-    std::shared_ptr<const Journal> commit(Journal next) { return commitJournal(*store, std::move(next), clock.now()); }
+    std::shared_ptr<const Journal> commit(Journal next)
+    {
+        return commitJournal(*store, std::move(next), clock.now());
+    }
     Journal editable() const { return *current; }
     // The current journal with one new trade first, or with every trade a changed new record (as
     // after a restore).

@@ -20,7 +20,8 @@ ui::ConfirmOptions deleteTradeQuestion()
 
 ui::ConfirmOptions closeTradeQuestion(const Trade& trade, double exitPrice)
 {
-    const QString direction = trade.direction == Direction::Short ? QStringLiteral("SHORT") : QStringLiteral("LONG");
+    const QString direction =
+        trade.direction == Direction::Short ? QStringLiteral("SHORT") : QStringLiteral("LONG");
     ui::ConfirmOptions question;
     question.title = QStringLiteral("Close %1?").arg(QString::fromStdString(trade.symbol));
     question.message =

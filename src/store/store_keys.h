@@ -17,14 +17,14 @@ inline constexpr std::string_view kJournalMetaKey = "quellmark_journal_meta_v1";
 
 // The interface preferences, in the order journal envelopes list them.
 enum class Preference {
-    AccountSetupComplete,  // "yes" once the initial account setup was completed
-    OnboardingSeen,        // "yes" likewise
-    DashboardLayout,       // {layout key: {"widgets": [widget id, ...]}}
+    AccountSetupComplete,   // "yes" once the initial account setup was completed
+    OnboardingSeen,         // "yes" likewise
+    DashboardLayout,        // {layout key: {"widgets": [widget id, ...]}}
     DisclaimerAcknowledged, // "yes" once the disclaimer was accepted
-    ReviewReminders,       // {"weeklyEnabled", "monthlyEnabled", "streakGoalWeeks"}
-    ChecklistDismissed,    // "yes" once the dashboard's getting-started checklist was dismissed
-    LogTradeSections,      // "open" or "collapsed": the Log Trade screenshot section
-    TradeFilters,          // {"last": filters, "saved": [{"id", "name", "filters"}, ...]}
+    ReviewReminders,        // {"weeklyEnabled", "monthlyEnabled", "streakGoalWeeks"}
+    ChecklistDismissed,     // "yes" once the dashboard's getting-started checklist was dismissed
+    LogTradeSections,       // "open" or "collapsed": the Log Trade screenshot section
+    TradeFilters,           // {"last": filters, "saved": [{"id", "name", "filters"}, ...]}
 };
 
 struct PreferenceEntry {
@@ -83,7 +83,7 @@ template <std::size_t N> constexpr std::array<std::string_view, N> keysInBackups
 } // namespace detail
 
 // The keys journal envelopes carry, in the envelope's order.
-inline constexpr auto kPreferenceKeys = detail::keysInBackups<static_cast<std::size_t>(
-    std::count_if(kPreferences.begin(), kPreferences.end(), [](const PreferenceEntry& e) { return e.inBackups; }))>();
+inline constexpr auto kPreferenceKeys = detail::keysInBackups<static_cast<std::size_t>(std::count_if(
+    kPreferences.begin(), kPreferences.end(), [](const PreferenceEntry& e) { return e.inBackups; }))>();
 
 } // namespace qm

@@ -2,12 +2,12 @@
 // the empty form, and the log-trade gate's refusals and questions, each leaving the form as it
 // was; a logged trade and where it lands.
 
+#include "app/app_frame.h"
 #include "app/app_root.h"
 #include "app/ui/date_input.h"
+#include "app/main_window.h"
 #include "engine/rule_checks.h"
 #include "model/journal_ops.h"
-#include "app/app_frame.h"
-#include "app/main_window.h"
 #include "screens/entry/log_trade_screen.h"
 #include "screens/review/active_trades_tab.h"
 #include "screens/review/trade_log_screen.h"

@@ -298,7 +298,8 @@ ClosedTradesTab::ClosedTradesTab(Actions actions, ScreenServices services, QWidg
 
 void ClosedTradesTab::startVisit()
 {
-    const StoredTradeFilters stored = parseStoredFilters(services_.preferences.stored(Preference::TradeFilters));
+    const StoredTradeFilters stored =
+        parseStoredFilters(services_.preferences.stored(Preference::TradeFilters));
     filters_ = stored.last;
     saved_ = stored.saved;
     dayFilter_.clear();
