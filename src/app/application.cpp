@@ -8,6 +8,7 @@
 #include "shell/qt_scheduler.h"
 #include "store/diagnostic_log.h"
 #include "store/screenshot_store.h"
+#include "store/store_keys.h"
 
 namespace qm {
 
@@ -117,7 +118,7 @@ void Application::showLateBootWarning()
 
 void Application::restoreWindowGeometry(LocalStore& local)
 {
-    auto saved = local.get(kWindowGeometryKey);
+    auto saved = local.get(preferenceKey(Preference::WindowGeometry));
     if (!saved.ok() || !*saved || (*saved)->empty()) {
         return;
     }
@@ -129,7 +130,7 @@ void Application::saveWindowGeometry()
 {
     if (local_ && window_) {
         const QByteArray geometry = window_->saveGeometry().toBase64();
-        (void)local_->set(kWindowGeometryKey, std::string_view(geometry.constData(), geometry.size()));
+        (void)local_->set(preferenceKey(Preference::WindowGeometry), std::string_view(geometry.constData(), geometry.size()));
     }
 }
 

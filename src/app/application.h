@@ -27,10 +27,6 @@ class Scheduler;
 class ScreenshotStore;
 class UiPreferences;
 
-// The window's size, position and maximised state (Qt's own geometry record, base64) in the local
-// store. It belongs to this computer's screens, so it does not travel in the journal envelope.
-inline constexpr std::string_view kWindowGeometryKey = "quellmark_window_geometry_v1";
-
 struct ApplicationOptions {
     LocalStoreOptions local;
     const Clock* clock = nullptr;       // the system clock when null

@@ -1,14 +1,12 @@
 #pragma once
-// The review reminder preferences of the Settings panel, kept as JSON under
-// quellmark_review_reminders_v1 in the local key-value store.
+// The review reminder preferences of the Settings panel, kept as JSON in the local key-value
+// store (Preference::ReviewReminders).
 
 #include <optional>
 #include <string>
 #include <string_view>
 
 namespace qm {
-
-inline constexpr std::string_view kReviewRemindersKey = "quellmark_review_reminders_v1";
 
 struct ReviewReminders {
     bool weeklyEnabled = true;

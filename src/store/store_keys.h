@@ -25,6 +25,10 @@ enum class Preference {
     ChecklistDismissed,     // "yes" once the dashboard's getting-started checklist was dismissed
     LogTradeSections,       // "open" or "collapsed": the Log Trade screenshot section
     TradeFilters,           // {"last": filters, "saved": [{"id", "name", "filters"}, ...]}
+    // Kept on this computer only (not in envelopes or backups):
+    ActiveTradesColumns, // the Active Trades table's column widths and order (Qt header state, base64)
+    ClosedTradesColumns, // the same for the Closed Trades table
+    WindowGeometry,      // the main window's size, position and maximised state (Qt geometry)
 };
 
 struct PreferenceEntry {
@@ -36,7 +40,7 @@ struct PreferenceEntry {
     bool inBackups;
 };
 
-inline constexpr std::array<PreferenceEntry, 8> kPreferences{{
+inline constexpr std::array<PreferenceEntry, 11> kPreferences{{
     {Preference::AccountSetupComplete, "quellmark_account_setup_complete", "", true},
     {Preference::OnboardingSeen, "quellmark_onboarding_seen", "", true},
     {Preference::DashboardLayout, "quellmark_dashboard_layout_v1", "{}", true},
@@ -45,6 +49,9 @@ inline constexpr std::array<PreferenceEntry, 8> kPreferences{{
     {Preference::ChecklistDismissed, "quellmark_checklist_dismissed_v1", "", true},
     {Preference::LogTradeSections, "quellmark_logtrade_sections_v1", "open", true},
     {Preference::TradeFilters, "quellmark_trades_filters_v1", "{}", true},
+    {Preference::ActiveTradesColumns, "quellmark_active_trades_columns_v1", "", false},
+    {Preference::ClosedTradesColumns, "quellmark_closed_trades_columns_v1", "", false},
+    {Preference::WindowGeometry, "quellmark_window_geometry_v1", "", false},
 }};
 
 constexpr const PreferenceEntry& preferenceEntry(Preference preference)

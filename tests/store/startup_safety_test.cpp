@@ -59,7 +59,7 @@ TEST_P(BrokenBackupsFolder, OpensOnTheFileAndWritesNothingOverItUntilTheFolderWo
     EXPECT_NE(store.status().bootWarning.find("could not use its data folder"), std::string::npos);
 
     h.settle();
-    ASSERT_TRUE(store.saveJournal(withTradeAdded(journal, 11)));
+    ASSERT_TRUE(store.saveJournal(shared(withTradeAdded(journal, 11))));
     h.settle();
     EXPECT_EQ(h.fileText("journal.json"), text); // untouched
     EXPECT_EQ(store.status().status, StorageStatus::Error);
@@ -67,7 +67,7 @@ TEST_P(BrokenBackupsFolder, OpensOnTheFileAndWritesNothingOverItUntilTheFolderWo
     // Once the folder works, the next write goes through with the trader's journal.
     fs::remove(h.dataFolder() / "backups");
     journal = withTradeAdded(withTradeAdded(journal, 11), 12);
-    ASSERT_TRUE(store.saveJournal(journal));
+    ASSERT_TRUE(store.saveJournal(shared(journal)));
     h.settle();
     EXPECT_EQ(tradesIn(h.fileText("journal.json")), 12u);
     EXPECT_EQ(store.status().status, StorageStatus::Active);
@@ -92,14 +92,14 @@ TEST(StartupSafety, UnreadableFileThatCannotBeMovedAsideIsLeftInPlace)
     EXPECT_TRUE(journal.trades.empty());
     EXPECT_NE(store.status().bootWarning.find("could not be moved to backups"), std::string::npos);
     EXPECT_EQ(store.status().status, StorageStatus::Error);
-    ASSERT_TRUE(store.saveJournal(withTradeAdded(journal, 1)));
+    ASSERT_TRUE(store.saveJournal(shared(withTradeAdded(journal, 1))));
     h.settle();
     EXPECT_EQ(h.fileText("journal.json"), truncated);
     EXPECT_TRUE(h.backupNames("journal-corrupt-").empty());
 
     // When it can be moved at last, it is, and only then is a new file written.
     h.files->clearFaults();
-    ASSERT_TRUE(store.saveJournal(withTradeAdded(journal, 2)));
+    ASSERT_TRUE(store.saveJournal(shared(withTradeAdded(journal, 2))));
     h.settle();
     ASSERT_EQ(h.backupNames("journal-corrupt-").size(), 1u);
     EXPECT_EQ(h.fileText("backups/" + h.backupNames("journal-corrupt-")[0]), truncated);
@@ -164,7 +164,7 @@ TEST(StartupSafety, BackupDatedInTheFutureDoesNotStopAutomaticBackups)
 
     // A last backup that lies ahead of the clock (set back since) counts as none as well.
     h.clock.set(kStart - 24h);
-    ASSERT_TRUE(store.saveJournal(journalWithTrades(2, kStart - 24h)));
+    ASSERT_TRUE(store.saveJournal(shared(journalWithTrades(2, kStart - 24h))));
     h.settle();
     EXPECT_EQ(h.backupNames().size(), 3u);
 }

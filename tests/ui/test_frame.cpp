@@ -6,6 +6,7 @@
 #include "app/main_window.h"
 #include "app/settings_overlay.h"
 #include "app/ui/palette.h"
+#include "store/store_keys.h"
 #include "ui/support/test_app.h"
 
 #include <QApplication>
@@ -68,7 +69,7 @@ private slots:
             auto local = LocalStore::openDefault();
             QVERIFY(local.ok());
             const QByteArray geometry = small.saveGeometry().toBase64();
-            QVERIFY((*local)->set(kWindowGeometryKey, std::string_view(geometry.constData(), geometry.size())).ok);
+            QVERIFY((*local)->set(preferenceKey(Preference::WindowGeometry), std::string_view(geometry.constData(), geometry.size())).ok);
         }
         t.start();
         QCOMPARE(t.app().window().size(), QSize(980, 720));

@@ -694,11 +694,16 @@ private slots:
         t.root().setScreen(Screen::Trades);
         settle();
         auto* page = static_cast<TradeLogScreen*>(t.app().window().frame()->screenWidget(Screen::Trades));
-        const auto quickClose = [&](const QString& exit, const QString& fees) {
+        // `whenAsked` answers the question that the click opens (it runs in the question's own loop).
+        const auto quickClose = [&](const QString& exit, const QString& fees,
+                                    const std::function<void()>& whenAsked = {}) {
             page->activeTab()->openQuickClose(id);
             settle();
             QTest::keyClicks(visibleChild<QLineEdit>(host, QStringLiteral("quickCloseExit")), exit);
             QTest::keyClicks(visibleChild<QLineEdit>(host, QStringLiteral("quickCloseFees")), fees);
+            if (whenAsked) {
+                QTimer::singleShot(0, whenAsked);
+            }
             click(visibleButton(host, QStringLiteral("quickCloseConfirm")));
         };
 
@@ -708,11 +713,11 @@ private slots:
         QVERIFY(t.root().journal()->trades.front()->isOpen());
 
         QString asked;
-        QTimer::singleShot(0, [&] {
+        // A blank fee box keeps the trade's fees.
+        quickClose(QStringLiteral("12.5"), QString(), [&] {
             asked = dialogMessage(topDialog(host));
             answer(host, "dialogConfirm");
         });
-        quickClose(QStringLiteral("12.5"), QString()); // a blank fee box keeps the trade's fees
         QCOMPARE(asked,
                  QStringLiteral("Close this LONG trade at 12.5? Uses the same close logic as the trade "
                                 "detail view."));
@@ -732,13 +737,12 @@ private slots:
         QVERIFY(t.root().commit(reopened));
         settle();
         const TradePtr closedElsewhere = closed;
-        QTimer::singleShot(0, [&] {
+        quickClose(QStringLiteral("13"), QStringLiteral("0"), [&] {
             Journal meanwhile = *t.root().journal();
             meanwhile.trades.front() = closedElsewhere;
             QVERIFY(t.root().commit(meanwhile));
             answer(host, "dialogConfirm");
         });
-        quickClose(QStringLiteral("13"), QStringLiteral("0"));
         QCOMPARE(openDialogCount(host), 0);
         QCOMPARE(t.root().journal()->trades.front()->exitPrice, std::optional<double>(12.5));
         // The root's close refuses the same without asking anything.

@@ -121,11 +121,11 @@ GeneralTab::GeneralTab(SettingsContext& context) : SettingsPage(context)
     reminders->addWidget(weekly_);
     reminders->addWidget(monthly_);
     connect(weekly_, &settings::SwitchRow::toggledByUser, this, [this](bool on) {
-        const ReviewReminders r = parseReviewReminders(context_.services.preferences.get(kReviewRemindersKey));
+        const ReviewReminders r = parseReviewReminders(context_.services.preferences.stored(Preference::ReviewReminders));
         writeReminders(on, r.monthlyEnabled, r.streakGoalWeeks);
     });
     connect(monthly_, &settings::SwitchRow::toggledByUser, this, [this](bool on) {
-        const ReviewReminders r = parseReviewReminders(context_.services.preferences.get(kReviewRemindersKey));
+        const ReviewReminders r = parseReviewReminders(context_.services.preferences.stored(Preference::ReviewReminders));
         writeReminders(r.weeklyEnabled, on, r.streakGoalWeeks);
     });
     streak_ = new settings::ChoiceRow({{QStringLiteral("2"), QStringLiteral("2 weeks")},
@@ -135,7 +135,7 @@ GeneralTab::GeneralTab(SettingsContext& context) : SettingsPage(context)
     streak_->setObjectName(QStringLiteral("streakGoal"));
     reminders->addWidget(settings::labelled(QStringLiteral("Streak Goal"), streak_));
     connect(streak_, &settings::ChoiceRow::chosen, this, [this](const QString& key) {
-        const ReviewReminders r = parseReviewReminders(context_.services.preferences.get(kReviewRemindersKey));
+        const ReviewReminders r = parseReviewReminders(context_.services.preferences.stored(Preference::ReviewReminders));
         writeReminders(r.weeklyEnabled, r.monthlyEnabled, key.toDouble());
     });
     reminders->addWidget(
@@ -198,7 +198,7 @@ void GeneralTab::setSettings(Settings next, std::string_view key)
 
 void GeneralTab::showReminders()
 {
-    const ReviewReminders r = parseReviewReminders(context_.services.preferences.get(kReviewRemindersKey));
+    const ReviewReminders r = parseReviewReminders(context_.services.preferences.stored(Preference::ReviewReminders));
     weekly_->setOn(r.weeklyEnabled);
     monthly_->setOn(r.monthlyEnabled);
     streak_->setCurrent(QString::number(r.streakGoalWeeks));
@@ -207,7 +207,7 @@ void GeneralTab::showReminders()
 void GeneralTab::writeReminders(bool weekly, bool monthly, double streakWeeks)
 {
     // A preference that cannot be written is left as it was.
-    context_.services.preferences.set(kReviewRemindersKey, encodeReviewReminders({weekly, monthly, streakWeeks}));
+    context_.services.preferences.set(Preference::ReviewReminders, encodeReviewReminders({weekly, monthly, streakWeeks}));
     showReminders();
 }
 

@@ -153,9 +153,9 @@ TradeLogScreen::TradeLogScreen(TradeLogActions actions, ScreenServices services,
     };
     closed_ = new ClosedTradesTab(std::move(closedActions), services_);
     // The trader's own column widths and order, kept on this computer.
-    const std::pair<QTableView*, std::string_view> tables[] = {
-        {active_->findChild<QTableView*>(QStringLiteral("activeTradesTable")), "quellmark_active_trades_columns_v1"},
-        {closed_->findChild<QTableView*>(QStringLiteral("closedTradesTable")), "quellmark_closed_trades_columns_v1"}};
+    const std::pair<QTableView*, Preference> tables[] = {
+        {active_->findChild<QTableView*>(QStringLiteral("activeTradesTable")), Preference::ActiveTradesColumns},
+        {closed_->findChild<QTableView*>(QStringLiteral("closedTradesTable")), Preference::ClosedTradesColumns}};
     for (const auto& [table, key] : tables) {
         if (table) {
             rememberColumns(table, services_.preferences, key);

@@ -77,10 +77,10 @@ void arrangeColumns(QTableView* view, const std::vector<std::pair<int, int>>& le
     }
 }
 
-void rememberColumns(QTableView* view, UiPreferences& preferences, std::string_view key)
+void rememberColumns(QTableView* view, UiPreferences& preferences, Preference key)
 {
     QHeaderView* header = view->horizontalHeader();
-    if (const std::optional<std::string> saved = preferences.get(key)) {
+    if (const std::optional<std::string> saved = preferences.stored(key)) {
         // A layout of another number of columns (an older version) is refused and the default kept.
         header->restoreState(QByteArray::fromBase64(QByteArray::fromStdString(*saved)));
     }
@@ -88,7 +88,7 @@ void rememberColumns(QTableView* view, UiPreferences& preferences, std::string_v
     auto* save = new QTimer(header);
     save->setSingleShot(true);
     save->setInterval(400);
-    QObject::connect(save, &QTimer::timeout, header, [header, &preferences, key = std::string(key)] {
+    QObject::connect(save, &QTimer::timeout, header, [header, &preferences, key] {
         preferences.set(key, header->saveState().toBase64().toStdString());
     });
     QObject::connect(header, &QHeaderView::sectionResized, save, qOverload<>(&QTimer::start));

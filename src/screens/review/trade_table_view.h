@@ -2,6 +2,8 @@
 // The look shared by the Trade Log's tables: dark rows, no grid, a quiet header, rows of one
 // height (so the view can skip measuring them) and sideways scrolling for the wide tables.
 
+#include "store/store_keys.h"
+
 #include <string_view>
 #include <utility>
 #include <vector>
@@ -23,6 +25,6 @@ void fitTableHeight(QTableView* view, int rows, int maxRows);
 void arrangeColumns(QTableView* view, const std::vector<std::pair<int, int>>& leading);
 // Columns can be dragged wider, narrower and elsewhere; the trader's layout is restored from the
 // interface preferences under `key` and kept there after every change.
-void rememberColumns(QTableView* view, UiPreferences& preferences, std::string_view key);
+void rememberColumns(QTableView* view, UiPreferences& preferences, Preference key);
 
 } // namespace qm
