@@ -459,6 +459,19 @@ void generatedScenes(Shooter& shooter)
     }
     scene.app->window().resize(980, 720);
     shooter.shoot(scene, QStringLiteral("gen-13-smallest-window"));
+    // Every screen at the smallest window, top to bottom: nothing may need a sideways scroll.
+    for (Screen screen : kScreens) {
+        root.setScreen(screen);
+        shooter.shootFullPage(scene, scene.app->window().frame()->screenWidget(screen),
+                              QStringLiteral("gen-14-980-") + QString::fromUtf8(screenKey(screen).data()));
+    }
+    root.setScreen(Screen::Trades);
+    settle();
+    for (QPushButton* tab : scene.host()->findChildren<QPushButton*>(QStringLiteral("tradeLogTab"))) {
+        tab->click();
+        shooter.shootFullPage(scene, scene.app->window().frame()->screenWidget(Screen::Trades),
+                              QStringLiteral("gen-15-980-trades-") + tab->text().toLower().replace(u' ', u'-'));
+    }
 }
 
 // ---- My Account --------------------------------------------------------------------------------

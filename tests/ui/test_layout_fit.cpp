@@ -6,6 +6,7 @@
 #include "app/main_window.h"
 #include "app/navigation.h"
 #include "app/ui/dialogs.h"
+#include "journal_generator.h"
 #include "model/journal_ops.h"
 #include "ui/support/test_app.h"
 
@@ -275,9 +276,33 @@ private slots:
             [](bool) {});
         walk.check(QStringLiteral("confirm dialog"));
 
-        // Still too wide at the smallest window: the Log Trade form beside its summary and the
-        // Active Trades panels side by side do not yet stack there.
-        QEXPECT_FAIL("980x720", "Log Trade and Active Trades still scroll sideways at 980 px", Continue);
+        report(walk.problems);
+    }
+
+    // A journal in use for years: long names, every dashboard card filled, a tripped guard.
+    void generatedJournalFits_data() { everyScreenAndDialogFits_data(); }
+
+    void generatedJournalFits()
+    {
+        QFETCH(QSize, size);
+        TestApp t;
+        Journal journal = bench::generateJournal({.trades = 2000, .newest = t.clock.now()});
+        BehaviorRules rules;
+        rules.cooldownAfterLoss = CooldownAfterLossRule{true, "block", 30.0, {}};
+        journal.account.behaviorRules = rules;
+        t.start({}, syncActiveAccount(std::move(journal), t.clock.now()), true);
+        t.app().window().resize(size);
+        Walk walk{t, size, {}};
+        for (Screen screen : kScreens) {
+            t.root().setScreen(screen);
+            walk.check(QString::fromUtf8(screenKey(screen).data(), qsizetype(screenKey(screen).size())));
+        }
+        t.root().setScreen(Screen::Trades);
+        settle();
+        for (QPushButton* tab : t.host()->findChildren<QPushButton*>(QStringLiteral("tradeLogTab"))) {
+            qm::test::click(tab);
+            walk.check(QStringLiteral("Trade Log / ") + tab->text());
+        }
         report(walk.problems);
     }
 

@@ -4,53 +4,149 @@
 #include <QEvent>
 #include <QPointer>
 #include <QResizeEvent>
+#include <QScrollArea>
 
 #include <algorithm>
+#include <functional>
+#include <memory>
+#include <vector>
 
 namespace qm::ui {
 
 namespace {
 
-class StackWhenNarrow final : public QObject
+// Follows the width a widget may take. A page inside a scroll area is never narrower than its own
+// minimum (the area scrolls instead), so its own width cannot tell that the window became narrow:
+// the area's viewport can.
+class WidthWatcher final : public QObject
 {
 public:
-    StackWhenNarrow(QBoxLayout* row, QWidget* watched, int minWidth)
-        : QObject(watched), row_(row), minWidth_(minWidth)
+    WidthWatcher(QWidget* watched, std::function<void(int)> changed)
+        : QObject(watched), watched_(watched), changed_(std::move(changed))
     {
         watched->installEventFilter(this);
-        apply(watched->width());
+        followScrollArea();
+        report();
     }
 
 protected:
-    bool eventFilter(QObject*, QEvent* event) override
+    bool eventFilter(QObject* object, QEvent* event) override
     {
-        if (event->type() == QEvent::Resize) {
-            apply(static_cast<QResizeEvent*>(event)->size().width());
+        const QEvent::Type type = event->type();
+        if (object == watched_ && (type == QEvent::Show || type == QEvent::ParentChange)) {
+            followScrollArea();
+        }
+        if (type == QEvent::Resize || type == QEvent::Show) {
+            report();
         }
         return false;
     }
 
 private:
+    void followScrollArea()
+    {
+        QScrollArea* area = nullptr;
+        for (QWidget* w = watched_->parentWidget(); w; w = w->parentWidget()) {
+            if (auto* a = qobject_cast<QScrollArea*>(w); a && a->widget() && a->widget()->isAncestorOf(watched_)) {
+                area = a;
+                break;
+            }
+        }
+        if (area == area_) {
+            return;
+        }
+        if (area_ && area_->viewport()) {
+            area_->viewport()->removeEventFilter(this);
+        }
+        area_ = area;
+        if (area_) {
+            area_->viewport()->installEventFilter(this);
+        }
+    }
+
+    void report()
+    {
+        if (watched_) {
+            changed_(availableWidth(watched_));
+        }
+    }
+
+    QPointer<QWidget> watched_;
+    QPointer<QScrollArea> area_;
+    std::function<void(int)> changed_;
+};
+
+class StackWhenNarrow final
+{
+public:
+    StackWhenNarrow(QBoxLayout* row, int minWidth) : row_(row), minWidth_(minWidth) {}
+
     void apply(int width)
     {
         if (!row_) {
             return;
         }
         const auto direction = width >= minWidth_ ? QBoxLayout::LeftToRight : QBoxLayout::TopToBottom;
-        if (row_->direction() != direction) {
-            row_->setDirection(direction);
+        if (row_->direction() == direction) {
+            return;
         }
+        if (sideBySide_.empty()) {
+            for (int i = 0; i < row_->count(); ++i) {
+                QLayoutItem* item = row_->itemAt(i);
+                sideBySide_.push_back({item->alignment(), item->widget() ? item->widget()->maximumWidth() : 0});
+            }
+        }
+        // Beside another column an item may be held to its size hint (top alignment) or to a fixed
+        // width. Stacked, it takes the whole width: the layout asks every item for its height at
+        // that width, so an item kept narrower would need more height than it is given and the
+        // rows inside it would be cut.
+        const bool stacked = direction == QBoxLayout::TopToBottom;
+        for (int i = 0; i < row_->count() && i < int(sideBySide_.size()); ++i) {
+            QLayoutItem* item = row_->itemAt(i);
+            const SideBySide& was = sideBySide_[std::size_t(i)];
+            item->setAlignment(stacked ? Qt::Alignment() : was.alignment);
+            if (QWidget* widget = item->widget()) {
+                widget->setMaximumWidth(stacked ? QWIDGETSIZE_MAX : was.maximumWidth);
+            }
+        }
+        row_->setDirection(direction);
+        row_->invalidate();
     }
 
+private:
+    struct SideBySide {
+        Qt::Alignment alignment;
+        int maximumWidth;
+    };
     QPointer<QBoxLayout> row_;
     int minWidth_;
+    std::vector<SideBySide> sideBySide_; // each item as laid out side by side
 };
 
 } // namespace
 
+int availableWidth(const QWidget* widget)
+{
+    for (const QWidget* w = widget->parentWidget(); w; w = w->parentWidget()) {
+        const auto* area = qobject_cast<const QScrollArea*>(w);
+        if (area && area->widget() && area->widget()->isAncestorOf(widget)) {
+            // What the viewport leaves once the margins on both sides of the widget are taken.
+            const int inset = widget->mapTo(area->widget(), QPoint(0, 0)).x();
+            return std::min(widget->width(), area->viewport()->width() - 2 * std::max(0, inset));
+        }
+    }
+    return widget->width();
+}
+
+void onAvailableWidth(QWidget* watched, std::function<void(int)> changed)
+{
+    new WidthWatcher(watched, std::move(changed));
+}
+
 void stackWhenNarrow(QBoxLayout* row, QWidget* watched, int minWidth)
 {
-    new StackWhenNarrow(row, watched, minWidth);
+    auto stack = std::make_shared<StackWhenNarrow>(row, minWidth);
+    onAvailableWidth(watched, [stack](int width) { stack->apply(width); });
 }
 
 FlowGrid::FlowGrid(int maxColumns, QWidget* parent) : QWidget(parent), maxColumns_(std::max(1, maxColumns))

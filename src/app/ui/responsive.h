@@ -4,14 +4,23 @@
 
 #include <QWidget>
 
+#include <functional>
 #include <vector>
 
 class QBoxLayout;
 
 namespace qm::ui {
 
-// Lays `row` out left to right while `watched` is at least `minWidth` wide, top to bottom (its
-// items stacked in the same order) when it is narrower.
+// The width `widget` may take: inside a scroll area, what the area's view leaves for it (the page
+// itself never gets narrower than its minimum; the area scrolls instead), else its own width.
+int availableWidth(const QWidget* widget);
+
+// Calls `changed` with the width `watched` may take, now and whenever it or the view around it is
+// resized, so a layout can give way before the page would scroll sideways.
+void onAvailableWidth(QWidget* watched, std::function<void(int)> changed);
+
+// Lays `row` out left to right while `watched` may be at least `minWidth` wide, top to bottom (its
+// items stacked in the same order, each taking the whole width) when it is narrower.
 void stackWhenNarrow(QBoxLayout* row, QWidget* watched, int minWidth);
 
 // Tiles in rows of as many columns as fit: at most `maxColumns`, fewer when the tiles would be

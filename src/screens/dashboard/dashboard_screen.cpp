@@ -3,6 +3,7 @@
 #include "app/formatting.h"
 #include "app/ui/style_sheet.h"
 #include "app/ui/toasts.h"
+#include "app/ui/responsive.h"
 #include "app/ui/widgets.h"
 #include "engine/dashboard_snapshot.h"
 #include "engine/equity_range.h"
@@ -268,6 +269,7 @@ void DashboardScreen::buildRows(QVBoxLayout* layout)
     discipline_ = new dash::DisciplineScoreWidget(lowerRow_);
     guard_ = new dash::RiskGuardWidget(lowerRow_);
     layout->addWidget(lowerRow_);
+    ui::onAvailableWidth(this, [this](int width) { fitToWidth(width); });
 }
 
 QWidget* DashboardScreen::host()
@@ -471,7 +473,7 @@ void DashboardScreen::placeLowerRow()
     for (const auto& [widget, id] : cards) {
         lowerGrid_->removeWidget(widget);
         if (shows(id)) {
-            lowerGrid_->addWidget(widget, slot / 2, slot % 2);
+            lowerGrid_->addWidget(widget, slot / lowerColumns_, slot % lowerColumns_);
             widget->show();
             ++slot;
         } else {
@@ -520,13 +522,18 @@ void DashboardScreen::openTarget(std::string_view target)
     }
 }
 
-void DashboardScreen::resizeEvent(QResizeEvent* event)
+void DashboardScreen::fitToWidth(int width)
 {
-    QWidget::resizeEvent(event);
-    // The curve and the recent trades side by side when there is room, else one above the other.
-    const auto direction = width() >= 1100 ? QBoxLayout::LeftToRight : QBoxLayout::TopToBottom;
+    // The curve and the recent trades side by side when there is room, else one above the other;
+    // the four lower cards two by two, or in one column on a narrow window.
+    const auto direction = width >= 1100 ? QBoxLayout::LeftToRight : QBoxLayout::TopToBottom;
     if (upperLayout_->direction() != direction) {
         upperLayout_->setDirection(direction);
+    }
+    const int columns = width >= 900 ? 2 : 1;
+    if (columns != lowerColumns_) {
+        lowerColumns_ = columns;
+        placeLowerRow();
     }
 }
 

@@ -64,7 +64,6 @@ public:
 
 protected:
     void hideEvent(QHideEvent* event) override;
-    void resizeEvent(QResizeEvent* event) override;
 
 private:
     void buildEmptyState(QVBoxLayout* layout);
@@ -72,6 +71,7 @@ private:
     void render();
     void renderAttention();
     void placeLowerRow();
+    void fitToWidth(int width);
     void setVisibleWidgets(QStringList ids, bool store);
     void openAttentionModal();
     void openViolation(const ViolationRow& row);
@@ -114,6 +114,7 @@ private:
     dash::RecentTradesWidget* recent_;
     QWidget* lowerRow_;
     QGridLayout* lowerGrid_;
+    int lowerColumns_ = 2;
     dash::AttentionListWidget* attentionList_;
     dash::RiskProtocolWidget* protocol_;
     dash::DisciplineScoreWidget* discipline_;

@@ -82,8 +82,11 @@ ActiveTradesTab::ActiveTradesTab(Actions actions, QWidget* parent)
     auto* body = new QVBoxLayout(body_);
     body->setContentsMargins(0, 0, 0, 0);
     body->setSpacing(14);
-    auto* tiles = new QHBoxLayout;
+    // Four in a row where they fit, two by two on a narrow window.
+    auto* tiles = new ui::FlowGrid(4);
+    tiles->setObjectName(QStringLiteral("activeTradesTiles"));
     tiles->setSpacing(12);
+    tiles->setEvenRows(true);
     countTile_ = new ui::StatTile(QStringLiteral("Active Trades"));
     riskTile_ = new ui::StatTile(QStringLiteral("Open Risk"));
     auto* unrealized = new ui::StatTile(QStringLiteral("Unrealized P&L"));
@@ -91,9 +94,9 @@ ActiveTradesTab::ActiveTradesTab(Actions actions, QWidget* parent)
     auto* next = new ui::StatTile(QStringLiteral("Next Action"));
     next->setValue(QStringLiteral("Close or manage"));
     for (ui::StatTile* tile : {countTile_, riskTile_, unrealized, next}) {
-        tiles->addWidget(tile, 1);
+        tiles->addTile(tile);
     }
-    body->addLayout(tiles);
+    body->addWidget(tiles);
     note_ = ui::makeLabel({}, QStringLiteral("muted"));
     note_->setObjectName(QStringLiteral("activeTradesNote"));
     note_->setWordWrap(true);

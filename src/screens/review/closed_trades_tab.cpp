@@ -283,6 +283,7 @@ ClosedTradesTab::ClosedTradesTab(Actions actions, ScreenServices services, QWidg
     footer->setContentsMargins(0, 0, 0, 0);
     footerText_ = ui::makeLabel({}, QStringLiteral("muted"));
     footerText_->setObjectName(QStringLiteral("closedTradesFooterText"));
+    footerText_->setWordWrap(true); // a long sentence wraps beside the buttons on a narrow window
     more_ = ui::makeButton({}, QStringLiteral("secondary"));
     more_->setObjectName(QStringLiteral("showMoreTrades"));
     connect(more_, &QPushButton::clicked, this, &ClosedTradesTab::showMore);
