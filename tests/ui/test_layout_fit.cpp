@@ -131,6 +131,13 @@ QStringList problemsUnder(QWidget* root)
                             .arg(w->minimumSizeHint().width() - w->width())
                             .arg(describe(w));
         }
+        // Wrapped text given fewer lines than it needs at its width: the last lines are cut.
+        if (auto* label = qobject_cast<QLabel*>(w); label && label->wordWrap() && !label->text().isEmpty() &&
+                                                   w->height() + 1 < w->heightForWidth(w->width())) {
+            problems << QStringLiteral("wrapped text cut by %1 px in height: %2")
+                            .arg(w->heightForWidth(w->width()) - w->height())
+                            .arg(describe(w));
+        }
         // Squeezed from above and below: lines drawn over one another.
         if (textCut && w->height() + 1 < w->minimumSizeHint().height()) {
             problems << QStringLiteral("squeezed by %1 px in height: %2")

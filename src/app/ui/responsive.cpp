@@ -208,11 +208,21 @@ int FlowGrid::columnsFor(int width) const
     return (count + rows - 1) / rows;
 }
 
-int FlowGrid::rowHeight() const
+int FlowGrid::tileWidthFor(int width, int columns) const
 {
+    return std::max(1, (width - (columns - 1) * spacing_) / columns);
+}
+
+int FlowGrid::rowHeight(int tileWidth) const
+{
+    // The tallest tile at the width it gets: a tile holding wrapped text needs more height when narrow.
     int height = 0;
     for (QWidget* tile : shown()) {
-        height = std::max(height, tile->sizeHint().height());
+        int h = std::max(tile->sizeHint().height(), tile->minimumSize().height());
+        if (tile->hasHeightForWidth()) {
+            h = std::max(h, tile->heightForWidth(tileWidth));
+        }
+        height = std::max(height, h);
     }
     return height;
 }
@@ -221,8 +231,8 @@ void FlowGrid::relayout()
 {
     const std::vector<QWidget*> list = shown();
     columns_ = columnsFor(width());
-    const int tileWidth = std::max(1, (width() - (columns_ - 1) * spacing_) / columns_);
-    const int height = rowHeight();
+    const int tileWidth = tileWidthFor(width(), columns_);
+    const int height = rowHeight(tileWidth);
     int at = 0;
     for (QWidget* tile : list) {
         const int row = at / columns_;
@@ -241,7 +251,7 @@ int FlowGrid::heightForWidth(int width) const
     }
     const int columns = columnsFor(width);
     const int rows = (count + columns - 1) / columns;
-    return rows * rowHeight() + (rows - 1) * spacing_;
+    return rows * rowHeight(tileWidthFor(width, columns)) + (rows - 1) * spacing_;
 }
 
 QSize FlowGrid::sizeHint() const

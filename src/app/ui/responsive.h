@@ -51,7 +51,8 @@ protected:
 private:
     int columnsFor(int width) const;
     int widestTile() const;
-    int rowHeight() const;
+    int tileWidthFor(int width, int columns) const;
+    int rowHeight(int tileWidth) const;
     std::vector<QWidget*> shown() const;
 
     std::vector<QWidget*> tiles_;
