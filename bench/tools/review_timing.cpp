@@ -9,10 +9,8 @@
 #include "app/app_root.h"
 #include "app/application.h"
 #include "app/main_window.h"
-#include "journal_generator.h"
 #include "screens/review/review_screen.h"
-#include "store/local_store.h"
-#include "store/manual_timing.h"
+#include "timing_support.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -27,57 +25,7 @@
 
 using namespace qm;
 
-namespace {
-
-void settle()
-{
-    for (int i = 0; i < 3; ++i) {
-        QCoreApplication::sendPostedEvents();
-        QCoreApplication::processEvents();
-    }
-}
-
-// Milliseconds from `change` until the window has handled its events and repainted.
-double timed(QWidget* window, const std::function<void()>& change)
-{
-    QElapsedTimer clock;
-    clock.start();
-    change();
-    QCoreApplication::sendPostedEvents();
-    QCoreApplication::processEvents();
-    window->repaint();
-    return static_cast<double>(clock.nsecsElapsed()) / 1e6;
-}
-
-double median(std::vector<double> ms)
-{
-    std::sort(ms.begin(), ms.end());
-    return ms[ms.size() / 2];
-}
-
-void report(const char* what, std::vector<double> ms)
-{
-    std::sort(ms.begin(), ms.end());
-    std::printf("%-58s median %7.2f ms   worst %7.2f ms   (%zu runs)\n", what, ms[ms.size() / 2], ms.back(),
-                ms.size());
-}
-
-// The journal with one closed trade's P&L changed, as closing or editing a trade commits it.
-Journal edited(const Journal& journal, std::size_t round)
-{
-    Journal next = journal;
-    for (std::size_t i = (round * 7919) % next.trades.size(); i < next.trades.size(); ++i) {
-        if (next.trades[i] && next.trades[i]->pnl) {
-            Trade t = *next.trades[i];
-            t.pnl = *t.pnl + 1;
-            next.trades[i] = std::make_shared<const Trade>(std::move(t));
-            break;
-        }
-    }
-    return next;
-}
-
-} // namespace
+using namespace qm::timing;
 
 int main(int argc, char** argv)
 {
@@ -85,31 +33,12 @@ int main(int argc, char** argv)
     QApplication::setApplicationName(QStringLiteral("Quellmark"));
     const std::size_t trades = argc > 1 ? std::stoul(argv[1]) : 100000;
 
-    QTemporaryDir home;
-    qputenv("HOME", home.path().toUtf8());
-    qputenv("XDG_DATA_HOME", (home.path() + QStringLiteral("/data")).toUtf8());
-    const Journal journal = bench::generateJournal({.trades = trades, .seed = 7, .accounts = 2});
-    {
-        auto local = LocalStore::openDefault();
-        if (!local || !(*local)->writeMirror(journal).ok ||
-            !(*local)->set("quellmark_disclaimer_ack_v1", "yes").ok) {
-            std::fprintf(stderr, "could not prepare the local store\n");
-            return 1;
-        }
-    }
-    ManualClock clock(bench::GeneratorOptions{}.newest);
-    ManualScheduler scheduler(clock);
-    ApplicationOptions options;
-    options.clock = &clock;
-    options.scheduler = &scheduler;
-    Application quellmark(options);
-    if (!quellmark.started()) {
-        std::fprintf(stderr, "the application did not start\n");
+    const auto started = startGeneratedWindow(trades, 2);
+    if (!started) {
         return 1;
     }
-    QWidget* window = &quellmark.window();
-    window->resize(1440, 900);
-    settle();
+    Application& quellmark = *started->app;
+    QWidget* window = started->window();
     AppRoot& root = quellmark.root();
     std::printf("%zu trades in %zu accounts\n", root.journal()->trades.size(), root.journal()->accounts.size());
 
@@ -161,7 +90,7 @@ int main(int argc, char** argv)
         settle();
         std::vector<double> ms;
         for (std::size_t i = 0; i < 12; ++i) {
-            const Journal next = edited(*root.journal(), i);
+            const Journal next = editedJournal(*root.journal(), i);
             ms.push_back(timed(window, [&] { root.commit(next); }));
             settle();
         }

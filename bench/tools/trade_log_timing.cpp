@@ -10,12 +10,10 @@
 #include "app/derived_state.h"
 #include "app/main_window.h"
 #include "engine/trade_search.h"
-#include "journal_generator.h"
 #include "model/journal_ops.h"
 #include "screens/review/closed_trades_tab.h"
 #include "screens/review/trade_log_screen.h"
-#include "store/local_store.h"
-#include "store/manual_timing.h"
+#include "timing_support.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -31,36 +29,7 @@
 
 using namespace qm;
 
-namespace {
-
-void settle()
-{
-    for (int i = 0; i < 3; ++i) {
-        QCoreApplication::sendPostedEvents();
-        QCoreApplication::processEvents();
-    }
-}
-
-// Milliseconds from `change` until the window has handled its events and repainted.
-double timed(QWidget* window, const std::function<void()>& change)
-{
-    QElapsedTimer clock;
-    clock.start();
-    change();
-    QCoreApplication::sendPostedEvents();
-    QCoreApplication::processEvents();
-    window->repaint();
-    return static_cast<double>(clock.nsecsElapsed()) / 1e6;
-}
-
-void report(const char* what, std::vector<double> ms)
-{
-    std::sort(ms.begin(), ms.end());
-    std::printf("%-58s median %7.2f ms   worst %7.2f ms   (%zu runs)\n", what, ms[ms.size() / 2], ms.back(),
-                ms.size());
-}
-
-} // namespace
+using namespace qm::timing;
 
 int main(int argc, char** argv)
 {
@@ -68,31 +37,12 @@ int main(int argc, char** argv)
     QApplication::setApplicationName(QStringLiteral("Quellmark"));
     const std::size_t trades = argc > 1 ? std::stoul(argv[1]) : 100000;
 
-    QTemporaryDir home;
-    qputenv("HOME", home.path().toUtf8());
-    qputenv("XDG_DATA_HOME", (home.path() + QStringLiteral("/data")).toUtf8());
-    const Journal journal = bench::generateJournal({.trades = trades, .seed = 7, .accounts = 1});
-    {
-        auto local = LocalStore::openDefault();
-        if (!local || !(*local)->writeMirror(journal).ok ||
-            !(*local)->set(preferenceKey(Preference::DisclaimerAcknowledged), "yes").ok) {
-            std::fprintf(stderr, "could not prepare the local store\n");
-            return 1;
-        }
-    }
-    ManualClock clock(bench::GeneratorOptions{}.newest);
-    ManualScheduler scheduler(clock);
-    ApplicationOptions options;
-    options.clock = &clock;
-    options.scheduler = &scheduler;
-    Application quellmark(options);
-    if (!quellmark.started()) {
-        std::fprintf(stderr, "the application did not start\n");
+    const auto started = startGeneratedWindow(trades, 1);
+    if (!started) {
         return 1;
     }
-    QWidget* window = &quellmark.window();
-    window->resize(1440, 900);
-    settle();
+    Application& quellmark = *started->app;
+    QWidget* window = started->window();
     AppRoot& root = quellmark.root();
     std::printf("%zu trades in the active account\n", root.derived().accountTrades->size());
 
