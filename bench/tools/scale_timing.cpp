@@ -137,6 +137,13 @@ int runWindow(std::size_t trades, bool commits, double compactBytes)
     settle();
     const Resident after = residentMemory();
     std::printf("  resident after the commits: VmRSS %.0f MB, VmHWM %.0f MB\n", mb(after.now), mb(after.peak));
+    // The journal file is written 800 ms after a commit, on the store's worker.
+    scheduler.advance(std::chrono::milliseconds(1000));
+    quellmark.store().drainFileWork();
+    settle();
+    const Resident written = residentMemory();
+    std::printf("  resident after the file write: VmRSS %.0f MB (%.2f x the compact journal), VmHWM %.0f MB\n",
+                mb(written.now), static_cast<double>(written.now) / compactBytes, mb(written.peak));
     (void)trades;
     return 0;
 }
