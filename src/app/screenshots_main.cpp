@@ -30,6 +30,7 @@
 #include "model/journal_ops.h"
 #include "screens/account/my_account_screen.h"
 #include "screens/dashboard/dashboard_screen.h"
+#include "screens/import/import_wizard.h"
 #include "screens/review/active_trades_tab.h"
 #include "screens/review/closed_trades_tab.h"
 #include "screens/review/review_screen.h"
@@ -51,10 +52,12 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTemporaryDir>
+#include <QThread>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -628,6 +631,57 @@ void dashboardScenes(Shooter& shooter)
         root.setScope(DashboardScope::All);
         shooter.shootFullPage(scene, page, QStringLiteral("dash-08-all-accounts"));
     }
+}
+
+// The broker import wizard at 980 x 720, step by step, on a small futures export.
+void importScenes(Shooter& shooter)
+{
+    Scene scene;
+    Journal journal = freshJournal(kNow);
+    journal.account.setupComplete = true;
+    journal.account.startingBalance = 50000;
+    journal.settings.tradingTimezone = "America/New_York";
+    scene.home.writeJournalFile(syncActiveAccount(std::move(journal), kNow));
+    scene.home.acknowledgeDisclaimer();
+    scene.start();
+    scene.app->window().resize(980, 720);
+    scene.root().setScreen(Screen::Trades);
+    settle();
+    auto* page = static_cast<TradeLogScreen*>(scene.app->window().frame()->screenWidget(Screen::Trades));
+    scene.click("tradeLogImport");
+    ImportWizard* wizard = page->importWizard();
+    if (!wizard) {
+        return;
+    }
+    const auto idle = [wizard] {
+        for (int i = 0; i < 200 && wizard->busy(); ++i) {
+            QThread::msleep(5);
+            settle();
+        }
+        settle();
+    };
+    shooter.shoot(scene, QStringLiteral("import-01-upload"));
+    wizard->findChild<QPlainTextEdit*>(QStringLiteral("importPaste"))
+        ->setPlainText(QStringLiteral(
+            "Trade ID,Symbol,Side,Qty,Entry Price,Exit Price,Open Time,Close Time,P&L,Commission\n"
+            "9001,ESH5,Buy,2,5712.25,5718.50,03/03/2025 09:31:05,03/03/2025 09:48:40,$625.00,$4.20\n"
+            "9002,NQH5,Sell,1,20110.00,20131.25,03/03/2025 10:02:11,03/03/2025 10:15:02,$(425.00),$2.10\n"
+            "9003,ESH5,Buy,1,5705.00,5709.75,03/03/2025 11:20:00,03/03/2025 11:41:30,$237.50,$2.10\n"
+            "9003,ESH5,Buy,1,5705.00,5709.75,03/03/2025 11:20:00,03/03/2025 11:41:30,$237.50,$2.10\n"
+            "9004,CLJ5,Sell,1,68.42,,03/03/2025 13:05:00,03/03/2025 13:30:00,,$2.40\n"));
+    idle();
+    shooter.shoot(scene, QStringLiteral("import-02-pasted"));
+    scene.click("importUploadContinue");
+    scene.click("importTypeFills");
+    shooter.shoot(scene, QStringLiteral("import-03-type-fills"));
+    scene.click("importTypeClosed");
+    scene.click("importTypeContinue");
+    shooter.shoot(scene, QStringLiteral("import-04-map"));
+    scene.click("importPreview");
+    idle();
+    shooter.shoot(scene, QStringLiteral("import-05-preview"));
+    scene.click("importValid");
+    shooter.shoot(scene, QStringLiteral("import-06-done"));
 }
 
 // The Trade Log and the trade detail dialog in their states.
@@ -1282,7 +1336,7 @@ int main(int argc, char** argv)
             stderr,
             "usage: quellmark_screenshots OUTDIR [--measure | --measure-logtrade | --measure-dashboard | "
             "--measure-settings | --measure-account | --trade-log | --hidpi | --plan | --review-tabs | --account | "
-            "--review]\n");
+            "--review | --import]\n");
         return 2;
     }
     if (argc > 2 && std::string(argv[2]) == "--measure") {
@@ -1325,6 +1379,10 @@ int main(int argc, char** argv)
         reviewTabScenes(shooter);
         return 0;
     }
+    if (argc > 2 && std::string(argv[2]) == "--import") {
+        importScenes(shooter);
+        return 0;
+    }
     widgetGallery(QString::fromLocal8Bit(argv[1]));
     freshScenes(shooter);
     generatedScenes(shooter);
@@ -1334,6 +1392,7 @@ int main(int argc, char** argv)
     tradeLogScenes(shooter);
     reviewTabScenes(shooter);
     reviewScenes(shooter);
+    importScenes(shooter);
     settingsScenes(shooter);
     accountScenes(shooter);
     return 0;

@@ -18,6 +18,9 @@ namespace {
 struct ImportFlags {
     std::string path;
     std::vector<std::string> maps;
+    std::string dateOrder; // "mdy", "dmy" or empty for the file's own evidence
+    std::string sourceZone;
+    std::size_t headerRow = 1;
 };
 
 std::optional<ImportField> fieldNamed(std::string_view key)
@@ -157,7 +160,14 @@ int runImportCheck(const Session& session, const ImportFlags& f)
     const LoadedJournal* const loaded = session.loadJournalIfAny();
     const std::string text = readInput(f.path);
 
-    ImportTable table = readImportTable(text);
+    if (!f.sourceZone.empty() && !isImportZone(f.sourceZone)) {
+        throw UsageError("--source-tz: unknown time zone \"" + f.sourceZone +
+                         "\" (give a tz database name such as Europe/Berlin, UTC or UTC+02:00)");
+    }
+    if (f.headerRow == 0) {
+        throw UsageError("--header-row: the first line is 1");
+    }
+    ImportTable table = readImportTable(text, f.headerRow);
     if (table.status == ImportTextStatus::Blank) {
         throw Failure("This file appears to be empty.");
     }
@@ -168,8 +178,18 @@ int runImportCheck(const Session& session, const ImportFlags& f)
     ColumnMapping mapping = autoMapColumns(table.headers);
     applyOverrides(mapping, f.maps, table.headers);
 
-    const std::string zone = resolveTradingZone(loaded ? loaded->journal.settings.tradingTimezone : "AUTO");
-    std::vector<ImportRow> rows = checkImportRows(std::move(table.rows), mapping, zone);
+    const std::string zone = f.sourceZone.empty()
+                                 ? resolveTradingZone(loaded ? loaded->journal.settings.tradingTimezone : "AUTO")
+                                 : f.sourceZone;
+    const DateOrderEvidence evidence = detectDateOrder(table.rows, importDateColumns(mapping));
+    const DateOrder order = f.dateOrder == "dmy"   ? DateOrder::DayFirst
+                            : f.dateOrder == "mdy" ? DateOrder::MonthFirst
+                                                   : suggestedDateOrder(evidence);
+    if (std::string notice = dateOrderNotice(evidence, order); !notice.empty()) {
+        table.warnings.push_back(std::move(notice));
+    }
+    const ImportDateRules dates = importDateRules(table.headers, mapping, zone, order);
+    std::vector<ImportRow> rows = checkImportRows(std::move(table.rows), mapping, dates);
     std::unordered_set<std::string> known;
     if (loaded) {
         for (const TradePtr& trade : tradesOfAccount(loaded->journal, loaded->journal.activeAccountId)) {
@@ -183,6 +203,8 @@ int runImportCheck(const Session& session, const ImportFlags& f)
     w.beginObject();
     w.key("delimiter").value(std::string(1, table.delimiter));
     textList(w.key("headers"), table.headers);
+    w.key("dateOrder").value(order == DateOrder::DayFirst ? "dmy" : "mdy");
+    w.key("sourceZone").value(zone);
     w.key("mapping").beginObject();
     for (const ImportFieldInfo& info : importFields()) {
         w.key(info.key);
@@ -218,15 +240,28 @@ void addImportCheckCommand(CLI::App& app, Session& session)
            "Map an import field to a column: field=INDEX (0-based) or field=HEADER; field= unmaps it. "
            "Repeatable")
         ->option_text("FIELD=COLUMN");
+    sub->add_option("--date-order", flags->dateOrder,
+                    "mdy (month first) or dmy (day first) for dates such as 09/03/2026; by default day "
+                    "first when the file's dates show it, else month first")
+        ->check(CLI::IsMember({"mdy", "dmy"}));
+    sub->add_option("--source-tz", flags->sourceZone,
+                    "The zone the file's times are written in: a tz database name, UTC or UTC+hh:mm "
+                    "(default: the journal's trading time zone)")
+        ->option_text("ZONE");
+    sub->add_option("--header-row", flags->headerRow,
+                    "The line (1-based, blank lines not counted) that holds the column headers, when "
+                    "title lines come first")
+        ->option_text("N");
     addJournalOption(*sub, session);
     addNowOption(*sub, session);
     addZoneOption(*sub, session);
     addCompactOption(*sub, session);
     sub->footer(
         "Bytes that are not UTF-8 text are read as U+FFFD. Dates without a zone are read in the journal's "
-        "trading time zone. With a journal (--journal, else the data folder's journal.json when there is "
+        "trading time zone (or --source-tz); a date that names its zone or offset, or sits in a column "
+        "whose header names one (\"Time (UTC)\"), is that exact instant. With a journal (--journal, else the data folder's journal.json when there is "
         "one) rows that repeat the active account's trades are marked isDuplicate.\n"
-        "Writes {\"delimiter\", \"headers\", \"mapping\": {field: column or null}, \"rows\": [checked "
+        "Writes {\"delimiter\", \"headers\", \"dateOrder\", \"sourceZone\", \"mapping\": {field: column or null}, \"rows\": [checked "
         "rows], \"warnings\": [about the file as a whole, such as a quote never closed], \"summary\": "
         "{rows, willImport, duplicates, errors, warnings}}.\n\n"
         "Example:\n"

@@ -126,6 +126,9 @@ std::string replaceInvalidUtf8(std::string_view text);
 // A leading byte-order mark removed, bytes that are not UTF-8 replaced, the delimiter detected,
 // the text parsed and split into the header row and the data rows.
 ImportTable readImportTable(std::string_view text);
+// The same with the header in the `headerRow`-th record (1-based, blank lines not counted): the
+// title lines above it are dropped.
+ImportTable readImportTable(std::string_view text, std::size_t headerRow);
 
 // Each field in alias order takes the leftmost header among its aliases that no earlier field took.
 ColumnMapping autoMapColumns(std::span<const std::string> headers);
@@ -149,12 +152,62 @@ struct ImportDate {
     bool timeMissing = false;       // read from a date without a time of day (midnight taken)
 };
 
-// `zone` is the trading time zone's name (resolveTradingZone of the setting). Text with its own
-// zone designator is an exact instant; other dates are wall-clock time in `zone`. Out-of-range
-// fields (month 13, hour 25) carry into the next unit.
+// Which of the two first fields of a date such as 09/03/2026 is the month.
+enum class DateOrder {
+    MonthFirst,
+    DayFirst,
+};
+
+// `zone` is the zone wall-clock dates are read in: the trading time zone's name
+// (resolveTradingZone of the setting), another zone of the tz database, "UTC" or a fixed offset
+// "UTC+02:00". A date that names its own zone or offset ("...Z", "-04:00", "3:05 PM EST",
+// "14:00 UTC+2") is that exact instant. Seconds are kept. A calendar field out of range
+// (month 13, day 45, 30 February, hour 25) gives no date.
 ImportDate readImportDate(std::string_view cell, std::string_view zone);
+ImportDate readImportDate(std::string_view cell, std::string_view zone, DateOrder order);
+
+// Whether `zone` can be given to readImportDate as a file's zone: a tz database name, "UTC" or
+// "UTC+hh:mm".
+bool isImportZone(std::string_view zone);
+
+// The zone a column's header names ("Open Time (UTC)", "Time UTC+2", "Fill Time (ET)") in the form
+// readImportDate takes, or empty.
+std::string importZoneOfHeader(std::string_view header);
+
+// What the numeric dates (a/b/yyyy with "/", "." or "-") of some columns say about their order.
+enum class DateOrderEvidence {
+    NoNumericDates,
+    MonthFirst,  // some second field above 12, no first field above 12
+    DayFirst,    // some first field above 12, no second field above 12
+    Ambiguous,   // numeric dates, but every field 12 or less: either order reads them
+    Conflicting, // both kinds: no order reads every row
+};
+DateOrderEvidence detectDateOrder(std::span<const CsvRecord> rows, std::span<const std::size_t> columns);
+
+// The open and close columns of a mapping, where the dates are.
+std::vector<std::size_t> importDateColumns(const ColumnMapping& mapping);
+
+// Day first when the file's dates show it, else month first.
+DateOrder suggestedDateOrder(DateOrderEvidence evidence);
+
+// What the trader should know about reading the file's dates in `chosen` order, or empty.
+std::string dateOrderNotice(DateOrderEvidence evidence, DateOrder chosen);
 
 // ---- Rows ----------------------------------------------------------------------------------
+
+// How a file's dates are read.
+struct ImportDateRules {
+    std::string zone; // for dates without a zone of their own: the trading zone, or the file's zone
+    DateOrder order = DateOrder::MonthFirst;
+    std::string openZone;  // a zone the open column's header names; it wins over `zone`
+    std::string closeZone; // the same for the close column
+};
+
+// The rules for a file with these headers and this mapping.
+ImportDateRules importDateRules(std::span<const std::string> headers, const ColumnMapping& mapping,
+                                std::string_view zone, DateOrder order);
+
+// ---- Row checking --------------------------------------------------------------------------------
 
 struct ImportRow {
     int rowNumber = 0; // 1 for the first data row
@@ -176,28 +229,36 @@ struct ImportRow {
     std::string notes;
     std::vector<std::string> errors;        // some quote their cell
     std::vector<std::string_view> warnings; // fixed texts with static storage
+    std::string brokerId; // the broker's id for the trade, when mapped
     std::string fingerprint;
     bool isDuplicate = false;
 };
 
-// One data row; `zone` as for readImportDate.
+// One data row; `zone` as for readImportDate (month-first dates, no header zones).
 ImportRow checkImportRow(std::span<const std::string> cells, int rowNumber, const ColumnMapping& mapping,
                          std::string_view zone);
+ImportRow checkImportRow(std::span<const std::string> cells, int rowNumber, const ColumnMapping& mapping,
+                         const ImportDateRules& dates);
 
 // The same, taking the cells over as the row's `raw` instead of copying them.
 ImportRow checkImportRow(CsvRecord&& cells, int rowNumber, const ColumnMapping& mapping,
-                         std::string_view zone);
+                         const ImportDateRules& dates);
 
 // Every data row, numbered from 1.
 std::vector<ImportRow> checkImportRows(std::span<const CsvRecord> rows, const ColumnMapping& mapping,
                                        std::string_view zone);
+std::vector<ImportRow> checkImportRows(std::span<const CsvRecord> rows, const ColumnMapping& mapping,
+                                       const ImportDateRules& dates);
 // The same, moving the rows' cells into the results (for a single pass over a parsed text).
 std::vector<ImportRow> checkImportRows(std::vector<CsvRecord>&& rows, const ColumnMapping& mapping,
-                                       std::string_view zone);
+                                       const ImportDateRules& dates);
 
-// symbol|direction|open|close|entry|exit|quantity, numbers in their shortest round-trip form.
+// symbol|direction|open|close|entry|exit|quantity, numbers in their shortest round-trip form, the
+// times to the second as the file gives them, and |brokerId when the row has one: two trades
+// seconds apart, or with distinct broker ids, are distinct.
 std::string importRowFingerprint(const ImportRow& row);
-// The same key for a stored trade, so that a trade imported from a row matches that row.
+// The same key for a stored trade (the broker id read back from its imported notes), so that a
+// trade imported from a row matches that row.
 std::string tradeFingerprint(const Trade& trade);
 
 // Marks, in order, every row whose fingerprint is known or was met on an earlier row; every

@@ -9,6 +9,8 @@
 #include <charconv>
 #include <chrono>
 #include <cmath>
+#include <cstdio>
+#include <utility>
 
 namespace qm {
 
@@ -48,10 +50,22 @@ std::optional<double> readImportNumber(std::string_view cell)
         equalsIgnoringCase(s, "null") || s == "--" || s == "-" || s == "\xE2\x80\x94") {
         return std::nullopt;
     }
+    // A loss in parentheses, also with a currency sign or code outside them: "(58.50)",
+    // "$(58.50)", "(58.50) USD", "EUR (1.234,50)".
     bool negative = false;
-    if (s.size() >= 2 && s.front() == '(' && s.back() == ')') {
+    std::string_view core = s;
+    const auto partOfNumber = [](char c) {
+        return isDigit(c) || c == '.' || c == ',' || c == '-' || c == '(' || c == ')' || c == '%';
+    };
+    while (!core.empty() && !partOfNumber(core.front())) {
+        core.remove_prefix(1);
+    }
+    while (!core.empty() && !partOfNumber(core.back())) {
+        core.remove_suffix(1);
+    }
+    if (core.size() >= 2 && core.front() == '(' && core.back() == ')') {
         negative = true;
-        s = trimCell(s.substr(1, s.size() - 2));
+        s = trimCell(core.substr(1, core.size() - 2));
     }
 
     // Currency signs, blanks, letters and the like go; what a number is made of stays.
@@ -252,10 +266,11 @@ struct CalendarFields {
     int day = 1;
     int hour = 0;
     int minute = 0;
+    int second = 0;
     bool hasTime = false;
 };
 
-// hh:mm with one or two hour digits and optional :ss (seconds are read and dropped).
+// hh:mm with one or two hour digits, optional :ss and an optional fraction of a second (dropped).
 bool readClock(Cursor& c, CalendarFields& f)
 {
     const std::size_t start = c.pos;
@@ -267,30 +282,21 @@ bool readClock(Cursor& c, CalendarFields& f)
     }
     const std::size_t beforeSeconds = c.pos;
     int second = 0;
-    if (!(c.take(':') && c.digits(2, second))) {
+    if (c.take(':') && c.digits(2, second)) {
+        const std::size_t beforeFraction = c.pos;
+        int ignored = 0;
+        if (!(c.take('.') && c.digitRun(1, 9, ignored))) {
+            c.pos = beforeFraction;
+        }
+    } else {
         c.pos = beforeSeconds;
+        second = 0;
     }
     f.hour = hour;
     f.minute = minute;
+    f.second = second;
     f.hasTime = true;
     return true;
-}
-
-// yyyy-MM-dd at the start, then optionally T or a blank and a clock; the rest is ignored.
-std::optional<CalendarFields> readIsoLikeDate(std::string_view text)
-{
-    Cursor c{text};
-    CalendarFields f;
-    if (!c.digits(4, f.year) || !c.take('-') || !c.digits(2, f.month) || !c.take('-') ||
-        !c.digits(2, f.day)) {
-        return std::nullopt;
-    }
-    if (c.peek() == 'T' || c.peek() == ' ') {
-        Cursor timeCursor = c;
-        ++timeCursor.pos;
-        readClock(timeCursor, f);
-    }
-    return f;
 }
 
 // Applies AM/PM to a 12-hour clock.
@@ -319,21 +325,9 @@ bool readMeridiem(Cursor& c, bool& pm)
     return true;
 }
 
-// M/d/yyyy, the whole text, with an optional clock and AM/PM.
-std::optional<CalendarFields> readUsDate(std::string_view text)
+// Optional white space and AM/PM after a clock.
+void readOptionalMeridiem(Cursor& c, CalendarFields& f)
 {
-    Cursor c{text};
-    CalendarFields f;
-    if (!c.digitRun(1, 2, f.month) || !c.take('/') || !c.digitRun(1, 2, f.day) || !c.take('/') ||
-        !c.digits(4, f.year)) {
-        return std::nullopt;
-    }
-    if (c.atEnd()) {
-        return f;
-    }
-    if (c.skipSpaces() == 0 || !readClock(c, f)) {
-        return std::nullopt;
-    }
     const std::size_t afterClock = c.pos;
     c.skipSpaces();
     bool pm = false;
@@ -342,6 +336,60 @@ std::optional<CalendarFields> readUsDate(std::string_view text)
     } else {
         c.pos = afterClock;
     }
+}
+
+bool isDateSeparator(char c)
+{
+    return c == '-' || c == '/' || c == '.';
+}
+
+// yyyy-MM-dd (also yyyy.MM.dd and yyyy/MM/dd) at the start, then optionally T or a blank, a clock
+// and AM/PM; the rest is ignored.
+std::optional<CalendarFields> readYearFirstDate(std::string_view text)
+{
+    Cursor c{text};
+    CalendarFields f;
+    if (!c.digits(4, f.year) || !isDateSeparator(c.peek())) {
+        return std::nullopt;
+    }
+    const char separator = text[c.pos++];
+    if (!c.digitRun(1, 2, f.month) || !c.take(separator) || !c.digitRun(1, 2, f.day)) {
+        return std::nullopt;
+    }
+    if (c.peek() == 'T' || c.peek() == ' ') {
+        Cursor timeCursor = c;
+        ++timeCursor.pos;
+        if (readClock(timeCursor, f)) {
+            readOptionalMeridiem(timeCursor, f);
+        }
+    }
+    return f;
+}
+
+// Two fields and a four-digit year, the whole text: M/d/yyyy or d/M/yyyy (also with "." or "-"),
+// with an optional clock and AM/PM.
+std::optional<CalendarFields> readNumericDate(std::string_view text, DateOrder order)
+{
+    Cursor c{text};
+    CalendarFields f;
+    int first = 0;
+    int second = 0;
+    if (!c.digitRun(1, 2, first) || !isDateSeparator(c.peek())) {
+        return std::nullopt;
+    }
+    const char separator = text[c.pos++];
+    if (!c.digitRun(1, 2, second) || !c.take(separator) || !c.digits(4, f.year)) {
+        return std::nullopt;
+    }
+    f.month = order == DateOrder::MonthFirst ? first : second;
+    f.day = order == DateOrder::MonthFirst ? second : first;
+    if (c.atEnd()) {
+        return f;
+    }
+    if (c.skipSpaces() == 0 || !readClock(c, f)) {
+        return std::nullopt;
+    }
+    readOptionalMeridiem(c, f);
     return c.atEnd() ? std::optional<CalendarFields>(f) : std::nullopt;
 }
 
@@ -365,7 +413,7 @@ std::optional<int> monthFromWord(std::string_view word)
 
 // Month name first: "Jul 9, 2026", "July 9 2026 3:05 PM", "Sep. 12, 2026, 14:30:15". The general
 // reading knows month names (and their prefixes), a clock with optional seconds, AM/PM and an
-// "at" before the clock; it refuses anything else, including zone names it would have to guess.
+// "at" before the clock; it refuses anything else.
 std::optional<CalendarFields> readMonthNameDate(std::string_view text)
 {
     Cursor c{text};
@@ -384,9 +432,8 @@ std::optional<CalendarFields> readMonthNameDate(std::string_view text)
     if (c.skipSpaces() == 0 || !c.digits(4, f.year)) {
         return std::nullopt;
     }
-    // The shape fits; from here the general reading decides.
     const std::optional<int> month = monthFromWord(name);
-    if (!month || f.day < 1 || f.day > 31) {
+    if (!month) {
         return std::nullopt;
     }
     f.month = *month;
@@ -413,10 +460,7 @@ std::optional<CalendarFields> readMonthNameDate(std::string_view text)
         applyMeridiem(f, pm);
         c.skipSpaces();
     }
-    if (!c.atEnd() || f.hour > 23 || f.minute > 59) {
-        return std::nullopt;
-    }
-    return f;
+    return c.atEnd() ? std::optional<CalendarFields>(f) : std::nullopt;
 }
 
 // yyyy-MM-dd, T or a blank, and a zone designator at the very end: an exact instant.
@@ -458,56 +502,303 @@ bool hasZoneDesignator(std::string_view text)
     return false;
 }
 
-// Carries out-of-range fields into the next unit (month 13 is January of the next year, hour 25
-// is 01:00 the next day) and writes the wall-clock text the trading-time conversion reads.
-struct WallClockBuffer {
-    char text[24];
-    std::size_t size = 0;
-    std::string_view view() const { return {text, size}; }
+// ---- Zones a date names ----
+
+// A zone written after a time or in a column's header: a fixed offset from UTC, or a zone of the
+// tz database for names that follow daylight saving ("ET").
+struct NamedZone {
+    std::optional<int> offsetMinutes;
+    std::string_view zoneName;
 };
 
-std::optional<WallClockBuffer> carriedWallClockText(const CalendarFields& f)
+struct ZoneWord {
+    std::string_view word; // upper case
+    NamedZone zone;
+};
+
+// Abbreviations as traders' exports use them; "CST" is the American Central zone here.
+constexpr std::array<ZoneWord, 27> kZoneWords{{
+    {"Z", {0, {}}},          {"UTC", {0, {}}},        {"GMT", {0, {}}},        {"UT", {0, {}}},
+    {"EST", {-300, {}}},     {"EDT", {-240, {}}},     {"CST", {-360, {}}},     {"CDT", {-300, {}}},
+    {"MST", {-420, {}}},     {"MDT", {-360, {}}},     {"PST", {-480, {}}},     {"PDT", {-420, {}}},
+    {"WET", {0, {}}},        {"WEST", {60, {}}},      {"BST", {60, {}}},       {"CET", {60, {}}},
+    {"CEST", {120, {}}},     {"EET", {120, {}}},      {"EEST", {180, {}}},     {"JST", {540, {}}},
+    {"HKT", {480, {}}},      {"SGT", {480, {}}},      {"AEST", {600, {}}},     {"AEDT", {660, {}}},
+    {"ET", {std::nullopt, "America/New_York"}},       {"CT", {std::nullopt, "America/Chicago"}},
+    {"PT", {std::nullopt, "America/Los_Angeles"}},
+}};
+
+std::optional<NamedZone> zoneFromWord(std::string_view word)
 {
-    using namespace std::chrono;
-    const long long totalMonths = static_cast<long long>(f.year) * 12 + (f.month - 1);
-    const long long carriedYear = totalMonths >= 0 ? totalMonths / 12 : (totalMonths - 11) / 12;
-    const int carriedMonth = static_cast<int>(totalMonths - carriedYear * 12) + 1;
-    const sys_days firstOfMonth{year{static_cast<int>(carriedYear)} /
-                                month{static_cast<unsigned>(carriedMonth)} / day{1}};
-    const sys_time<minutes> wall = firstOfMonth + days{f.day - 1} + hours{f.hour} + minutes{f.minute};
-    const sys_days date = floor<days>(wall);
-    const year_month_day ymd{date};
-    const hh_mm_ss<minutes> clock{wall - date};
-    const int y = static_cast<int>(ymd.year());
-    if (y < 0 || y > 9999) {
+    const std::string upper = upperCopy(word);
+    for (const ZoneWord& entry : kZoneWords) {
+        if (entry.word == upper) {
+            return entry.zone;
+        }
+    }
+    return std::nullopt;
+}
+
+bool isLetter(char c)
+{
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+}
+
+// "+05:30", "-0400", "-05", and after UTC/GMT also "+2" or "+5:30": minutes east of UTC.
+std::optional<int> readOffset(std::string_view text, bool afterUtc)
+{
+    if (text.size() < 2 || (text[0] != '+' && text[0] != '-')) {
         return std::nullopt;
     }
+    const int sign = text[0] == '-' ? -1 : 1;
+    const std::string_view body = text.substr(1);
+    const auto number = [](std::string_view digits, int& out) {
+        out = 0;
+        for (const char ch : digits) {
+            if (!isDigit(ch)) {
+                return false;
+            }
+            out = out * 10 + (ch - '0');
+        }
+        return !digits.empty();
+    };
+    int hours = 0;
+    int minutes = 0;
+    bool read = false;
+    if (const std::size_t colon = body.find(':'); colon != std::string_view::npos) {
+        read = (colon == 2 || (afterUtc && colon == 1)) && body.size() == colon + 3 &&
+               number(body.substr(0, colon), hours) && number(body.substr(colon + 1), minutes);
+    } else if (body.size() == 4) {
+        read = number(body.substr(0, 2), hours) && number(body.substr(2), minutes);
+    } else if (body.size() == 2 || (afterUtc && body.size() == 1)) {
+        read = number(body, hours);
+    }
+    if (!read || hours > 14 || minutes > 59) {
+        return std::nullopt;
+    }
+    return sign * (hours * 60 + minutes);
+}
+
+// The text before a zone suffix ends in a clock: a digit of hh:mm, or AM/PM.
+bool endsWithClock(std::string_view rest)
+{
+    if (rest.empty() || rest.find(':') == std::string_view::npos) {
+        return false;
+    }
+    if (isDigit(rest.back())) {
+        return true;
+    }
+    if (rest.size() >= 2) {
+        const char a = upperAscii(rest[rest.size() - 2]);
+        const char m = upperAscii(rest.back());
+        return (a == 'A' || a == 'P') && m == 'M';
+    }
+    return false;
+}
+
+std::string_view trimRight(std::string_view text)
+{
+    while (!text.empty() && isAsciiSpace(text.back())) {
+        text.remove_suffix(1);
+    }
+    return text;
+}
+
+// A zone written after the time ("3:05 PM EST", "09:30 -04:00", "14:00 UTC+2"): the zone and the
+// text before it. Nothing when the text does not end in a zone after a clock.
+std::optional<NamedZone> takeZoneSuffix(std::string_view& text)
+{
+    std::size_t wordStart = text.size();
+    while (wordStart > 0 && isLetter(text[wordStart - 1])) {
+        --wordStart;
+    }
+    if (wordStart < text.size()) {
+        const std::optional<NamedZone> zone = zoneFromWord(text.substr(wordStart));
+        const std::string_view rest = trimRight(text.substr(0, wordStart));
+        if (!zone || !endsWithClock(rest)) {
+            return std::nullopt;
+        }
+        text = rest;
+        return zone;
+    }
+    // An offset: find its sign.
+    const std::size_t sign = text.find_last_of("+-");
+    if (sign == std::string_view::npos) {
+        return std::nullopt;
+    }
+    std::string_view rest = text.substr(0, sign);
+    bool afterUtc = false;
+    if (rest.size() >= 3) {
+        const std::string word = upperCopy(rest.substr(rest.size() - 3));
+        if (word == "UTC" || word == "GMT") {
+            afterUtc = true;
+            rest.remove_suffix(3);
+        }
+    }
+    const std::optional<int> offset = readOffset(text.substr(sign), afterUtc);
+    rest = trimRight(rest);
+    if (!offset || !endsWithClock(rest)) {
+        return std::nullopt;
+    }
+    text = rest;
+    return NamedZone{offset, {}};
+}
+
+// A zone a header names: "Time (UTC)", "Close Time UTC+2", "Fill Time (ET)".
+std::optional<NamedZone> zoneInHeader(std::string_view header)
+{
+    const std::string upper = upperCopy(header);
+    for (std::size_t i = 0; i < upper.size();) {
+        if (!isLetter(upper[i])) {
+            ++i;
+            continue;
+        }
+        std::size_t end = i;
+        while (end < upper.size() && isLetter(upper[end])) {
+            ++end;
+        }
+        const std::string_view word = std::string_view(upper).substr(i, end - i);
+        if (word == "UTC" || word == "GMT") {
+            std::size_t offsetEnd = end;
+            while (offsetEnd < upper.size() &&
+                   (isDigit(upper[offsetEnd]) || upper[offsetEnd] == ':' ||
+                    (offsetEnd == end && (upper[offsetEnd] == '+' || upper[offsetEnd] == '-')))) {
+                ++offsetEnd;
+            }
+            if (offsetEnd > end) {
+                if (const std::optional<int> offset =
+                        readOffset(std::string_view(upper).substr(end, offsetEnd - end), true)) {
+                    return NamedZone{offset, {}};
+                }
+            }
+            return NamedZone{0, {}};
+        }
+        // Other abbreviations only in brackets: "(ET)", "[EST]".
+        const bool bracketed = i > 0 && (upper[i - 1] == '(' || upper[i - 1] == '[') && end < upper.size() &&
+                               (upper[end] == ')' || upper[end] == ']');
+        if (bracketed && word != "Z" && word != "UT") {
+            if (const std::optional<NamedZone> zone = zoneFromWord(word)) {
+                return zone;
+            }
+        }
+        i = end;
+    }
+    return std::nullopt;
+}
+
+std::string offsetZoneText(int minutes)
+{
+    char text[16];
+    const int magnitude = minutes < 0 ? -minutes : minutes;
+    std::snprintf(text, sizeof text, "UTC%c%02d:%02d", minutes < 0 ? '-' : '+', magnitude / 60, magnitude % 60);
+    return text;
+}
+
+// "UTC", "UTC+02:00", "UTC-0530": a fixed offset in minutes.
+std::optional<int> fixedOffsetOf(std::string_view zone)
+{
+    if (zone.size() < 3 || upperCopy(zone.substr(0, 3)) != "UTC") {
+        return std::nullopt;
+    }
+    if (zone.size() == 3) {
+        return 0;
+    }
+    return readOffset(zone.substr(3), true);
+}
+
+bool fieldsInRange(const CalendarFields& f)
+{
+    using namespace std::chrono;
+    const year_month_day ymd{year{f.year}, month{static_cast<unsigned>(f.month)},
+                             day{static_cast<unsigned>(f.day)}};
+    return f.month >= 1 && f.month <= 12 && f.day >= 1 && ymd.ok() && f.hour >= 0 && f.hour <= 23 &&
+           f.minute >= 0 && f.minute <= 59 && f.second >= 0 && f.second <= 59;
+}
+
+std::optional<std::string> fieldsAtOffset(const CalendarFields& f, int offsetMinutes)
+{
+    using namespace std::chrono;
+    const sys_days date{year{f.year} / month{static_cast<unsigned>(f.month)} / day{static_cast<unsigned>(f.day)}};
+    const Instant instant =
+        Instant{date} + hours{f.hour} + minutes{f.minute} + seconds{f.second} - minutes{offsetMinutes};
+    return toIso(instant);
+}
+
+// Wall-clock fields in a zone of the tz database (or the computer's, see resolveTradingZone).
+std::optional<std::string> fieldsInZone(const CalendarFields& f, std::string_view zone)
+{
     // yyyy-MM-ddTHH:mm, written by hand: this runs twice for every imported row.
-    WallClockBuffer out;
-    const auto put = [&](unsigned value, int width) {
+    char text[16];
+    std::size_t size = 0;
+    const auto put = [&](int value, int width) {
         for (int i = width - 1; i >= 0; --i) {
-            out.text[out.size + static_cast<std::size_t>(i)] = static_cast<char>('0' + value % 10);
+            text[size + static_cast<std::size_t>(i)] = static_cast<char>('0' + value % 10);
             value /= 10;
         }
-        out.size += static_cast<std::size_t>(width);
+        size += static_cast<std::size_t>(width);
     };
-    put(static_cast<unsigned>(y), 4);
-    out.text[out.size++] = '-';
-    put(static_cast<unsigned>(ymd.month()), 2);
-    out.text[out.size++] = '-';
-    put(static_cast<unsigned>(ymd.day()), 2);
-    out.text[out.size++] = 'T';
-    put(static_cast<unsigned>(clock.hours().count()), 2);
-    out.text[out.size++] = ':';
-    put(static_cast<unsigned>(clock.minutes().count()), 2);
-    return out;
+    put(f.year, 4);
+    text[size++] = '-';
+    put(f.month, 2);
+    text[size++] = '-';
+    put(f.day, 2);
+    text[size++] = 'T';
+    put(f.hour, 2);
+    text[size++] = ':';
+    put(f.minute, 2);
+    std::optional<std::string> iso = zonedWallClockToInstant(std::string_view(text, size), zone);
+    if (iso && f.second != 0) {
+        // Offsets change on whole minutes, so the seconds simply add on.
+        const std::optional<Instant> instant = parseIso(*iso);
+        iso = instant ? std::optional<std::string>(toIso(*instant + std::chrono::seconds{f.second}))
+                      : std::nullopt;
+    }
+    return iso;
+}
+
+std::optional<std::string> fieldsToInstant(const CalendarFields& f, const NamedZone& zone)
+{
+    if (zone.offsetMinutes) {
+        return fieldsAtOffset(f, *zone.offsetMinutes);
+    }
+    return fieldsInZone(f, zone.zoneName);
+}
+
+NamedZone zoneFromText(std::string_view zone)
+{
+    if (const std::optional<int> offset = fixedOffsetOf(zone)) {
+        return NamedZone{offset, {}};
+    }
+    return NamedZone{std::nullopt, zone};
+}
+
+// The first field of a numeric date (before "/", "." or "-") and the second, when the cell is one.
+std::optional<std::pair<int, int>> numericDateFields(std::string_view text)
+{
+    Cursor c{trimCell(text)};
+    int first = 0;
+    int second = 0;
+    int year = 0;
+    if (!c.digitRun(1, 2, first) || !isDateSeparator(c.peek())) {
+        return std::nullopt;
+    }
+    const char separator = c.s[c.pos++];
+    if (!c.digitRun(1, 2, second) || !c.take(separator) || !c.digits(4, year)) {
+        return std::nullopt;
+    }
+    return std::pair{first, second};
 }
 
 } // namespace
 
 ImportDate readImportDate(std::string_view cell, std::string_view zone)
 {
-    const std::string_view text = trimCell(cell);
+    return readImportDate(cell, zone, DateOrder::MonthFirst);
+}
+
+ImportDate readImportDate(std::string_view cell, std::string_view zone, DateOrder order)
+{
+    std::string_view text = trimCell(cell);
     if (text.empty() || equalsIgnoringCase(text, "n/a") || equalsIgnoringCase(text, "na") || text == "--" ||
         text == "-" || equalsIgnoringCase(text, "none")) {
         return {};
@@ -521,30 +812,124 @@ ImportDate readImportDate(std::string_view cell, std::string_view zone)
         if (const std::size_t blank = text.find(' '); blank != std::string_view::npos) {
             buffer[blank] = 'T';
         }
-        const std::optional<Instant> instant = parseIso(std::string_view(buffer, text.size()));
-        if (!instant) {
-            return {};
+        if (const std::optional<Instant> instant = parseIso(std::string_view(buffer, text.size()))) {
+            return {toIso(*instant), false};
         }
-        return {toIso(*instant), false};
     }
-    std::optional<CalendarFields> fields = readIsoLikeDate(text);
+    // A zone written after the time wins over the zone the date would be read in.
+    const std::optional<NamedZone> ownZone = takeZoneSuffix(text);
+    if (!ownZone && hasZoneDesignator(text)) {
+        return {}; // looked like an exact instant and was not one
+    }
+    std::optional<CalendarFields> fields = readYearFirstDate(text);
     if (!fields) {
-        fields = readUsDate(text);
+        fields = readNumericDate(text, order);
     }
     if (!fields) {
         fields = readMonthNameDate(text);
     }
-    if (!fields) {
-        return {};
-    }
-    const std::optional<WallClockBuffer> wall = carriedWallClockText(*fields);
-    if (!wall) {
+    // A calendar field out of range (month 13, day 45, hour 25) refuses the date rather than
+    // rolling over into another day.
+    if (!fields || !fieldsInRange(*fields)) {
         return {};
     }
     ImportDate result;
-    result.iso = zonedWallClockToInstant(wall->view(), zone);
+    result.iso = fieldsToInstant(*fields, ownZone ? *ownZone : zoneFromText(zone));
     result.timeMissing = result.iso.has_value() && !fields->hasTime;
     return result;
+}
+
+std::string importZoneOfHeader(std::string_view header)
+{
+    const std::optional<NamedZone> zone = zoneInHeader(header);
+    if (!zone) {
+        return {};
+    }
+    if (zone->offsetMinutes) {
+        return *zone->offsetMinutes == 0 ? std::string("UTC") : offsetZoneText(*zone->offsetMinutes);
+    }
+    return std::string(zone->zoneName);
+}
+
+DateOrderEvidence detectDateOrder(std::span<const CsvRecord> rows, std::span<const std::size_t> columns)
+{
+    bool monthFirst = false;
+    bool dayFirst = false;
+    bool numeric = false;
+    for (const CsvRecord& row : rows) {
+        for (const std::size_t column : columns) {
+            if (column >= row.size()) {
+                continue;
+            }
+            const std::optional<std::pair<int, int>> fields = numericDateFields(row[column]);
+            if (!fields) {
+                continue;
+            }
+            numeric = true;
+            const auto [first, second] = *fields;
+            if (first > 12 && second <= 12) {
+                dayFirst = true;
+            } else if (second > 12 && first <= 12) {
+                monthFirst = true;
+            }
+        }
+        if (monthFirst && dayFirst) {
+            return DateOrderEvidence::Conflicting;
+        }
+    }
+    if (dayFirst) {
+        return DateOrderEvidence::DayFirst;
+    }
+    if (monthFirst) {
+        return DateOrderEvidence::MonthFirst;
+    }
+    return numeric ? DateOrderEvidence::Ambiguous : DateOrderEvidence::NoNumericDates;
+}
+
+std::vector<std::size_t> importDateColumns(const ColumnMapping& mapping)
+{
+    std::vector<std::size_t> columns;
+    for (const ImportField field : {ImportField::OpenTime, ImportField::CloseTime}) {
+        if (const std::optional<std::size_t>& column = mapping[field]) {
+            columns.push_back(*column);
+        }
+    }
+    return columns;
+}
+
+DateOrder suggestedDateOrder(DateOrderEvidence evidence)
+{
+    return evidence == DateOrderEvidence::DayFirst ? DateOrder::DayFirst : DateOrder::MonthFirst;
+}
+
+std::string dateOrderNotice(DateOrderEvidence evidence, DateOrder chosen)
+{
+    const bool monthFirst = chosen == DateOrder::MonthFirst;
+    switch (evidence) {
+    case DateOrderEvidence::Ambiguous:
+        return std::string("Every date in this file reads both month first and day first (03/04/2026 could be "
+                           "4 March or 3 April). They are read ") +
+               (monthFirst ? "month first" : "day first") + "; change the date order if that is wrong.";
+    case DateOrderEvidence::Conflicting:
+        return "Some dates in this file fit only month first and others only day first; rows whose dates "
+               "do not fit the chosen order are refused.";
+    case DateOrderEvidence::DayFirst:
+        return monthFirst ? "Dates in this file are day first (such as 28/01/2025); read month first, those "
+                            "rows are refused."
+                          : std::string();
+    case DateOrderEvidence::MonthFirst:
+        return monthFirst ? std::string()
+                          : "Dates in this file are month first (such as 01/28/2025); read day first, those "
+                            "rows are refused.";
+    case DateOrderEvidence::NoNumericDates:
+        break;
+    }
+    return {};
+}
+
+bool isImportZone(std::string_view zone)
+{
+    return fixedOffsetOf(zone).has_value() || isZoneName(zone);
 }
 
 } // namespace qm

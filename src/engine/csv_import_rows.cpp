@@ -4,6 +4,7 @@
 #include "engine/csv_import_detail.h"
 #include "model/number_text.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace qm {
@@ -53,7 +54,8 @@ std::optional<double> readPositive(std::string_view cell, std::string_view missi
     return value;
 }
 
-std::optional<std::string> readTime(std::string_view cell, std::string_view zone, std::string_view missing,
+std::optional<std::string> readTime(std::string_view cell, std::string_view zone, DateOrder order,
+                                    std::string_view missing,
                                     std::string_view unreadable, bool& timeMissing,
                                     std::vector<std::string>& errors)
 {
@@ -61,7 +63,7 @@ std::optional<std::string> readTime(std::string_view cell, std::string_view zone
         errors.emplace_back(missing);
         return std::nullopt;
     }
-    ImportDate date = readImportDate(cell, zone);
+    ImportDate date = readImportDate(cell, zone, order);
     if (!date.iso) {
         errors.push_back(quoted(unreadable, cell));
     }
@@ -108,7 +110,7 @@ void appendNumber(std::string& out, const std::optional<double>& value)
 std::string fingerprintOf(std::string_view symbol, std::optional<Direction> direction,
                           std::string_view openIso, std::string_view closeIso,
                           const std::optional<double>& entry, const std::optional<double>& exit,
-                          const std::optional<double>& quantity)
+                          const std::optional<double>& quantity, std::string_view brokerId)
 {
     std::string key;
     key.reserve(96);
@@ -127,19 +129,64 @@ std::string fingerprintOf(std::string_view symbol, std::optional<Direction> dire
     appendNumber(key, exit);
     key.push_back('|');
     appendNumber(key, quantity);
+    if (!brokerId.empty()) {
+        key.push_back('|');
+        key.append(brokerId);
+    }
     return key;
+}
+
+// The broker id of an imported trade's notes: "[Imported — Broker ID: T-77 · Account: Main]".
+std::string_view brokerIdInNotes(std::string_view notes)
+{
+    constexpr std::string_view kMarker = "[Imported \xE2\x80\x94 Broker ID: ";
+    const std::size_t start = notes.rfind(kMarker);
+    if (start == std::string_view::npos) {
+        return {};
+    }
+    std::string_view rest = notes.substr(start + kMarker.size());
+    const std::size_t end = std::min(rest.find(" \xC2\xB7 "), rest.rfind(']'));
+    return end == std::string_view::npos ? std::string_view() : rest.substr(0, end);
+}
+
+ImportDateRules rulesInZone(std::string_view zone)
+{
+    ImportDateRules rules;
+    rules.zone = zone;
+    return rules;
 }
 
 } // namespace
 
+ImportDateRules importDateRules(std::span<const std::string> headers, const ColumnMapping& mapping,
+                                std::string_view zone, DateOrder order)
+{
+    ImportDateRules rules;
+    rules.zone = zone;
+    rules.order = order;
+    const auto headerZone = [&](ImportField field) {
+        const std::optional<std::size_t>& column = mapping[field];
+        return column && *column < headers.size() ? importZoneOfHeader(headers[*column]) : std::string();
+    };
+    rules.openZone = headerZone(ImportField::OpenTime);
+    rules.closeZone = headerZone(ImportField::CloseTime);
+    return rules;
+}
+
 ImportRow checkImportRow(std::span<const std::string> cells, int rowNumber, const ColumnMapping& mapping,
                          std::string_view zone)
 {
-    return checkImportRow(CsvRecord(cells.begin(), cells.end()), rowNumber, mapping, zone);
+    return checkImportRow(cells, rowNumber, mapping, rulesInZone(zone));
+}
+
+ImportRow checkImportRow(std::span<const std::string> cells, int rowNumber, const ColumnMapping& mapping,
+                         const ImportDateRules& dates)
+{
+    return checkImportRow(CsvRecord(cells.begin(), cells.end()), rowNumber, mapping, dates);
 }
 
 ImportRow checkImportRow(CsvRecord&& cells, int rowNumber, const ColumnMapping& mapping,
-                         std::string_view zone)
+                         const ImportDateRules& dates)
 {
     ImportRow row;
     row.rowNumber = rowNumber;
@@ -171,9 +218,11 @@ ImportRow checkImportRow(CsvRecord&& cells, int rowNumber, const ColumnMapping& 
 
     bool openTimeMissing = false;
     bool closeTimeMissing = false;
-    row.openIso = readTime(cell(ImportField::OpenTime), zone, "Missing open date/time.",
+    const std::string_view openZone = dates.openZone.empty() ? dates.zone : dates.openZone;
+    const std::string_view closeZone = dates.closeZone.empty() ? dates.zone : dates.closeZone;
+    row.openIso = readTime(cell(ImportField::OpenTime), openZone, dates.order, "Missing open date/time.",
                            "Could not parse open date ", openTimeMissing, errors);
-    row.closeIso = readTime(cell(ImportField::CloseTime), zone, "Missing close date/time.",
+    row.closeIso = readTime(cell(ImportField::CloseTime), closeZone, dates.order, "Missing close date/time.",
                             "Could not parse close date ", closeTimeMissing, errors);
 
     // P&L: the broker's figure when there is one, else worked out from the prices.
@@ -201,6 +250,7 @@ ImportRow checkImportRow(CsvRecord&& cells, int rowNumber, const ColumnMapping& 
     const std::string_view sessionCell = cell(ImportField::Session);
     row.session = readImportSession(sessionCell);
     row.notes = composeNotes(cell);
+    row.brokerId = std::string(cell(ImportField::BrokerId));
 
     const bool setupMissing = setupCell.empty() && strategyCell.empty();
     const bool notesMissing = cell(ImportField::Notes).empty();
@@ -243,23 +293,29 @@ ImportRow checkImportRow(CsvRecord&& cells, int rowNumber, const ColumnMapping& 
 std::vector<ImportRow> checkImportRows(std::span<const CsvRecord> rows, const ColumnMapping& mapping,
                                        std::string_view zone)
 {
+    return checkImportRows(rows, mapping, rulesInZone(zone));
+}
+
+std::vector<ImportRow> checkImportRows(std::span<const CsvRecord> rows, const ColumnMapping& mapping,
+                                       const ImportDateRules& dates)
+{
     std::vector<ImportRow> results;
     results.reserve(rows.size());
     int rowNumber = 0;
     for (const CsvRecord& cells : rows) {
-        results.push_back(checkImportRow(cells, ++rowNumber, mapping, zone));
+        results.push_back(checkImportRow(cells, ++rowNumber, mapping, dates));
     }
     return results;
 }
 
 std::vector<ImportRow> checkImportRows(std::vector<CsvRecord>&& rows, const ColumnMapping& mapping,
-                                       std::string_view zone)
+                                       const ImportDateRules& dates)
 {
     std::vector<ImportRow> results;
     results.reserve(rows.size());
     int rowNumber = 0;
     for (CsvRecord& cells : rows) {
-        results.push_back(checkImportRow(std::move(cells), ++rowNumber, mapping, zone));
+        results.push_back(checkImportRow(std::move(cells), ++rowNumber, mapping, dates));
     }
     rows.clear();
     return results;
@@ -271,14 +327,14 @@ std::string importRowFingerprint(const ImportRow& row)
         return iso ? std::string_view(*iso) : std::string_view();
     };
     return fingerprintOf(row.symbol, row.direction, text(row.openIso), text(row.closeIso), row.entry,
-                         row.exit, row.quantity);
+                         row.exit, row.quantity, row.brokerId);
 }
 
 std::string tradeFingerprint(const Trade& trade)
 {
     const std::string_view closedAt = trade.closedAt ? std::string_view(*trade.closedAt) : std::string_view();
     return fingerprintOf(trade.symbol, trade.direction, trade.openedAt, closedAt, trade.entryPrice,
-                         trade.exitPrice, trade.positionInput);
+                         trade.exitPrice, trade.positionInput, brokerIdInNotes(trade.notes));
 }
 
 void markDuplicateRows(std::vector<ImportRow>& rows, std::unordered_set<std::string> knownFingerprints)

@@ -6,6 +6,7 @@
 #include <simdjson.h>
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 
 namespace qm {
@@ -473,6 +474,11 @@ std::string replaceInvalidUtf8(std::string_view text)
 
 ImportTable readImportTable(std::string_view text)
 {
+    return readImportTable(text, 1);
+}
+
+ImportTable readImportTable(std::string_view text, std::size_t headerRow)
+{
     static constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
     if (text.starts_with(kByteOrderMark)) {
         text.remove_prefix(kByteOrderMark.size());
@@ -495,6 +501,9 @@ ImportTable readImportTable(std::string_view text)
         table.warnings.push_back("A quote that opens in " + where + " (line " + std::to_string(open->line) +
                                  ") is never closed, so everything after it was read into one cell.");
     }
+    // Title lines above the header row go.
+    const std::size_t skipped = std::min(headerRow > 0 ? headerRow - 1 : 0, records.size());
+    records.erase(records.begin(), records.begin() + static_cast<std::ptrdiff_t>(skipped));
     if (records.size() < 2) {
         table.status = ImportTextStatus::NoHeaderAndRow;
         return table;
@@ -508,12 +517,53 @@ ImportTable readImportTable(std::string_view text)
     return table;
 }
 
+namespace {
+
+// The normalised header, without the zone it names: "Open Time (UTC)" maps as "open time".
+std::string withoutZoneWords(const std::string& header)
+{
+    std::string normalised = normaliseHeader(header);
+    if (importZoneOfHeader(header).empty()) {
+        return normalised;
+    }
+    static constexpr std::array<std::string_view, 26> kZoneWords{
+        "utc", "gmt",  "ut",  "est", "edt",  "cst", "cdt", "mst", "mdt",  "pst",  "pdt",  "wet", "west",
+        "bst", "cet", "cest", "eet", "eest", "jst", "hkt", "sgt", "aest", "aedt", "et",   "ct",  "pt"};
+    const auto isZoneWord = [](std::string_view word) {
+        for (const std::string_view prefix : {std::string_view("utc"), std::string_view("gmt")}) {
+            if (word.starts_with(prefix) && word.size() > prefix.size() &&
+                std::all_of(word.begin() + static_cast<std::ptrdiff_t>(prefix.size()), word.end(),
+                            [](char c) { return c >= '0' && c <= '9'; })) {
+                return true;
+            }
+        }
+        return std::find(kZoneWords.begin(), kZoneWords.end(), word) != kZoneWords.end();
+    };
+    std::string kept;
+    std::size_t start = 0;
+    while (start < normalised.size()) {
+        std::size_t end = normalised.find(' ', start);
+        if (end == std::string::npos) {
+            end = normalised.size();
+        }
+        const std::string_view word = std::string_view(normalised).substr(start, end - start);
+        if (!isZoneWord(word)) {
+            kept.append(kept.empty() ? "" : " ");
+            kept.append(word);
+        }
+        start = end + 1;
+    }
+    return kept;
+}
+
+} // namespace
+
 ColumnMapping autoMapColumns(std::span<const std::string> headers)
 {
     std::vector<std::string> normalised;
     normalised.reserve(headers.size());
     for (const std::string& header : headers) {
-        normalised.push_back(normaliseHeader(header));
+        normalised.push_back(withoutZoneWords(header));
     }
     std::vector<bool> taken(headers.size(), false);
     ColumnMapping mapping;

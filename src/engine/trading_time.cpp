@@ -308,6 +308,11 @@ std::string instantToZonedWallClock(std::string_view isoInstant, std::string_vie
     return wallClockText(wallClockOf(toWall(zoneFor(zone), t)));
 }
 
+bool isZoneName(std::string_view name)
+{
+    return !name.empty() && findZone(name) != nullptr;
+}
+
 std::optional<std::string> zonedWallClockToInstant(std::string_view text, std::string_view zone)
 {
     if (text.empty()) {

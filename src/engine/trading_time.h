@@ -17,6 +17,9 @@ namespace qm {
 // anything else unchanged.
 std::string resolveTradingZone(std::string_view setting);
 
+// Whether the tz database knows the zone ("Europe/Berlin", "UTC").
+bool isZoneName(std::string_view name);
+
 // The wall-clock text yyyy-MM-ddTHH:mm of an instant in a zone (24-hour clock). An empty instant
 // means now; an unreadable one gives now on the computer's own clock in that form.
 std::string instantToZonedWallClock(std::string_view isoInstant, std::string_view zone, Instant now);

@@ -103,6 +103,33 @@ TEST(ImportCheck, ReadsTabSeparatedTextFromStandardInput)
     EXPECT_EQ(std::string_view(array(rowAt(doc, 0)["errors"]).at(0)), "Missing entry price.");
 }
 
+// A European broker's export: two title lines, day-first dates, times in UTC by the header.
+TEST(ImportCheck, DayFirstDatesTitleLinesAndAFileZone)
+{
+    const std::string text = "Account statement\nPeriod: January 2025\n"
+                             "Symbol;Side;Qty;Entry;Exit;Open Time (UTC);Close Time\n"
+                             "DAX;Buy;1;18000;18010;28/01/2025 09:30:15;28/01/2025 10:00\n"
+                             "DAX;Sell;1;18010;18000;03/02/2025 09:30;03/02/2025 10:00\n";
+    CliRunner cli;
+    const RunResult r = cli.run({"import-check", "-", "--header-row", "3", "--source-tz", "Europe/Berlin"}, text);
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    simdjson::dom::parser parser;
+    const element doc = parseJson(parser, r.out);
+    EXPECT_EQ(std::string_view(doc["dateOrder"]), "dmy");
+    EXPECT_EQ(std::string_view(doc["sourceZone"]), "Europe/Berlin");
+    EXPECT_EQ(std::string_view(rowAt(doc, 0)["openIso"]), "2025-01-28T09:30:15.000Z");  // the header's UTC
+    EXPECT_EQ(std::string_view(rowAt(doc, 0)["closeIso"]), "2025-01-28T09:00:00.000Z"); // Berlin, UTC+1
+    EXPECT_EQ(std::string_view(rowAt(doc, 1)["openIso"]), "2025-02-03T09:30:00.000Z");
+    EXPECT_EQ(int64_t(doc["summary"]["errors"]), 0);
+
+    // Forced month first, the day-first rows are refused and the file says why.
+    const RunResult forced = cli.run({"import-check", "-", "--header-row", "3", "--date-order", "mdy"}, text);
+    ASSERT_EQ(forced.exitCode, 0) << forced.err;
+    const element refused = parseJson(parser, forced.out);
+    EXPECT_EQ(int64_t(refused["summary"]["errors"]), 1);
+    EXPECT_NE(std::string_view(array(refused["warnings"]).at(0)).find("day first"), std::string_view::npos);
+}
+
 struct ImportRefusal {
     const char* name;
     std::vector<std::string> args;
@@ -137,7 +164,9 @@ INSTANTIATE_TEST_SUITE_P(
         ImportRefusal{
             "UnknownField", {fixture("broker.csv"), "--map", "price=2"}, "", 2, "unknown field \"price\""},
         ImportRefusal{"MapWithoutColumn", {fixture("broker.csv"), "--map", "pnl"}, "", 2, "field=column"},
-        ImportRefusal{"NoFile", {}, "", 2, "file"}),
+        ImportRefusal{"NoFile", {}, "", 2, "file"},
+        ImportRefusal{"UnknownZone", {fixture("broker.csv"), "--source-tz", "Mars/Base"}, "", 2, "unknown time zone"},
+        ImportRefusal{"DateOrder", {fixture("broker.csv"), "--date-order", "ymd"}, "", 2, "date-order"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace

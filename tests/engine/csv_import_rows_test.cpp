@@ -109,7 +109,9 @@ TEST(ImportRowValues, ReadsEveryMappedCell)
     EXPECT_EQ(row.setup, "Opening Drive"); // the strategy stands in for a missing setup
     EXPECT_EQ(row.session, "NEW_YORK_AM");
     EXPECT_EQ(row.notes, "Held it\n\n[Imported \xE2\x80\x94 Broker ID: T-77 \xC2\xB7 Tags: fomo|late]");
-    EXPECT_EQ(row.fingerprint, "ES|LONG|2026-07-09T13:30:00.000Z|2026-07-09T14:15:00.000Z|5000.25|5010|2");
+    EXPECT_EQ(row.brokerId, "T-77");
+    EXPECT_EQ(row.fingerprint,
+              "ES|LONG|2026-07-09T13:30:00.000Z|2026-07-09T14:15:00.000Z|5000.25|5010|2|T-77");
 }
 
 TEST(ImportRowValues, EstimatedPnlSubtractsTheFeesWhateverTheirSign)
@@ -161,6 +163,85 @@ TEST(ImportFingerprint, ARowAndTheTradeImportedFromItMatch)
     trade.exitPrice.reset();
     trade.closedAt.reset();
     EXPECT_EQ(tradeFingerprint(trade), "XAUUSD|LONG|2026-07-09T13:30:00.000Z||4100||0.02");
+}
+
+// Fills of a scalper's export: same prices, seconds apart or told apart by the broker's id. Each
+// is its own trade; only a true repeat is a duplicate, and a stored trade imported from a row
+// still matches that row.
+TEST(ImportDuplicates, SecondsAndBrokerIdsKeepDistinctTradesApart)
+{
+    const std::string csv = "Trade ID,Symbol,Side,Qty,Entry Price,Exit Price,Open Time,Close Time\n"
+                            "A1,MES,Buy,1,5000,5001,2026-07-09 09:30:05,2026-07-09 09:30:40\n"
+                            "A2,MES,Buy,1,5000,5001,2026-07-09 09:30:15,2026-07-09 09:30:40\n"
+                            "A3,MES,Buy,1,5000,5001,2026-07-09 09:30:15,2026-07-09 09:30:40\n"
+                            "A3,MES,Buy,1,5000,5001,2026-07-09 09:30:15,2026-07-09 09:30:40\n";
+    const ImportTable table = readImportTable(csv);
+    const ColumnMapping mapping = autoMapColumns(table.headers);
+    ASSERT_EQ(mapping[ImportField::BrokerId], 0u);
+    std::vector<ImportRow> rows = checkImportRows(table.rows, mapping, kZone);
+    EXPECT_EQ(rows[0].openIso, "2026-07-09T13:30:05.000Z");
+    markDuplicateRows(rows, {});
+    std::vector<bool> duplicates;
+    for (const ImportRow& row : rows) {
+        duplicates.push_back(row.isDuplicate);
+    }
+    EXPECT_EQ(duplicates, (std::vector<bool>{false, false, false, true}));
+
+    // Without the id column the two fills at 09:30:15 are the same trade, the one at :05 is not.
+    ColumnMapping noId = mapping;
+    noId[ImportField::BrokerId].reset();
+    std::vector<ImportRow> plain = checkImportRows(table.rows, noId, kZone);
+    markDuplicateRows(plain, {});
+    EXPECT_FALSE(plain[1].isDuplicate);
+    EXPECT_TRUE(plain[2].isDuplicate);
+
+    // A trade stored from row A2 carries the id in its notes and matches A2 only.
+    Trade stored;
+    stored.symbol = "MES";
+    stored.direction = Direction::Long;
+    stored.openedAt = *rows[1].openIso;
+    stored.closedAt = *rows[1].closeIso;
+    stored.entryPrice = 5000;
+    stored.exitPrice = 5001;
+    stored.positionInput = 1;
+    stored.notes = rows[1].notes;
+    EXPECT_EQ(rows[1].notes, "[Imported \xE2\x80\x94 Broker ID: A2]");
+    EXPECT_EQ(tradeFingerprint(stored), rows[1].fingerprint);
+    stored.notes = "my own words\n\n[Imported \xE2\x80\x94 Broker ID: A2 \xC2\xB7 Account: Main]";
+    EXPECT_EQ(tradeFingerprint(stored), rows[1].fingerprint);
+    std::vector<ImportRow> again = checkImportRows(table.rows, mapping, kZone);
+    markDuplicateRows(again, {tradeFingerprint(stored)});
+    EXPECT_FALSE(again[0].isDuplicate);
+    EXPECT_TRUE(again[1].isDuplicate);
+    EXPECT_FALSE(again[2].isDuplicate);
+}
+
+// A column whose header says UTC is read as UTC whatever the trading zone; day-first order and a
+// file zone come in through the rules.
+TEST(ImportRowDates, HeaderZonesAndTheFileRules)
+{
+    const Strings headers{"Symbol", "Side", "Entry", "Exit", "Qty", "Open Time (UTC)", "Close Time"};
+    const ColumnMapping mapping = autoMapColumns(headers);
+    ASSERT_EQ(mapping[ImportField::OpenTime], 5u);
+    ASSERT_EQ(mapping[ImportField::CloseTime], 6u);
+    const Strings cells{"ES", "Buy", "5000", "5010", "1", "09/03/2026 14:00", "09/03/2026 10:30"};
+
+    const ImportRow monthFirst =
+        checkImportRow(cells, 1, mapping, importDateRules(headers, mapping, kZone, DateOrder::MonthFirst));
+    EXPECT_EQ(monthFirst.openIso, "2026-09-03T14:00:00.000Z");
+    EXPECT_EQ(monthFirst.closeIso, "2026-09-03T14:30:00.000Z");
+
+    const ImportRow dayFirst =
+        checkImportRow(cells, 1, mapping, importDateRules(headers, mapping, "UTC+01:00", DateOrder::DayFirst));
+    EXPECT_EQ(dayFirst.openIso, "2026-03-09T14:00:00.000Z");
+    EXPECT_EQ(dayFirst.closeIso, "2026-03-09T09:30:00.000Z");
+
+    // A day-first date read month first is refused, not rolled over into another year.
+    const ImportRow refused = checkImportRow(
+        Strings{"ES", "Buy", "5000", "5010", "1", "28/01/2025 14:00", "28/01/2025 15:00"}, 4, mapping,
+        importDateRules(headers, mapping, kZone, DateOrder::MonthFirst));
+    EXPECT_EQ(refused.errors, (Strings{"Could not parse open date \"28/01/2025 14:00\".",
+                                       "Could not parse close date \"28/01/2025 15:00\"."}));
 }
 
 TEST(ImportDuplicates, KnownAndEarlierRowsInFileOrder)

@@ -11,11 +11,13 @@
 #include "screens/review/calendar_tab.h"
 #include "screens/review/charts_tab.h"
 #include "screens/review/closed_trades_tab.h"
+#include "screens/import/import_wizard.h"
 #include "screens/review/trade_table_view.h"
 #include "screens/trade_questions.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QMainWindow>
 #include <QStackedWidget>
 #include <QTableView>
 #include <QVBoxLayout>
@@ -62,26 +64,9 @@ TradeLogScreen::TradeLogScreen(TradeLogActions actions, ScreenServices services,
         QStringLiteral("Explore performance by day, review closed trades, and identify your edge."));
     auto* import = ui::makeButton(QStringLiteral("Import Trades"), QStringLiteral("secondary"));
     import->setObjectName(QStringLiteral("tradeLogImport"));
-    connect(import, &QPushButton::clicked, this, [this] {
-        importOpen_ = true;
-        render();
-    });
+    connect(import, &QPushButton::clicked, this, [this] { openImport(); });
     header->addAction(import);
     layout->addWidget(header);
-
-    // The CSV import wizard takes this place once it exists; until then a note the trader can close.
-    auto* closeImport = ui::makeButton(QStringLiteral("Close"), QStringLiteral("ghost"));
-    closeImport->setObjectName(QStringLiteral("importPanelClose"));
-    connect(closeImport, &QPushButton::clicked, this, [this] {
-        importOpen_ = false;
-        render();
-    });
-    importPanel_ =
-        messagePanel(QStringLiteral("importPanel"), QStringLiteral("Import Trades"),
-                     QStringLiteral("CSV import is coming soon. Log trades from the Log Trade screen "
-                                    "in the meantime."),
-                     closeImport);
-    layout->addWidget(importPanel_);
 
     auto* logFirst = new ui::PrimaryButton(QStringLiteral("Log Trade"));
     logFirst->setObjectName(QStringLiteral("noTradesLogTrade"));
@@ -213,7 +198,7 @@ void TradeLogScreen::startVisit(const TradeLogProps& props)
 {
     applyProps(props);
     tab_ = hasOpenTrade() ? Tab::Active : Tab::Calendar;
-    importOpen_ = false;
+    closeImport();
     active_->reset();
     closed_->startVisit();
     calendar_->startVisit();
@@ -226,12 +211,42 @@ void TradeLogScreen::takeRequests()
 {
     if (props_.importRequest != seenImportRequest_) {
         seenImportRequest_ = props_.importRequest;
-        importOpen_ = true;
+        openImport();
     }
     if (props_.chartsRequest != seenChartsRequest_) {
         seenChartsRequest_ = props_.chartsRequest;
         tab_ = Tab::Charts;
     }
+}
+
+void TradeLogScreen::openImport()
+{
+    if (!importWizard_) {
+        // Over the whole window, with the other dialogs: the main window's central widget.
+        auto* mainWindow = qobject_cast<QMainWindow*>(window());
+        QWidget* host = mainWindow && mainWindow->centralWidget() ? mainWindow->centralWidget() : window();
+        ImportWizardActions actions;
+        actions.importTrades = actions_.importTrades;
+        actions.downloadBackup = actions_.downloadBackup;
+        importWizard_ = new ImportWizard(host, std::move(actions), services_);
+    }
+    ImportWizardProps props;
+    props.accountTrades = props_.accountTrades;
+    props.tradingTimezone = props_.settings.tradingTimezone;
+    props.accountName = props_.activeAccountName;
+    importWizard_->open(props);
+}
+
+void TradeLogScreen::closeImport()
+{
+    if (importWizard_ && !importWizard_->isHidden()) {
+        importWizard_->close();
+    }
+}
+
+bool TradeLogScreen::importWizardOpen() const
+{
+    return importWizard_ && !importWizard_->isHidden();
 }
 
 bool TradeLogScreen::hasOpenTrade() const
@@ -263,7 +278,6 @@ void TradeLogScreen::render()
     const bool any = props_.accountTrades && !props_.accountTrades->empty();
     noTrades_->setVisible(!any);
     content_->setVisible(any);
-    importPanel_->setVisible(importOpen_);
     if (!any) {
         return;
     }

@@ -22,6 +22,7 @@ class ActiveTradesTab;
 class CalendarTab;
 class ChartsTab;
 class ClosedTradesTab;
+class ImportWizard;
 namespace ui {
 class StatTile;
 }
@@ -44,7 +45,8 @@ public:
 
     void setTab(Tab tab);
     Tab tab() const { return tab_; }
-    bool importWizardOpen() const { return importOpen_; }
+    bool importWizardOpen() const;
+    ImportWizard* importWizard() const { return importWizard_; }
     ActiveTradesTab* activeTab() const { return active_; }
     ClosedTradesTab* closedTab() const { return closed_; }
     CalendarTab* calendarTab() const { return calendar_; }
@@ -58,6 +60,8 @@ private:
     bool hasOpenTrade() const;
     // Quick Close: checks the figures, asks, then hands the close to the root.
     bool quickClose(const std::string& tradeId, double exitPrice, std::optional<double> fees);
+    void openImport();
+    void closeImport();
 
     TradeLogActions actions_;
     ScreenServices services_;
@@ -67,12 +71,11 @@ private:
     std::vector<TradePtr> openTrades_; // the account trades without an exit, in stored order
 
     Tab tab_ = Tab::Calendar;
-    bool importOpen_ = false;
     int seenImportRequest_ = 0;
     int seenChartsRequest_ = 0;
 
     QWidget* noTrades_;
-    QWidget* importPanel_;
+    ImportWizard* importWizard_ = nullptr; // made at the first opening, over the window
     QWidget* content_;
     ui::StatTile* pnlTile_;
     ui::StatTile* tradesTile_;

@@ -1,0 +1,181 @@
+#pragma once
+// The broker import wizard over the window: upload or paste, import type, column mapping, preview
+// and import, done. Reading a text and checking its rows run on a worker thread with a progress
+// bar; everything it shows comes from the engine's import functions, and the trades are handed to
+// the root's import operation in one piece.
+
+#include "app/app_services.h"
+#include "app/ui/card_layer.h"
+#include "engine/csv_import.h"
+#include "engine/import_preview.h"
+#include "engine/trade_input.h"
+
+#include <atomic>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+class QComboBox;
+class QFrame;
+class QGridLayout;
+class QLabel;
+class QPlainTextEdit;
+class QProgressBar;
+class QPushButton;
+class QSpinBox;
+class QStackedWidget;
+class QTableWidget;
+
+namespace qm {
+
+namespace ui {
+class StatTile;
+}
+
+struct ImportWizardProps {
+    TradeListPtr accountTrades;  // the active account's, for duplicates
+    std::string tradingTimezone; // the setting ("AUTO" or a zone name)
+    std::string accountName;
+};
+struct ImportWizardActions {
+    // The root's import operation: the trades it created, none when the commit failed.
+    std::function<std::vector<TradePtr>(const std::vector<TradeInput>&)> importTrades;
+    std::function<void()> downloadBackup;
+};
+
+class ImportWizard : public ui::CardLayer
+{
+    Q_OBJECT
+public:
+    enum class Step { Upload, Type, Map, Preview, Done };
+
+    ImportWizard(QWidget* host, ImportWizardActions actions, AppServices& services);
+    ~ImportWizard() override;
+
+    // Opens fresh: every earlier state is discarded.
+    void open(const ImportWizardProps& props);
+    void close();
+
+    Step step() const { return step_; }
+    QString notice() const;
+    // Whether a worker is reading or checking.
+    bool busy() const { return busy_; }
+    // The checked rows of the last preview.
+    const std::vector<ImportRow>& rows() const { return rows_; }
+
+    // Processes a text as a paste (no file name) or as the content of a file.
+    void processText(std::string text, std::optional<std::string> fileName);
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+
+private:
+    void buildHeader();
+    QWidget* buildUpload();
+    QWidget* buildType();
+    QWidget* buildMap();
+    QWidget* buildPreview();
+    QWidget* buildDone();
+
+    void reset();
+    void setStep(Step step);
+    void setNotice(const QString& notice);
+    void renderStepBar();
+    void renderUpload();
+    void renderMap();
+    void renderPreview();
+    void renderDone();
+
+    void chooseFile();
+    void readTable();
+    void continueFromUpload();
+    void previewImport();
+    void importValid();
+    void refreshDateNote();
+    std::string fileZone() const;
+    DateOrder dateOrder() const;
+
+    // Runs `work` on the worker thread, then `done` back on this one unless a newer job began.
+    void startJob(std::function<void(std::atomic<bool>& stop, const std::function<void(int)>& progress)> work,
+                  std::function<void()> done);
+    void stopJob();
+    void setBusy(bool busy);
+
+    ImportWizardActions actions_;
+    AppServices& services_;
+    ImportWizardProps props_;
+    Step step_ = Step::Upload;
+
+    // The wizard's state.
+    std::string text_;
+    std::optional<std::string> fileName_;
+    bool fillsChosen_ = false;
+    bool typeChosen_ = false;
+    ImportTable table_;
+    ColumnMapping mapping_;
+    DateOrderEvidence dateEvidence_ = DateOrderEvidence::NoNumericDates;
+    std::vector<ImportRow> rows_;
+    ImportCounts counts_;
+    ImportCounts summary_;
+    bool importFailed_ = false;
+    bool fillingPaste_ = false;
+
+    // The worker.
+    std::thread worker_;
+    std::shared_ptr<std::atomic<bool>> stop_;
+    int jobGeneration_ = 0;
+    bool busy_ = false;
+
+    // Header and frame.
+    QLabel* accountLine_;
+    QWidget* stepBar_;
+    std::vector<QLabel*> stepDiscs_;
+    std::vector<QLabel*> stepNames_;
+    QLabel* localLine_;
+    QFrame* noticeBox_;
+    QLabel* noticeText_;
+    QProgressBar* progress_;
+    QStackedWidget* pages_;
+
+    // Upload.
+    QLabel* loadedLine_;
+    QPlainTextEdit* paste_;
+    QLabel* detectedLine_;
+
+    // Type.
+    QPushButton* closedCard_;
+    QPushButton* fillsCard_;
+    QLabel* fillsNote_;
+    QPushButton* typeContinue_;
+
+    // Map.
+    QComboBox* dateOrder_;
+    QComboBox* zone_;
+    QSpinBox* headerRow_;
+    QLabel* dateNote_;
+    QGridLayout* mapGrid_;
+    std::vector<QComboBox*> columnChoices_;
+    std::vector<QLabel*> samples_;
+    QPushButton* previewButton_;
+
+    // Preview.
+    ui::StatTile* willImportTile_;
+    ui::StatTile* duplicatesTile_;
+    ui::StatTile* errorsTile_;
+    ui::StatTile* warningsTile_;
+    QLabel* showingLine_;
+    QTableWidget* table_view_;
+    QPushButton* importButton_;
+
+    // Done.
+    QLabel* doneLine_;
+    ui::StatTile* importedTile_;
+    ui::StatTile* duplicatesSkippedTile_;
+    ui::StatTile* errorsSkippedTile_;
+    ui::StatTile* doneWarningsTile_;
+};
+
+} // namespace qm
