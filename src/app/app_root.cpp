@@ -245,7 +245,7 @@ bool AppRoot::addTrade(const TradeInput& input, bool stay)
     return true;
 }
 
-std::vector<TradePtr> AppRoot::importTrades(const std::vector<ImportRow>& rows)
+std::vector<TradePtr> AppRoot::importTrades(const std::vector<TradeInput>& rows)
 {
     if (rows.empty()) {
         return {};
@@ -259,7 +259,7 @@ std::vector<TradePtr> AppRoot::importTrades(const std::vector<ImportRow>& rows)
     // Each row is put first, so the newest-first list grows at the front; build it reversed and
     // prepend it once.
     std::vector<TradePtr> preceding = j.trades;
-    for (const ImportRow& row : rows) {
+    for (const TradeInput& row : rows) {
         TradeInput in = row;
         const std::optional<std::string> given = looseText(in.accountId);
         if (!given || given->empty()) {

@@ -49,9 +49,6 @@ struct RootState {
     bool disclaimerShown = true;
 };
 
-// A trade to import with the broker's P&L (when stated) in the input's `pnlOverride`.
-using ImportRow = TradeInput;
-
 class AppRoot : public QObject
 {
     Q_OBJECT
@@ -91,8 +88,8 @@ public:
     // it toward an active recovery mode; switches to Trades unless `stay`.
     bool addTrade(const TradeInput& input, bool stay);
     // Builds each row against the whole journal, puts each first and commits once; the created
-    // trades, none when the commit failed.
-    std::vector<TradePtr> importTrades(const std::vector<ImportRow>& rows);
+    // trades, none when the commit failed. Each row may carry the broker's P&L in `pnlOverride`.
+    std::vector<TradePtr> importTrades(const std::vector<TradeInput>& rows);
     // Rebuilds the trade with that id from the input (the stored trade with the trader's changes,
     // as tradeInputFrom gives it) against the active plan, the account trades and the instrument
     // assumptions, commits, and shows it in the trade detail dialog. False when no trade has that

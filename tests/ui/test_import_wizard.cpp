@@ -4,6 +4,7 @@
 
 #include "app/app_root.h"
 #include "app/main_window.h"
+#include "app/ui/widgets.h"
 #include "app/app_frame.h"
 #include "screens/import/import_wizard.h"
 #include "screens/review/trade_log_screen.h"

@@ -8,6 +8,7 @@
 #include "engine/format.h"
 #include "engine/trading_time.h"
 #include "model/number_text.h"
+#include "shell/desktop_services.h"
 
 #include <QComboBox>
 #include <QFontDatabase>
@@ -526,6 +527,12 @@ void ImportWizard::open(const ImportWizardProps& props)
     zone_->setCurrentIndex(0);
     showLayer();
     paste_->setFocus();
+}
+
+void ImportWizard::setProps(const ImportWizardProps& props)
+{
+    props_ = props;
+    accountLine_->setText(QStringLiteral("Importing into: ") + qstr(props_.accountName));
 }
 
 void ImportWizard::close()

@@ -5,6 +5,7 @@
 // the root's import operation in one piece.
 
 #include "app/app_services.h"
+#include "app/derived_state.h"
 #include "app/ui/card_layer.h"
 #include "engine/csv_import.h"
 #include "engine/import_preview.h"
@@ -57,6 +58,8 @@ public:
 
     // Opens fresh: every earlier state is discarded.
     void open(const ImportWizardProps& props);
+    // New values from the root (after an import, the account's trades include it) without a reset.
+    void setProps(const ImportWizardProps& props);
     void close();
 
     Step step() const { return step_; }

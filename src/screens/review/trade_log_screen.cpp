@@ -174,6 +174,9 @@ void TradeLogScreen::setProps(const TradeLogProps& props)
 void TradeLogScreen::applyProps(const TradeLogProps& props)
 {
     props_ = props;
+    if (importWizard_) {
+        importWizard_->setProps(importProps());
+    }
     // A search keystroke hands the same account trades again; walking 100,000 of them for the
     // open ones is only worth it when they changed.
     if (props_.accountTrades != openFrom_) {
@@ -219,6 +222,15 @@ void TradeLogScreen::takeRequests()
     }
 }
 
+ImportWizardProps TradeLogScreen::importProps() const
+{
+    ImportWizardProps props;
+    props.accountTrades = props_.accountTrades;
+    props.tradingTimezone = props_.settings.tradingTimezone;
+    props.accountName = props_.activeAccountName;
+    return props;
+}
+
 void TradeLogScreen::openImport()
 {
     if (!importWizard_) {
@@ -230,11 +242,7 @@ void TradeLogScreen::openImport()
         actions.downloadBackup = actions_.downloadBackup;
         importWizard_ = new ImportWizard(host, std::move(actions), services_);
     }
-    ImportWizardProps props;
-    props.accountTrades = props_.accountTrades;
-    props.tradingTimezone = props_.settings.tradingTimezone;
-    props.accountName = props_.activeAccountName;
-    importWizard_->open(props);
+    importWizard_->open(importProps());
 }
 
 void TradeLogScreen::closeImport()

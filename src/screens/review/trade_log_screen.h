@@ -23,6 +23,7 @@ class CalendarTab;
 class ChartsTab;
 class ClosedTradesTab;
 class ImportWizard;
+struct ImportWizardProps;
 namespace ui {
 class StatTile;
 }
@@ -61,6 +62,7 @@ private:
     // Quick Close: checks the figures, asks, then hands the close to the root.
     bool quickClose(const std::string& tradeId, double exitPrice, std::optional<double> fees);
     void openImport();
+    ImportWizardProps importProps() const;
     void closeImport();
 
     TradeLogActions actions_;
