@@ -90,7 +90,7 @@ void choiceCard(QPushButton* button, const QString& badge, const QString& title,
 
 // ---- Building ------------------------------------------------------------------------------
 
-ImportWizard::ImportWizard(QWidget* host, ImportWizardActions actions, AppServices& services)
+ImportWizard::ImportWizard(QWidget* host, ImportWizardActions actions, ScreenServices services)
     : CardLayer(host, ui::LayerRank::TradeDetail, QColor(0, 0, 0, 191), 1040), actions_(std::move(actions)),
       services_(services)
 {

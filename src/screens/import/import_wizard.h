@@ -53,7 +53,7 @@ class ImportWizard : public ui::CardLayer
 public:
     enum class Step { Upload, Type, Map, Preview, Done };
 
-    ImportWizard(QWidget* host, ImportWizardActions actions, AppServices& services);
+    ImportWizard(QWidget* host, ImportWizardActions actions, ScreenServices services);
     ~ImportWizard() override;
 
     // Opens fresh: every earlier state is discarded.
@@ -108,7 +108,7 @@ private:
     void setBusy(bool busy);
 
     ImportWizardActions actions_;
-    AppServices& services_;
+    ScreenServices services_;
     ImportWizardProps props_;
     Step step_ = Step::Upload;
 
