@@ -634,7 +634,8 @@ void dashboardScenes(Shooter& shooter)
 }
 
 // The broker import wizard at 980 x 720, step by step, on a small futures export.
-void importScenes(Shooter& shooter)
+// The wizard at one window size; `suffix` tells the sizes apart in the file names.
+void importScenesAt(Shooter& shooter, int width, int height, const QString& suffix)
 {
     Scene scene;
     Journal journal = freshJournal(kNow);
@@ -644,7 +645,7 @@ void importScenes(Shooter& shooter)
     scene.home.writeJournalFile(syncActiveAccount(std::move(journal), kNow));
     scene.home.acknowledgeDisclaimer();
     scene.start();
-    scene.app->window().resize(980, 720);
+    scene.app->window().resize(width, height);
     scene.root().setScreen(Screen::Trades);
     settle();
     auto* page = static_cast<TradeLogScreen*>(scene.app->window().frame()->screenWidget(Screen::Trades));
@@ -660,7 +661,7 @@ void importScenes(Shooter& shooter)
         }
         settle();
     };
-    shooter.shoot(scene, QStringLiteral("import-01-upload"));
+    shooter.shoot(scene, QStringLiteral("import-01-upload") + suffix);
     wizard->findChild<QPlainTextEdit*>(QStringLiteral("importPaste"))
         ->setPlainText(QStringLiteral(
             "Trade ID,Symbol,Side,Qty,Entry Price,Exit Price,Open Time,Close Time,P&L,Commission\n"
@@ -670,18 +671,43 @@ void importScenes(Shooter& shooter)
             "9003,ESH5,Buy,1,5705.00,5709.75,03/03/2025 11:20:00,03/03/2025 11:41:30,$237.50,$2.10\n"
             "9004,CLJ5,Sell,1,68.42,,03/03/2025 13:05:00,03/03/2025 13:30:00,,$2.40\n"));
     idle();
-    shooter.shoot(scene, QStringLiteral("import-02-pasted"));
+    shooter.shoot(scene, QStringLiteral("import-02-pasted") + suffix);
     scene.click("importUploadContinue");
     scene.click("importTypeFills");
-    shooter.shoot(scene, QStringLiteral("import-03-type-fills"));
+    shooter.shoot(scene, QStringLiteral("import-03-type-fills") + suffix);
     scene.click("importTypeClosed");
     scene.click("importTypeContinue");
-    shooter.shoot(scene, QStringLiteral("import-04-map"));
+    shooter.shoot(scene, QStringLiteral("import-04-map") + suffix);
     scene.click("importPreview");
     idle();
-    shooter.shoot(scene, QStringLiteral("import-05-preview"));
+    shooter.shoot(scene, QStringLiteral("import-05-preview") + suffix);
     scene.click("importValid");
-    shooter.shoot(scene, QStringLiteral("import-06-done"));
+    shooter.shoot(scene, QStringLiteral("import-06-done") + suffix);
+
+    // An orders export of a futures platform: recognised, its fills grouped into trades.
+    scene.click("importMore");
+    wizard->processText("orderId,Account,Order ID,B/S,Contract,Product,avgPrice,filledQty,Fill Time,Status\n"
+                        "5001,DEMO1234,5001, Buy,ESH5,ES,6050.25,2,03/04/2025 09:31:02, Filled\n"
+                        "5002,DEMO1234,5002, Sell,ESH5,ES,6055.00,1,03/04/2025 09:40:11, Filled\n"
+                        "5003,DEMO1234,5003, Sell,ESH5,ES,6060.00,1,03/04/2025 09:45:30, Filled\n"
+                        "5004,DEMO1234,5004, Buy,ESH5,ES,,0,, Canceled\n"
+                        "5005,DEMO1234,5005, Sell,NQH5,NQ,21010.50,1,03/04/2025 10:00:00, Filled\n"
+                        "5006,DEMO1234,5006, Buy,NQH5,NQ,21001.00,1,03/04/2025 10:12:40, Filled\n",
+                        std::string("Orders.csv"));
+    idle();
+    shooter.shoot(scene, QStringLiteral("import-07-recognised") + suffix);
+    scene.click("importUploadContinue");
+    scene.click("importTypeContinue");
+    shooter.shoot(scene, QStringLiteral("import-08-fills-map") + suffix);
+    scene.click("importPreview");
+    idle();
+    shooter.shoot(scene, QStringLiteral("import-09-fills-preview") + suffix);
+}
+
+void importScenes(Shooter& shooter)
+{
+    importScenesAt(shooter, 980, 720, QString());
+    importScenesAt(shooter, 1280, 820, QStringLiteral("-1280"));
 }
 
 // The Trade Log and the trade detail dialog in their states.

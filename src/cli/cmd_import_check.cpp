@@ -5,6 +5,8 @@
 #include "cli/json_output.h"
 
 #include "engine/csv_import.h"
+#include "engine/import_fills.h"
+#include "engine/import_presets.h"
 #include "engine/trading_time.h"
 #include "model/journal_ops.h"
 
@@ -21,7 +23,40 @@ struct ImportFlags {
     std::string dateOrder; // "mdy", "dmy" or empty for the file's own evidence
     std::string sourceZone;
     std::size_t headerRow = 1;
+    bool fills = false;
+    std::string preset; // a layout's key; empty: recognised from the header row when it can be
+    bool listPresets = false;
 };
+
+int listPresets(const Session& session)
+{
+    JsonOutput out(session);
+    JsonWriter& w = out.writer();
+    w.beginArray();
+    for (const ImportPreset& preset : importPresets()) {
+        w.beginObject();
+        w.key("key").value(preset.key);
+        w.key("name").value(preset.name);
+        w.key("kind").value(preset.kind == ImportKind::Fills ? "fills" : "trades");
+        w.key("dateOrder");
+        if (preset.order) {
+            w.value(*preset.order == DateOrder::DayFirst ? "dmy" : "mdy");
+        } else {
+            w.null();
+        }
+        w.key("sourceZone");
+        if (preset.zone.empty()) {
+            w.null();
+        } else {
+            w.value(preset.zone);
+        }
+        w.key("source").value(preset.source);
+        w.endObject();
+    }
+    w.endArray();
+    out.print();
+    return 0;
+}
 
 std::optional<ImportField> fieldNamed(std::string_view key)
 {
@@ -95,10 +130,17 @@ void applyOverrides(ColumnMapping& mapping, const std::vector<std::string>& maps
     }
 }
 
-void writeRow(JsonWriter& w, const ImportRow& row)
+void writeRow(JsonWriter& w, const ImportRow& row, const std::vector<int>* fills)
 {
     w.beginObject();
     w.key("rowNumber").value(row.rowNumber);
+    if (fills) {
+        w.key("fills").beginArray();
+        for (const int fill : *fills) {
+            w.value(fill);
+        }
+        w.endArray();
+    }
     textList(w.key("raw"), row.raw);
     w.key("symbol").value(row.symbol);
     w.key("direction");
@@ -129,7 +171,7 @@ void writeRow(JsonWriter& w, const ImportRow& row)
 
 // The preview's tiles: rows to import, duplicates and rows with warnings count only rows
 // without errors.
-void writeSummary(JsonWriter& w, const std::vector<ImportRow>& rows)
+void writeSummary(JsonWriter& w, const std::vector<ImportRow>& rows, const FillGrouping* grouped)
 {
     int willImport = 0;
     int duplicates = 0;
@@ -151,14 +193,35 @@ void writeSummary(JsonWriter& w, const std::vector<ImportRow>& rows)
     w.key("duplicates").value(duplicates);
     w.key("errors").value(errors);
     w.key("warnings").value(warnings);
+    if (grouped) {
+        w.key("fills").value(grouped->fillCount);
+        w.key("skipped").value(grouped->skipped);
+        w.key("open").value(static_cast<double>(grouped->open.size()));
+    }
     w.endObject();
 }
 
 int runImportCheck(const Session& session, const ImportFlags& f)
 {
+    if (f.listPresets) {
+        return listPresets(session);
+    }
+    if (f.path.empty()) {
+        throw UsageError("a file is required (or - for standard input)");
+    }
     session.applyZone();
     const LoadedJournal* const loaded = session.loadJournalIfAny();
     const std::string text = readInput(f.path);
+    const ImportPreset* preset = nullptr;
+    if (!f.preset.empty()) {
+        preset = findImportPreset(f.preset);
+        if (!preset) {
+            throw UsageError("--preset: unknown layout \"" + f.preset + "\" (see --list-presets)");
+        }
+    } else if (f.headerRow == 1) {
+        preset = recognizeImportPreset(text);
+    }
+    const bool fills = f.fills || (preset && preset->kind == ImportKind::Fills);
 
     if (!f.sourceZone.empty() && !isImportZone(f.sourceZone)) {
         throw UsageError("--source-tz: unknown time zone \"" + f.sourceZone +
@@ -167,29 +230,44 @@ int runImportCheck(const Session& session, const ImportFlags& f)
     if (f.headerRow == 0) {
         throw UsageError("--header-row: the first line is 1");
     }
-    ImportTable table = readImportTable(text, f.headerRow);
+    ImportTable table = preset ? readPresetTable(text, *preset) : readImportTable(text, f.headerRow);
     if (table.status == ImportTextStatus::Blank) {
         throw Failure("This file appears to be empty.");
     }
     if (table.status == ImportTextStatus::NoHeaderAndRow) {
-        throw Failure(
-            "Could not find a header row and at least one data row. Check the file format and try again.");
+        throw Failure(table.warnings.empty() ? std::string("Could not find a header row and at least one data row. "
+                                                           "Check the file format and try again.")
+                                             : table.warnings.back());
     }
-    ColumnMapping mapping = autoMapColumns(table.headers);
+    ColumnMapping mapping = preset  ? presetMapping(*preset, table.headers)
+                            : fills ? autoMapFillColumns(table.headers)
+                                    : autoMapColumns(table.headers);
     applyOverrides(mapping, f.maps, table.headers);
 
-    const std::string zone = f.sourceZone.empty()
-                                 ? resolveTradingZone(loaded ? loaded->journal.settings.tradingTimezone : "AUTO")
-                                 : f.sourceZone;
+    const std::string zone =
+        !f.sourceZone.empty()           ? f.sourceZone
+        : preset && !preset->zone.empty() ? std::string(preset->zone)
+                                          : resolveTradingZone(loaded ? loaded->journal.settings.tradingTimezone : "AUTO");
     const DateOrderEvidence evidence = detectDateOrder(table.rows, importDateColumns(mapping));
-    const DateOrder order = f.dateOrder == "dmy"   ? DateOrder::DayFirst
-                            : f.dateOrder == "mdy" ? DateOrder::MonthFirst
-                                                   : suggestedDateOrder(evidence);
+    const DateOrder order = f.dateOrder == "dmy"        ? DateOrder::DayFirst
+                            : f.dateOrder == "mdy"      ? DateOrder::MonthFirst
+                            : preset && preset->order ? *preset->order
+                                                        : suggestedDateOrder(evidence);
     if (std::string notice = dateOrderNotice(evidence, order); !notice.empty()) {
         table.warnings.push_back(std::move(notice));
     }
-    const ImportDateRules dates = importDateRules(table.headers, mapping, zone, order);
-    std::vector<ImportRow> rows = checkImportRows(std::move(table.rows), mapping, dates);
+    ImportRules dates = importRules(table.headers, mapping, zone, order);
+    if (loaded && loaded->journal.instrumentAssumptions) {
+        dates.assumptions = *loaded->journal.instrumentAssumptions;
+    }
+    std::vector<ImportRow> rows;
+    FillGrouping grouped;
+    if (fills) {
+        grouped = groupFills(table.rows, mapping, dates);
+        rows = std::move(grouped.rows);
+    } else {
+        rows = checkImportRows(std::move(table.rows), mapping, dates);
+    }
     std::unordered_set<std::string> known;
     if (loaded) {
         for (const TradePtr& trade : tradesOfAccount(loaded->journal, loaded->journal.activeAccountId)) {
@@ -201,6 +279,13 @@ int runImportCheck(const Session& session, const ImportFlags& f)
     JsonOutput out(session);
     JsonWriter& w = out.writer();
     w.beginObject();
+    w.key("preset");
+    if (preset) {
+        w.value(preset->key);
+    } else {
+        w.null();
+    }
+    w.key("kind").value(fills ? "fills" : "trades");
     w.key("delimiter").value(std::string(1, table.delimiter));
     textList(w.key("headers"), table.headers);
     w.key("dateOrder").value(order == DateOrder::DayFirst ? "dmy" : "mdy");
@@ -216,13 +301,30 @@ int runImportCheck(const Session& session, const ImportFlags& f)
     }
     w.endObject();
     w.key("rows").beginArray();
-    for (const ImportRow& row : rows) {
-        writeRow(w, row);
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        writeRow(w, rows[i], fills ? &grouped.fills[i] : nullptr);
     }
     w.endArray();
+    if (fills) {
+        w.key("open").beginArray();
+        for (const OpenFillPosition& open : grouped.open) {
+            w.beginObject();
+            w.key("account").value(open.account);
+            w.key("symbol").value(open.symbol);
+            w.key("direction").value(toString(open.direction));
+            w.key("quantity").value(open.quantity);
+            w.key("fills").beginArray();
+            for (const int row : open.fills) {
+                w.value(row);
+            }
+            w.endArray();
+            w.endObject();
+        }
+        w.endArray();
+    }
     textList(w.key("warnings"), table.warnings);
     w.key("summary");
-    writeSummary(w, rows);
+    writeSummary(w, rows, fills ? &grouped : nullptr);
     w.endObject();
     out.print();
     return 0;
@@ -234,7 +336,7 @@ void addImportCheckCommand(CLI::App& app, Session& session)
 {
     CLI::App* sub = app.add_subcommand("import-check", "Check a broker CSV file the way the import would");
     auto flags = std::make_shared<ImportFlags>();
-    sub->add_option("file", flags->path, "A .csv, .tsv or .txt file, or - for standard input")->required();
+    sub->add_option("file", flags->path, "A .csv, .tsv or .txt file, or - for standard input");
     sub->add_option(
            "--map", flags->maps,
            "Map an import field to a column: field=INDEX (0-based) or field=HEADER; field= unmaps it. "
@@ -252,6 +354,14 @@ void addImportCheckCommand(CLI::App& app, Session& session)
                     "The line (1-based, blank lines not counted) that holds the column headers, when "
                     "title lines come first")
         ->option_text("N");
+    sub->add_flag("--fills", flags->fills,
+                  "Rows are single executions: group them into trades per account and contract, flat to "
+                  "flat (rows of the output are the grouped trades, each with its fills' row numbers)");
+    sub->add_option("--preset", flags->preset,
+                    "Read the file as a known export layout (its header row, columns, date order, zone and "
+                    "kind); by default a layout is recognised from the header row when exactly one fits")
+        ->option_text("NAME");
+    sub->add_flag("--list-presets", flags->listPresets, "List the known layouts as JSON and exit");
     addJournalOption(*sub, session);
     addNowOption(*sub, session);
     addZoneOption(*sub, session);
@@ -261,9 +371,10 @@ void addImportCheckCommand(CLI::App& app, Session& session)
         "trading time zone (or --source-tz); a date that names its zone or offset, or sits in a column "
         "whose header names one (\"Time (UTC)\"), is that exact instant. With a journal (--journal, else the data folder's journal.json when there is "
         "one) rows that repeat the active account's trades are marked isDuplicate.\n"
-        "Writes {\"delimiter\", \"headers\", \"dateOrder\", \"sourceZone\", \"mapping\": {field: column or null}, \"rows\": [checked "
+        "Writes {\"preset\": the layout's key or null, \"kind\": trades or fills, \"delimiter\", \"headers\", \"dateOrder\", \"sourceZone\", \"mapping\": {field: column or null}, \"rows\": [checked "
         "rows], \"warnings\": [about the file as a whole, such as a quote never closed], \"summary\": "
-        "{rows, willImport, duplicates, errors, warnings}}.\n\n"
+        "{rows, willImport, duplicates, errors, warnings, and with fills: fills, skipped, open}}; with fills each row "
+        "has \"fills\" (its row numbers) and \"open\" lists the positions still open at the end.\n\n"
         "Example:\n"
         "  quellmark-cli import-check broker.csv --map pnl=\"Net P/L\" --map setup=");
     sub->callback([&session, flags] {

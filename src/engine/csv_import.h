@@ -30,6 +30,8 @@ enum class ImportField {
     Quantity,
     OpenTime,
     CloseTime,
+    OpenClock,  // the open's time of day when the file gives it in a column of its own
+    CloseClock, // the same for the close
     Pnl,
     Instrument,
     StopLoss,
@@ -44,7 +46,7 @@ enum class ImportField {
     Account,
     Strategy,
 };
-inline constexpr std::size_t kImportFieldCount = 20;
+inline constexpr std::size_t kImportFieldCount = 22;
 
 struct ImportFieldInfo {
     ImportField field;
@@ -69,6 +71,9 @@ struct ColumnMapping {
     }
     bool operator==(const ColumnMapping&) const = default;
 };
+
+// The date cell joined with the time-of-day cell when the file gives them in two columns.
+std::string joinDateAndClock(std::string_view date, std::string_view clock);
 
 // The required fields without a column, in field order.
 std::vector<ImportField> unmappedRequiredFields(const ColumnMapping& mapping);
@@ -144,6 +149,12 @@ std::optional<Direction> readImportDirection(std::string_view cell);
 // STOCK for anything not recognised.
 InstrumentProfile readImportInstrument(std::string_view cell);
 
+// The instrument type a symbol has when no column gives one, as the sizing calculator knows it:
+// the trader's own symbols, built-in futures roots (also with a contract month, "ESH5") give
+// FUTURES, six-letter currency pairs FOREX, gold, silver, platinum and palladium pairs METAL,
+// anything else STOCK.
+InstrumentProfile importInstrumentOfSymbol(std::string_view symbol, std::span<const InstrumentAssumption> assumptions);
+
 // A session code, or empty.
 std::string readImportSession(std::string_view cell);
 
@@ -195,16 +206,18 @@ std::string dateOrderNotice(DateOrderEvidence evidence, DateOrder chosen);
 
 // ---- Rows ----------------------------------------------------------------------------------
 
-// How a file's dates are read.
-struct ImportDateRules {
+// How a file's rows are read: its dates, and the instrument assumptions that tell a futures
+// symbol from a stock.
+struct ImportRules {
     std::string zone; // for dates without a zone of their own: the trading zone, or the file's zone
     DateOrder order = DateOrder::MonthFirst;
     std::string openZone;  // a zone the open column's header names; it wins over `zone`
     std::string closeZone; // the same for the close column
+    std::vector<InstrumentAssumption> assumptions; // the trader's own symbols
 };
 
 // The rules for a file with these headers and this mapping.
-ImportDateRules importDateRules(std::span<const std::string> headers, const ColumnMapping& mapping,
+ImportRules importRules(std::span<const std::string> headers, const ColumnMapping& mapping,
                                 std::string_view zone, DateOrder order);
 
 // ---- Row checking --------------------------------------------------------------------------------
@@ -238,20 +251,20 @@ struct ImportRow {
 ImportRow checkImportRow(std::span<const std::string> cells, int rowNumber, const ColumnMapping& mapping,
                          std::string_view zone);
 ImportRow checkImportRow(std::span<const std::string> cells, int rowNumber, const ColumnMapping& mapping,
-                         const ImportDateRules& dates);
+                         const ImportRules& dates);
 
 // The same, taking the cells over as the row's `raw` instead of copying them.
 ImportRow checkImportRow(CsvRecord&& cells, int rowNumber, const ColumnMapping& mapping,
-                         const ImportDateRules& dates);
+                         const ImportRules& dates);
 
 // Every data row, numbered from 1.
 std::vector<ImportRow> checkImportRows(std::span<const CsvRecord> rows, const ColumnMapping& mapping,
                                        std::string_view zone);
 std::vector<ImportRow> checkImportRows(std::span<const CsvRecord> rows, const ColumnMapping& mapping,
-                                       const ImportDateRules& dates);
+                                       const ImportRules& dates);
 // The same, moving the rows' cells into the results (for a single pass over a parsed text).
 std::vector<ImportRow> checkImportRows(std::vector<CsvRecord>&& rows, const ColumnMapping& mapping,
-                                       const ImportDateRules& dates);
+                                       const ImportRules& dates);
 
 // symbol|direction|open|close|entry|exit|quantity, numbers in their shortest round-trip form, the
 // times to the second as the file gives them, and |brokerId when the row has one: two trades

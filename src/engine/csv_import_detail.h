@@ -1,6 +1,9 @@
 #pragma once
 // Small text helpers shared by the import's source files.
 
+#include "engine/csv_import.h"
+
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -30,5 +33,10 @@ inline bool isAsciiSpace(char c)
 {
     return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v';
 }
+
+// When a date field took a header that names only a time and its clock field one that names only
+// a date, the two are swapped. `normalised` holds the headers as the mapping compared them.
+void pairDateAndClockColumns(ColumnMapping& mapping, std::span<const std::string> normalised, ImportField date,
+                             ImportField clock);
 
 } // namespace qm::import_detail

@@ -2,6 +2,7 @@
 // and dates.
 #include "engine/csv_import.h"
 #include "engine/csv_import_detail.h"
+#include "engine/instruments.h"
 #include "engine/trading_time.h"
 
 #include <algorithm>
@@ -153,6 +154,60 @@ InstrumentProfile readImportInstrument(std::string_view cell)
     for (const Entry& entry : kWords) {
         if (entry.word == text) {
             return entry.profile;
+        }
+    }
+    return InstrumentProfile::Stock;
+}
+
+namespace {
+
+bool isCurrencyCode(std::string_view code)
+{
+    static constexpr std::array<std::string_view, 30> kCurrencies{
+        "USD", "EUR", "GBP", "JPY", "CHF", "CAD", "AUD", "NZD", "SEK", "NOK", "DKK", "HKD", "SGD", "MXN", "ZAR",
+        "TRY", "PLN", "CNH", "CNY", "HUF", "CZK", "ILS", "INR", "KRW", "THB", "RUB", "BRL", "TWD", "RON", "ISK"};
+    return std::find(kCurrencies.begin(), kCurrencies.end(), code) != kCurrencies.end();
+}
+
+bool isMetalCode(std::string_view code)
+{
+    return code == "XAU" || code == "XAG" || code == "XPT" || code == "XPD";
+}
+
+} // namespace
+
+InstrumentProfile importInstrumentOfSymbol(std::string_view symbol, std::span<const InstrumentAssumption> assumptions)
+{
+    std::string text = normalizeSymbol(symbol);
+    if (text.empty()) {
+        return InstrumentProfile::Stock;
+    }
+    if (const InstrumentAssumption* own = findUserAssumption(assumptions, text)) {
+        return own->instrumentProfile;
+    }
+    if (builtInFuturesMultiplier(text)) {
+        return InstrumentProfile::Futures;
+    }
+    // A contract month of a known root ("ESH5", "ES 03-25", "/NQZ24").
+    if (const std::string root = futuresContractRoot(text);
+        !root.empty() && (builtInFuturesMultiplier(root) || findUserAssumption(assumptions, root))) {
+        return InstrumentProfile::Futures;
+    }
+    // A currency pair, six letters with or without a separator ("EURUSD", "EUR/USD", "XAUUSD").
+    std::string letters;
+    for (const char c : text) {
+        if (c != '/' && c != '.' && c != '-' && c != '_') {
+            letters.push_back(c);
+        }
+    }
+    if (letters.size() == 6) {
+        const std::string_view base = std::string_view(letters).substr(0, 3);
+        const std::string_view quote = std::string_view(letters).substr(3);
+        if (isMetalCode(base) && isCurrencyCode(quote)) {
+            return InstrumentProfile::Metal;
+        }
+        if (isCurrencyCode(base) && isCurrencyCode(quote)) {
+            return InstrumentProfile::Forex;
         }
     }
     return InstrumentProfile::Stock;

@@ -2,6 +2,7 @@
 // estimate, the composed notes and the fingerprint that finds duplicates.
 #include "engine/csv_import.h"
 #include "engine/csv_import_detail.h"
+#include "engine/instruments.h"
 #include "model/number_text.h"
 
 #include <algorithm>
@@ -149,19 +150,19 @@ std::string_view brokerIdInNotes(std::string_view notes)
     return end == std::string_view::npos ? std::string_view() : rest.substr(0, end);
 }
 
-ImportDateRules rulesInZone(std::string_view zone)
+ImportRules rulesInZone(std::string_view zone)
 {
-    ImportDateRules rules;
+    ImportRules rules;
     rules.zone = zone;
     return rules;
 }
 
 } // namespace
 
-ImportDateRules importDateRules(std::span<const std::string> headers, const ColumnMapping& mapping,
+ImportRules importRules(std::span<const std::string> headers, const ColumnMapping& mapping,
                                 std::string_view zone, DateOrder order)
 {
-    ImportDateRules rules;
+    ImportRules rules;
     rules.zone = zone;
     rules.order = order;
     const auto headerZone = [&](ImportField field) {
@@ -170,6 +171,13 @@ ImportDateRules importDateRules(std::span<const std::string> headers, const Colu
     };
     rules.openZone = headerZone(ImportField::OpenTime);
     rules.closeZone = headerZone(ImportField::CloseTime);
+    // "Time (UTC)" beside a plain "Date": the time column names the zone.
+    if (rules.openZone.empty()) {
+        rules.openZone = headerZone(ImportField::OpenClock);
+    }
+    if (rules.closeZone.empty()) {
+        rules.closeZone = headerZone(ImportField::CloseClock);
+    }
     return rules;
 }
 
@@ -180,13 +188,13 @@ ImportRow checkImportRow(std::span<const std::string> cells, int rowNumber, cons
 }
 
 ImportRow checkImportRow(std::span<const std::string> cells, int rowNumber, const ColumnMapping& mapping,
-                         const ImportDateRules& dates)
+                         const ImportRules& dates)
 {
     return checkImportRow(CsvRecord(cells.begin(), cells.end()), rowNumber, mapping, dates);
 }
 
 ImportRow checkImportRow(CsvRecord&& cells, int rowNumber, const ColumnMapping& mapping,
-                         const ImportDateRules& dates)
+                         const ImportRules& dates)
 {
     ImportRow row;
     row.rowNumber = rowNumber;
@@ -220,20 +228,37 @@ ImportRow checkImportRow(CsvRecord&& cells, int rowNumber, const ColumnMapping& 
     bool closeTimeMissing = false;
     const std::string_view openZone = dates.openZone.empty() ? dates.zone : dates.openZone;
     const std::string_view closeZone = dates.closeZone.empty() ? dates.zone : dates.closeZone;
-    row.openIso = readTime(cell(ImportField::OpenTime), openZone, dates.order, "Missing open date/time.",
-                           "Could not parse open date ", openTimeMissing, errors);
-    row.closeIso = readTime(cell(ImportField::CloseTime), closeZone, dates.order, "Missing close date/time.",
-                            "Could not parse close date ", closeTimeMissing, errors);
+    // A date and a time of day in two columns are read as one.
+    const auto dateCell = [&](ImportField date, ImportField clock, std::string& joined) -> std::string_view {
+        if (!mapping[clock]) {
+            return cell(date);
+        }
+        joined = joinDateAndClock(cell(date), cell(clock));
+        return joined;
+    };
+    std::string openJoined;
+    std::string closeJoined;
+    row.openIso = readTime(dateCell(ImportField::OpenTime, ImportField::OpenClock, openJoined), openZone, dates.order,
+                           "Missing open date/time.", "Could not parse open date ", openTimeMissing, errors);
+    row.closeIso =
+        readTime(dateCell(ImportField::CloseTime, ImportField::CloseClock, closeJoined), closeZone, dates.order,
+                 "Missing close date/time.", "Could not parse close date ", closeTimeMissing, errors);
 
     // P&L: the broker's figure when there is one, else worked out from the prices.
     if (mapping[ImportField::Pnl]) {
         row.pnl = readImportNumber(cell(ImportField::Pnl));
     }
+    const std::string_view instrumentCell = cell(ImportField::Instrument);
+    row.instrumentProfile = instrumentCell.empty() ? importInstrumentOfSymbol(row.symbol, dates.assumptions)
+                                                   : readImportInstrument(instrumentCell);
     if (!row.pnl && row.direction && row.entry && *row.entry > 0 && row.exit && row.quantity &&
         *row.quantity > 0) {
         const double move =
             *row.direction == Direction::Long ? *row.exit - *row.entry : *row.entry - *row.exit;
-        double estimate = move * *row.quantity;
+        // As the trade builder will price it: a futures point, a lot of gold or of a currency.
+        const double multiplier =
+            contractMultiplier(row.symbol, row.instrumentProfile, PositionMode::Unit, dates.assumptions);
+        double estimate = move * *row.quantity * multiplier;
         if (const std::optional<double> fees = readImportNumber(cell(ImportField::Fees))) {
             estimate -= std::abs(*fees);
         }
@@ -243,7 +268,6 @@ ImportRow checkImportRow(CsvRecord&& cells, int rowNumber, const ColumnMapping& 
 
     row.stopLoss = readImportNumber(cell(ImportField::StopLoss));
     row.takeProfit = readImportNumber(cell(ImportField::TakeProfit));
-    row.instrumentProfile = readImportInstrument(cell(ImportField::Instrument));
     const std::string_view setupCell = cell(ImportField::Setup);
     const std::string_view strategyCell = cell(ImportField::Strategy);
     row.setup = std::string(setupCell.empty() ? strategyCell : setupCell);
@@ -297,7 +321,7 @@ std::vector<ImportRow> checkImportRows(std::span<const CsvRecord> rows, const Co
 }
 
 std::vector<ImportRow> checkImportRows(std::span<const CsvRecord> rows, const ColumnMapping& mapping,
-                                       const ImportDateRules& dates)
+                                       const ImportRules& dates)
 {
     std::vector<ImportRow> results;
     results.reserve(rows.size());
@@ -309,7 +333,7 @@ std::vector<ImportRow> checkImportRows(std::span<const CsvRecord> rows, const Co
 }
 
 std::vector<ImportRow> checkImportRows(std::vector<CsvRecord>&& rows, const ColumnMapping& mapping,
-                                       const ImportDateRules& dates)
+                                       const ImportRules& dates)
 {
     std::vector<ImportRow> results;
     results.reserve(rows.size());

@@ -113,6 +113,8 @@ constexpr std::array<ImportFieldInfo, kImportFieldCount> kFields{{
     {ImportField::Quantity, "quantity", "Quantity / Position Size", true, false},
     {ImportField::OpenTime, "openTime", "Open Date/Time", true, false},
     {ImportField::CloseTime, "closeTime", "Close Date/Time", true, false},
+    {ImportField::OpenClock, "openClock", "Open Time (separate column)", false, false},
+    {ImportField::CloseClock, "closeClock", "Close Time (separate column)", false, false},
     {ImportField::Pnl, "pnl", "P&L", false, true},
     {ImportField::Instrument, "instrument", "Instrument", false, false},
     {ImportField::StopLoss, "stopLoss", "Stop Loss", false, false},
@@ -154,6 +156,8 @@ const std::vector<AliasEntry>& aliasTable()
         {ImportField::CloseTime,
          {"close time", "closed", "exit time", "date close", "close date", "exit date", "time out",
           "closed at", "exit datetime"}},
+        {ImportField::OpenClock, {"open time", "entry time", "time in", "time open", "time opened"}},
+        {ImportField::CloseClock, {"close time", "exit time", "time out", "time close", "time closed"}},
         {ImportField::Pnl,
          {"pnl", "p&l", "p/l", "profit", "profit/loss", "realized pnl", "realized p/l", "net pnl",
           "net profit", "gross pnl"}},
@@ -558,6 +562,50 @@ std::string withoutZoneWords(const std::string& header)
 
 } // namespace
 
+std::string joinDateAndClock(std::string_view date, std::string_view clock)
+{
+    date = trimCell(date);
+    clock = trimCell(clock);
+    std::string text(date);
+    if (!clock.empty()) {
+        text.append(date.empty() ? "" : " ");
+        text.append(clock);
+    }
+    return text;
+}
+
+namespace {
+
+// A header that names a time of day without a date ("Entry Time", "Time").
+bool namesClockOnly(std::string_view normalised)
+{
+    return normalised.find("time") != std::string_view::npos && normalised.find("date") == std::string_view::npos;
+}
+
+} // namespace
+
+void import_detail::pairDateAndClockColumns(ColumnMapping& mapping, std::span<const std::string> normalised,
+                                            ImportField date, ImportField clock)
+{
+    // "Entry Time" left of "Entry Date": the date field took the time column. The date column is
+    // the one named the same with "date" for "time"; the time column becomes its clock.
+    const std::optional<std::size_t> dateColumn = mapping[date];
+    if (!dateColumn || mapping[clock] || !namesClockOnly(normalised[*dateColumn])) {
+        return;
+    }
+    std::string wanted = normalised[*dateColumn];
+    wanted.replace(wanted.find("time"), 4, "date");
+    for (std::size_t column = 0; column < normalised.size(); ++column) {
+        const bool free = std::none_of(mapping.columns.begin(), mapping.columns.end(),
+                                       [&](const std::optional<std::size_t>& c) { return c == column; });
+        if (free && normalised[column] == wanted) {
+            mapping[date] = column;
+            mapping[clock] = dateColumn;
+            return;
+        }
+    }
+}
+
 ColumnMapping autoMapColumns(std::span<const std::string> headers)
 {
     std::vector<std::string> normalised;
@@ -581,6 +629,8 @@ ColumnMapping autoMapColumns(std::span<const std::string> headers)
             }
         }
     }
+    pairDateAndClockColumns(mapping, normalised, ImportField::OpenTime, ImportField::OpenClock);
+    pairDateAndClockColumns(mapping, normalised, ImportField::CloseTime, ImportField::CloseClock);
     return mapping;
 }
 

@@ -39,7 +39,7 @@ TradeInput importTradeInput(const ImportRow& row);
 struct ImportCheckRequest {
     std::vector<CsvRecord> rows; // the data rows
     ColumnMapping mapping;
-    ImportDateRules dates;
+    ImportRules dates;
     std::unordered_set<std::string> knownFingerprints;
 };
 struct ImportCheckResult {

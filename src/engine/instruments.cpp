@@ -3,6 +3,7 @@
 #include "engine/number_format.h"
 #include "engine/text.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 
@@ -111,6 +112,44 @@ std::optional<double> builtInFuturesMultiplier(std::string_view symbol)
     return std::nullopt;
 }
 
+std::string futuresContractRoot(std::string_view rawSymbol)
+{
+    std::string symbol = normalizeSymbol(rawSymbol);
+    if (!symbol.empty() && (symbol.front() == '/' || symbol.front() == '@')) {
+        symbol.erase(0, 1);
+        if (const std::string root = futuresContractRoot(symbol); !root.empty()) {
+            return root;
+        }
+        return symbol;
+    }
+    const auto digit = [](char c) { return c >= '0' && c <= '9'; };
+    // "ES 03-25": the root, a blank, a two-digit month, "-" and a two-digit year.
+    if (const std::size_t blank = symbol.find(' '); blank != std::string::npos && blank > 0) {
+        const std::string_view rest = std::string_view(symbol).substr(blank + 1);
+        if (rest.size() == 5 && digit(rest[0]) && digit(rest[1]) && rest[2] == '-' && digit(rest[3]) &&
+            digit(rest[4])) {
+            const int month = (rest[0] - '0') * 10 + (rest[1] - '0');
+            if (month >= 1 && month <= 12) {
+                return symbol.substr(0, blank);
+            }
+        }
+        return {};
+    }
+    // "ESH5", "MNQZ24": the root, a month code, one or two year digits.
+    static constexpr std::string_view kMonthCodes = "FGHJKMNQUVXZ";
+    std::size_t end = symbol.size();
+    while (end > 0 && digit(symbol[end - 1])) {
+        --end;
+    }
+    const std::size_t yearDigits = symbol.size() - end;
+    if (yearDigits == 0 || yearDigits > 2 || end < 2 || kMonthCodes.find(symbol[end - 1]) == std::string_view::npos) {
+        return {};
+    }
+    std::string root = symbol.substr(0, end - 1);
+    const bool plain = std::all_of(root.begin(), root.end(), [&](char c) { return (c >= 'A' && c <= 'Z') || digit(c); });
+    return plain ? root : std::string();
+}
+
 const InstrumentAssumption* findUserAssumption(std::span<const InstrumentAssumption> assumptions,
                                                std::string_view symbol)
 {
@@ -144,6 +183,16 @@ ContractAssumption resolveContractAssumption(std::string_view rawSymbol, Instrum
         if (const auto builtIn = builtInFuturesMultiplier(symbol)) {
             return {*builtIn, std::string(kSourceBuiltIn),
                     plainNumber(*builtIn) + " per point - built-in " + symbol + " assumption"};
+        }
+        // A contract month ("ESH5") is priced as its root.
+        if (const std::string root = futuresContractRoot(symbol); !root.empty()) {
+            if (const auto* user = findUserAssumption(assumptions, root)) {
+                return userAssumption(*user, root);
+            }
+            if (const auto builtIn = builtInFuturesMultiplier(root)) {
+                return {*builtIn, std::string(kSourceBuiltIn),
+                        plainNumber(*builtIn) + " per point - built-in " + root + " assumption"};
+            }
         }
         return {1, std::string(kSourceFallback), "Using fallback x1 multiplier"};
     case InstrumentProfile::Forex:

@@ -43,11 +43,19 @@ std::span<const BuiltInMultiplier> builtInFuturesMultipliers();
 // Exact match on the normalised symbol: a contract month (NQZ5) is not a root symbol.
 std::optional<double> builtInFuturesMultiplier(std::string_view symbol);
 
+// The root of a futures contract month as brokers write it: a month code and a one- or two-digit
+// year ("ESH5", "MNQZ24"), the month and year after a blank ("ES 03-25"), a leading "/" or "@"
+// ("/ESH5", "@NQ"); empty when the symbol has none of these forms. Whether the root is a known
+// futures symbol is the caller's question.
+std::string futuresContractRoot(std::string_view symbol);
+
 // The first assumption that is not archived, whose normalised symbol equals the normalised
 // symbol and whose multiplier is a finite number above 0.
 const InstrumentAssumption* findUserAssumption(std::span<const InstrumentAssumption> assumptions,
                                                std::string_view symbol);
 
+// A futures symbol is looked up as written first, then by its contract root, so "ESH5" is priced as
+// ES (the trader's own assumption first, then the built-in table).
 ContractAssumption resolveContractAssumption(std::string_view symbol, InstrumentProfile profile,
                                              PositionMode mode,
                                              std::span<const InstrumentAssumption> assumptions);

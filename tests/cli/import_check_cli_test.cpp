@@ -49,7 +49,7 @@ TEST(ImportCheck, MapsChecksAndFlagsDuplicatesOfTheActiveAccount)
     EXPECT_EQ(double(first["pnl"]), 200);
     EXPECT_FALSE(bool(first["pnlEstimated"]));
     EXPECT_TRUE(first["stopLoss"].is_null());
-    EXPECT_EQ(std::string_view(first["instrumentProfile"]), "STOCK");
+    EXPECT_EQ(std::string_view(first["instrumentProfile"]), "FUTURES"); // NQ, told by the symbol
     EXPECT_EQ(std::string_view(array(first["raw"]).at(1)), "BUY");
     EXPECT_EQ(std::string_view(array(first["warnings"]).at(0)),
               "Missing stop loss \xE2\x80\x94 risk/R multiple may need review.");
@@ -85,7 +85,7 @@ TEST(ImportCheck, MapOverridesTheAutomaticMapping)
     EXPECT_EQ(int64_t(doc["mapping"]["notes"]), 0);
     EXPECT_EQ(int64_t(doc["mapping"]["setup"]), 1);
     const element first = rowAt(doc, 0);
-    EXPECT_EQ(double(first["pnl"]), 10);
+    EXPECT_EQ(double(first["pnl"]), 200); // 10 points of NQ, $20 a point
     EXPECT_TRUE(bool(first["pnlEstimated"]));
     EXPECT_EQ(std::string_view(first["notes"]), "NQ");
     EXPECT_EQ(std::string_view(first["setup"]), "BUY");
@@ -130,6 +130,70 @@ TEST(ImportCheck, DayFirstDatesTitleLinesAndAFileZone)
     EXPECT_NE(std::string_view(array(refused["warnings"]).at(0)).find("day first"), std::string_view::npos);
 }
 
+// Executions grouped into trades: the rows are the trades with their fills, the summary counts
+// fills, skipped rows and positions left open.
+TEST(ImportCheck, FillsAreGroupedIntoTrades)
+{
+    const std::string text = "Account,Symbol,B/S,Qty,Price,Time,Commission,Order ID,Status\n"
+                             "A1,ESH5,B,1,5000,03/03/2025 09:30:00,2.10,o1,Filled\n"
+                             "A1,ESH5,S,1,5010,03/03/2025 09:40:00,2.10,o2,Filled\n"
+                             "A1,ESH5,B,2,5001,03/03/2025 09:41:00,0,o3,Rejected\n"
+                             "A1,NQH5,S,1,20000,03/03/2025 10:00:00,2.10,o4,Filled\n";
+    CliRunner cli;
+    const RunResult r = cli.run({"import-check", "-", "--fills"}, text);
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    simdjson::dom::parser parser;
+    const element doc = parseJson(parser, r.out);
+    ASSERT_EQ(array(doc["rows"]).size(), 1U);
+    const element trade = rowAt(doc, 0);
+    EXPECT_EQ(std::string_view(trade["direction"]), "LONG");
+    EXPECT_EQ(std::string_view(trade["instrumentProfile"]), "FUTURES");
+    EXPECT_EQ(int64_t(array(trade["fills"]).at(1)), 2);
+    EXPECT_EQ(int64_t(doc["summary"]["fills"]), 3);
+    EXPECT_EQ(int64_t(doc["summary"]["skipped"]), 1);
+    EXPECT_EQ(int64_t(doc["summary"]["open"]), 1);
+    EXPECT_EQ(std::string_view(array(doc["open"]).at(0)["symbol"]), "NQH5");
+}
+
+// Known layouts: listed, recognised from the header row without a word, or named; the rows are
+// what the layout's fixture holds.
+TEST(ImportCheck, PresetsListedRecognisedAndNamed)
+{
+    CliRunner cli;
+    simdjson::dom::parser parser;
+    const RunResult list = cli.run({"import-check", "--list-presets"});
+    ASSERT_EQ(list.exitCode, 0) << list.err;
+    std::vector<std::string> keys;
+    for (element preset : array(parseJson(parser, list.out))) {
+        keys.emplace_back(std::string_view(preset["key"]));
+    }
+    EXPECT_EQ(keys, (std::vector<std::string>{"quellmark", "tradovate-performance", "tradovate-orders",
+                                              "topstepx-trades", "ninjatrader-trades", "ninjatrader-executions",
+                                              "metatrader5-positions", "ibkr-activity-trades"}));
+
+    const RunResult statement = cli.run({"import-check", fixture("../../data/import/ibkr_activity_statement.csv")});
+    ASSERT_EQ(statement.exitCode, 0) << statement.err;
+    const element fills = parseJson(parser, statement.out);
+    EXPECT_EQ(std::string_view(fills["preset"]), "ibkr-activity-trades");
+    EXPECT_EQ(std::string_view(fills["kind"]), "fills");
+    EXPECT_EQ(std::string_view(fills["sourceZone"]), "America/New_York");
+    EXPECT_EQ(int64_t(fills["summary"]["fills"]), 4);
+    EXPECT_EQ(int64_t(fills["summary"]["willImport"]), 2);
+    EXPECT_EQ(std::string_view(rowAt(fills, 1)["symbol"]), "ESH5");
+    EXPECT_EQ(std::string_view(rowAt(fills, 1)["direction"]), "SHORT");
+    EXPECT_EQ(array(rowAt(fills, 1)["fills"]).size(), 2U);
+
+    const RunResult named = cli.run(
+        {"import-check", fixture("../../data/import/metatrader5_history.csv"), "--preset", "metatrader5-positions",
+         "--source-tz", "UTC+02:00"});
+    ASSERT_EQ(named.exitCode, 0) << named.err;
+    const element trades = parseJson(parser, named.out);
+    EXPECT_EQ(std::string_view(trades["kind"]), "trades");
+    EXPECT_EQ(int64_t(trades["summary"]["rows"]), 2);
+    EXPECT_EQ(std::string_view(rowAt(trades, 0)["openIso"]), "2025-01-28T07:31:02.000Z");
+    EXPECT_EQ(std::string_view(rowAt(trades, 0)["instrumentProfile"]), "METAL");
+}
+
 struct ImportRefusal {
     const char* name;
     std::vector<std::string> args;
@@ -166,7 +230,10 @@ INSTANTIATE_TEST_SUITE_P(
         ImportRefusal{"MapWithoutColumn", {fixture("broker.csv"), "--map", "pnl"}, "", 2, "field=column"},
         ImportRefusal{"NoFile", {}, "", 2, "file"},
         ImportRefusal{"UnknownZone", {fixture("broker.csv"), "--source-tz", "Mars/Base"}, "", 2, "unknown time zone"},
-        ImportRefusal{"DateOrder", {fixture("broker.csv"), "--date-order", "ymd"}, "", 2, "date-order"}),
+        ImportRefusal{"DateOrder", {fixture("broker.csv"), "--date-order", "ymd"}, "", 2, "date-order"},
+        ImportRefusal{"UnknownPreset", {fixture("broker.csv"), "--preset", "nope"}, "", 2, "--list-presets"},
+        ImportRefusal{"NotThatLayout", {fixture("broker.csv"), "--preset", "tradovate-orders"}, "", 1,
+                      "This file is not a Tradovate"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace

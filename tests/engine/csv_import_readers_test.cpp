@@ -84,6 +84,27 @@ TEST(ImportInstrument, WordsForEachProfile)
     }
 }
 
+TEST(ImportInstrument, TypeOfASymbol)
+{
+    InstrumentAssumption own;
+    own.symbol = "FDAX";
+    own.instrumentProfile = InstrumentProfile::Futures;
+    const std::vector<InstrumentAssumption> assumptions{own};
+    const std::vector<std::pair<std::string, InstrumentProfile>> cases{
+        {"ES", InstrumentProfile::Futures},      {"nq", InstrumentProfile::Futures},
+        {"ESH5", InstrumentProfile::Futures},    {"MNQZ24", InstrumentProfile::Futures},
+        {"/ES", InstrumentProfile::Futures},     {"FDAX", InstrumentProfile::Futures},
+        {"FDAXH5", InstrumentProfile::Futures},  {"EURUSD", InstrumentProfile::Forex},
+        {"GBP/JPY", InstrumentProfile::Forex},   {"XAUUSD", InstrumentProfile::Metal},
+        {"XAG/USD", InstrumentProfile::Metal},   {"AAPL", InstrumentProfile::Stock},
+        {"ESSENTIA", InstrumentProfile::Stock},  {"ABCDEF", InstrumentProfile::Stock},
+        {"", InstrumentProfile::Stock},
+    };
+    for (const auto& [symbol, profile] : cases) {
+        EXPECT_EQ(importInstrumentOfSymbol(symbol, assumptions), profile) << symbol;
+    }
+}
+
 TEST(ImportSession, CodesAndTheirShortForms)
 {
     const std::vector<std::pair<std::string, std::string>> cases{

@@ -121,14 +121,14 @@ TEST(ImportRowValues, EstimatedPnlSubtractsTheFeesWhateverTheirSign)
     const ColumnMapping mapping = autoMapColumns(headers);
     ASSERT_FALSE(mapping[ImportField::Pnl]);
     const ImportRow longRow = checkImportRow(
-        Strings{"XAUUSD", "LONG", "100", "110", "2", "2026-07-09 09:30", "2026-07-09 10:15", "-1.5", "Main"},
+        Strings{"AAPL", "LONG", "100", "110", "2", "2026-07-09 09:30", "2026-07-09 10:15", "-1.5", "Main"},
         1, mapping, kZone);
     EXPECT_EQ(longRow.pnl, 18.5);
     EXPECT_TRUE(longRow.pnlEstimated);
     EXPECT_EQ(longRow.notes, "[Imported \xE2\x80\x94 Account: Main]");
 
     const ImportRow shortRow = checkImportRow(
-        Strings{"XAUUSD", "SHORT", "110", "100", "2", "2026-07-09 09:30", "2026-07-09 10:15", "abc"}, 2,
+        Strings{"AAPL", "SHORT", "110", "100", "2", "2026-07-09 09:30", "2026-07-09 10:15", "abc"}, 2,
         mapping, kZone);
     EXPECT_EQ(shortRow.pnl, 20);
 
@@ -138,6 +138,42 @@ TEST(ImportRowValues, EstimatedPnlSubtractsTheFeesWhateverTheirSign)
                        3, mapping, kZone);
     EXPECT_FALSE(noSize.pnl);
     EXPECT_FALSE(noSize.pnlEstimated);
+}
+
+// Without an instrument column the symbol tells the type, and the estimate prices it as the
+// trade builder will: a point of ES is $50, a lot of gold 100 oz.
+TEST(ImportRowValues, InstrumentFromTheSymbolAndItsMultiplier)
+{
+    const Strings headers{"symbol", "direction", "entry", "exit", "quantity", "open_time", "close_time", "type"};
+    ColumnMapping mapping = autoMapColumns(headers);
+    mapping[ImportField::Direction] = 1;
+    mapping[ImportField::Instrument] = 7;
+    ImportRules rules = importRules(headers, mapping, kZone, DateOrder::MonthFirst);
+    InstrumentAssumption own;
+    own.symbol = "FDAX";
+    own.instrumentProfile = InstrumentProfile::Futures;
+    own.multiplier = 25;
+    rules.assumptions.push_back(own);
+    struct Case {
+        std::string symbol;
+        std::string type;
+        InstrumentProfile profile;
+        double pnl;
+    };
+    const std::vector<Case> cases{
+        {"ES", "", InstrumentProfile::Futures, 20 * 50},
+        {"FDAX", "", InstrumentProfile::Futures, 20 * 25},
+        {"XAUUSD", "", InstrumentProfile::Metal, 20 * 100},
+        {"AAPL", "", InstrumentProfile::Stock, 20},
+        {"ES", "stock", InstrumentProfile::Stock, 20}, // a column that gives the type wins
+    };
+    for (const Case& c : cases) {
+        const ImportRow row = checkImportRow(
+            Strings{c.symbol, "LONG", "100", "120", "1", "2026-07-09 09:30", "2026-07-09 10:15", c.type}, 1, mapping,
+            rules);
+        EXPECT_EQ(row.instrumentProfile, c.profile) << c.symbol;
+        EXPECT_EQ(row.pnl, c.pnl) << c.symbol;
+    }
 }
 
 TEST(ImportFingerprint, ARowAndTheTradeImportedFromItMatch)
@@ -227,21 +263,62 @@ TEST(ImportRowDates, HeaderZonesAndTheFileRules)
     const Strings cells{"ES", "Buy", "5000", "5010", "1", "09/03/2026 14:00", "09/03/2026 10:30"};
 
     const ImportRow monthFirst =
-        checkImportRow(cells, 1, mapping, importDateRules(headers, mapping, kZone, DateOrder::MonthFirst));
+        checkImportRow(cells, 1, mapping, importRules(headers, mapping, kZone, DateOrder::MonthFirst));
     EXPECT_EQ(monthFirst.openIso, "2026-09-03T14:00:00.000Z");
     EXPECT_EQ(monthFirst.closeIso, "2026-09-03T14:30:00.000Z");
 
     const ImportRow dayFirst =
-        checkImportRow(cells, 1, mapping, importDateRules(headers, mapping, "UTC+01:00", DateOrder::DayFirst));
+        checkImportRow(cells, 1, mapping, importRules(headers, mapping, "UTC+01:00", DateOrder::DayFirst));
     EXPECT_EQ(dayFirst.openIso, "2026-03-09T14:00:00.000Z");
     EXPECT_EQ(dayFirst.closeIso, "2026-03-09T09:30:00.000Z");
 
     // A day-first date read month first is refused, not rolled over into another year.
     const ImportRow refused = checkImportRow(
         Strings{"ES", "Buy", "5000", "5010", "1", "28/01/2025 14:00", "28/01/2025 15:00"}, 4, mapping,
-        importDateRules(headers, mapping, kZone, DateOrder::MonthFirst));
+        importRules(headers, mapping, kZone, DateOrder::MonthFirst));
     EXPECT_EQ(refused.errors, (Strings{"Could not parse open date \"28/01/2025 14:00\".",
                                        "Could not parse close date \"28/01/2025 15:00\"."}));
+}
+
+// A date and its time of day in two columns are read as one instant, whichever comes first in
+// the file; a time column whose header names a zone gives the zone; a date already holding a
+// time is refused rather than guessed.
+TEST(ImportRowDates, DateAndTimeInSeparateColumns)
+{
+    struct Case {
+        Strings headers;
+        Strings cells;
+        std::optional<std::string> openIso;
+        std::optional<std::string> closeIso;
+    };
+    const std::vector<Case> cases{
+        {{"Symbol", "Side", "Entry", "Exit", "Qty", "Entry Date", "Entry Time", "Exit Date", "Exit Time"},
+         {"ES", "Buy", "5000", "5010", "1", "2025-03-03", "09:30:15", "2025-03-03", "10:00"},
+         "2025-03-03T14:30:15.000Z",
+         "2025-03-03T15:00:00.000Z"},
+        {{"Symbol", "Side", "Entry", "Exit", "Qty", "Entry Time", "Entry Date", "Exit Time", "Exit Date"},
+         {"ES", "Buy", "5000", "5010", "1", "9:30 AM", "03/03/2025", "10:00 AM", "03/03/2025"},
+         "2025-03-03T14:30:00.000Z",
+         "2025-03-03T15:00:00.000Z"},
+        {{"Symbol", "Side", "Entry", "Exit", "Qty", "Open Date", "Open Time (UTC)", "Close Date", "Close Time (UTC)"},
+         {"ES", "Buy", "5000", "5010", "1", "2025-03-03", "14:30", "2025-03-03", "15:00"},
+         "2025-03-03T14:30:00.000Z",
+         "2025-03-03T15:00:00.000Z"},
+        {{"Symbol", "Side", "Entry", "Exit", "Qty", "Entry Date", "Entry Time", "Exit Date", "Exit Time"},
+         {"ES", "Buy", "5000", "5010", "1", "03/03/2025 09:30", "10:30", "2025-03-03", "10:00"},
+         std::nullopt,
+         "2025-03-03T15:00:00.000Z"},
+    };
+    for (const Case& c : cases) {
+        const ColumnMapping mapping = autoMapColumns(c.headers);
+        ASSERT_TRUE(mapping[ImportField::OpenClock]) << c.headers[5];
+        ASSERT_TRUE(mapping[ImportField::CloseClock]);
+        const ImportRow row =
+            checkImportRow(c.cells, 1, mapping, importRules(c.headers, mapping, kZone, DateOrder::MonthFirst));
+        EXPECT_EQ(row.openIso, c.openIso) << c.cells[5];
+        EXPECT_EQ(row.closeIso, c.closeIso) << c.cells[7];
+        EXPECT_EQ(row.errors.empty(), c.openIso.has_value()) << c.cells[5];
+    }
 }
 
 TEST(ImportDuplicates, KnownAndEarlierRowsInFileOrder)

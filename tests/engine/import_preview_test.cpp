@@ -19,7 +19,7 @@ ImportCheckRequest requestFor(const std::string& text)
     ImportTable table = readImportTable(text);
     ImportCheckRequest request;
     request.mapping = autoMapColumns(table.headers);
-    request.dates = importDateRules(table.headers, request.mapping, "America/New_York", DateOrder::MonthFirst);
+    request.dates = importRules(table.headers, request.mapping, "America/New_York", DateOrder::MonthFirst);
     request.rows = std::move(table.rows);
     return request;
 }

@@ -256,7 +256,7 @@ INSTANTIATE_TEST_SUITE_P(
                                  std::nullopt, std::nullopt, std::nullopt},
                     SnapshotCase{"capitalBasedFutures", [](TradeInput& in) { in.positionMode = "USD"; },
                                  std::nullopt, std::nullopt, std::nullopt},
-                    SnapshotCase{"futuresOutsideTable", [](TradeInput& in) { in.symbol = "NQZ5"; }, 1,
+                    SnapshotCase{"futuresOutsideTable", [](TradeInput& in) { in.symbol = "FDAX"; }, 1,
                                  "fallback", "Using fallback x1 multiplier"},
                     SnapshotCase{"frozenCopied",
                                  [](TradeInput& in) {

@@ -1,6 +1,6 @@
 // The broker import wizard in the running window: a small export pasted and a file chosen,
-// through the four steps to the journal, the notices of bad input, duplicates on a second import
-// and the date order a day-first file asks for.
+// through the four steps to the journal, the notices of bad input, duplicates on a second import,
+// the date order a day-first file asks for, and a file of fills grouped into trades.
 
 #include "app/app_root.h"
 #include "app/main_window.h"
@@ -11,6 +11,14 @@
 #include "ui/support/test_app.h"
 
 #include <QComboBox>
+#include <QCoreApplication>
+#include <QDebug>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QTemporaryDir>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -85,6 +93,37 @@ void press(ImportWizard* wizard, const char* name)
     waitIdle(wizard);
 }
 
+Bytes fixtureBytes(const char* name)
+{
+    QFile file(QStringLiteral(QM_TEST_DATA_DIR "/import/") + QString::fromLatin1(name));
+    if (!file.open(QIODevice::ReadOnly)) {
+        return {};
+    }
+    const QByteArray data = file.readAll();
+    return Bytes(data.begin(), data.end());
+}
+
+// import-check on the same file, in a data folder of its own.
+QJsonObject importCheck(const char* name, const QStringList& options)
+{
+    QTemporaryDir home;
+    QProcess cli;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("HOME"), home.path());
+    env.insert(QStringLiteral("XDG_DATA_HOME"), home.path() + QStringLiteral("/data"));
+    env.insert(QStringLiteral("XDG_CONFIG_HOME"), home.path() + QStringLiteral("/config"));
+    cli.setProcessEnvironment(env);
+    cli.start(QCoreApplication::applicationDirPath() + QStringLiteral("/quellmark-cli"),
+              QStringList{QStringLiteral("import-check"), QStringLiteral(QM_TEST_DATA_DIR "/import/") +
+                                                             QString::fromLatin1(name)} +
+                  options);
+    if (!cli.waitForFinished(60000) || cli.exitCode() != 0) {
+        qWarning() << cli.readAllStandardError();
+        return {};
+    }
+    return QJsonDocument::fromJson(cli.readAllStandardOutput()).object();
+}
+
 } // namespace
 
 class ImportWizardTest : public QObject
@@ -112,10 +151,10 @@ private slots:
         press(wizard, "importUploadContinue");
         QCOMPARE(wizard->step(), ImportWizard::Step::Type);
 
-        // Type B shows its note and keeps Continue disabled.
+        // Type B shows its note on how fills are grouped.
         click(visibleButton(wizard, QStringLiteral("importTypeFills")));
         QVERIFY(visibleChild<QLabel>(wizard, QStringLiteral("importFillsNote")));
-        QVERIFY(!visibleButton(wizard, QStringLiteral("importTypeContinue"))->isEnabled());
+        QVERIFY(visibleButton(wizard, QStringLiteral("importTypeContinue"))->isEnabled());
         click(visibleButton(wizard, QStringLiteral("importTypeClosed")));
         press(wizard, "importTypeContinue");
         QCOMPARE(wizard->step(), ImportWizard::Step::Map);
@@ -236,6 +275,127 @@ private slots:
         QVERIFY(label(wizard, "importDateNote").contains(QStringLiteral("day first")));
         press(wizard, "importPreview");
         QCOMPARE(tileValue(wizard, "importTileErrors"), QStringLiteral("1"));
+    }
+
+    void fillsAreGroupedIntoTrades()
+    {
+        TestApp t;
+        t.start({}, newYorkJournal(t.clock.now()), true);
+        ImportWizard* wizard = openWizard(t);
+        QVERIFY(wizard);
+        paste(wizard, "Account,Symbol,Side,Qty,Price,Time,Commission,Order ID,Status\n"
+                      "A1,ESH5,Buy,1,5000,03/03/2025 09:30:00,2.10,o1,Filled\n"
+                      "A1,ESH5,Buy,1,5004,03/03/2025 09:31:00,2.10,o2,Filled\n"
+                      "A1,ESH5,Sell,2,5010,03/03/2025 09:40:00,4.20,o3,Filled\n"
+                      "A1,ESH5,Buy,3,5001,03/03/2025 09:41:00,0,o4,Cancelled\n"
+                      "A1,NQH5,Sell,1,20000,03/03/2025 10:00:00,2.10,o5,Filled\n");
+        press(wizard, "importUploadContinue");
+        click(visibleButton(wizard, QStringLiteral("importTypeFills")));
+        press(wizard, "importTypeContinue");
+        QCOMPARE(wizard->step(), ImportWizard::Step::Map);
+        QCOMPARE(visibleChild<QComboBox>(wizard, QStringLiteral("importMap_entry"))->currentText(),
+                 QStringLiteral("Price"));
+        QVERIFY(!visibleChild<QComboBox>(wizard, QStringLiteral("importMap_exit")));
+        press(wizard, "importPreview");
+        QCOMPARE(wizard->step(), ImportWizard::Step::Preview);
+        QCOMPARE(tileValue(wizard, "importTileWillImport"), QStringLiteral("1"));
+        QCOMPARE(label(wizard, "importFillsLine"),
+                 QStringLiteral("4 fills grouped into 1 trade. 1 row skipped (cancelled, unfilled or not trades). "
+                                "1 position still open at the end of the file is not imported."));
+        auto* table = visibleChild<QTableWidget>(wizard, QStringLiteral("importPreviewTable"));
+        QCOMPARE(table->item(0, 0)->text(), QStringLiteral("1 (3 fills)"));
+        press(wizard, "importValid");
+        const TradePtr trade = t.root().journal()->trades.front();
+        QCOMPARE(trade->symbol, std::string("ESH5"));
+        QCOMPARE(trade->entryPrice, 5002.0);
+        QCOMPARE(*trade->exitPrice, 5010.0);
+        QCOMPARE(trade->positionInput, 2.0);
+        QVERIFY(trade->instrumentProfile == InstrumentProfile::Futures);
+    }
+
+    // A platform's orders export is recognised when chosen: the kind, mapping and dates are filled
+    // in, the fills grouped; import-check reads the same trades from the same file.
+    void recognisedFillsExportAgreesWithImportCheck()
+    {
+        TestApp t;
+        t.start({}, newYorkJournal(t.clock.now()), true);
+        ImportWizard* wizard = openWizard(t);
+        QVERIFY(wizard);
+        t.desktop.nextChosenFile = ChosenFile{"Orders.csv", fixtureBytes("tradovate_orders.csv")};
+        press(wizard, "importChooseFile");
+        waitIdle(wizard);
+        QVERIFY(wizard->preset());
+        QVERIFY(label(wizard, "importPresetLine").startsWith(QStringLiteral("Recognised: Tradovate")));
+        press(wizard, "importUploadContinue");
+        QVERIFY(visibleButton(wizard, QStringLiteral("importTypeFills"))->isChecked());
+        press(wizard, "importTypeContinue");
+        QCOMPARE(visibleChild<QComboBox>(wizard, QStringLiteral("importPresetChoice"))->currentText(),
+                 QStringLiteral("Tradovate \u2014 Orders (fills)"));
+        QCOMPARE(visibleChild<QComboBox>(wizard, QStringLiteral("importMap_symbol"))->currentText(),
+                 QStringLiteral("Contract"));
+        press(wizard, "importPreview");
+        QCOMPARE(wizard->step(), ImportWizard::Step::Preview);
+        QCOMPARE(label(wizard, "importFillsLine"),
+                 QStringLiteral("4 fills grouped into 1 trade. 1 row skipped (cancelled, unfilled or not trades). "
+                                "1 position still open at the end of the file is not imported."));
+
+        const QJsonObject cli = importCheck("tradovate_orders.csv", {QStringLiteral("--source-tz"),
+                                                                     QStringLiteral("America/New_York")});
+        QCOMPARE(cli.value(QStringLiteral("preset")).toString(), QStringLiteral("tradovate-orders"));
+        const QJsonArray cliRows = cli.value(QStringLiteral("rows")).toArray();
+        const std::vector<ImportRow>& rows = wizard->rows();
+        QCOMPARE(static_cast<std::size_t>(cliRows.size()), rows.size());
+        for (std::size_t i = 0; i < rows.size(); ++i) {
+            const QJsonObject r = cliRows.at(static_cast<qsizetype>(i)).toObject();
+            QCOMPARE(r.value(QStringLiteral("symbol")).toString().toStdString(), rows[i].symbol);
+            QCOMPARE(r.value(QStringLiteral("entry")).toDouble(), rows[i].entry.value_or(-1));
+            QCOMPARE(r.value(QStringLiteral("exit")).toDouble(), rows[i].exit.value_or(-1));
+            QCOMPARE(r.value(QStringLiteral("quantity")).toDouble(), rows[i].quantity.value_or(-1));
+            QCOMPARE(r.value(QStringLiteral("openIso")).toString().toStdString(), rows[i].openIso.value_or(""));
+            QCOMPARE(r.value(QStringLiteral("closeIso")).toString().toStdString(), rows[i].closeIso.value_or(""));
+            QCOMPARE(r.value(QStringLiteral("pnl")).toDouble(), rows[i].pnl.value_or(-1));
+            QCOMPARE(r.value(QStringLiteral("fills")).toArray().size(), 3);
+        }
+
+        press(wizard, "importValid");
+        const TradePtr trade = t.root().journal()->trades.front();
+        QCOMPARE(trade->symbol, std::string("ESH5"));
+        QCOMPARE(trade->entryPrice, 6050.25);
+        QCOMPARE(*trade->exitPrice, 6057.5);
+        // A point of ES is 50: the contract month is priced as its root.
+        QCOMPARE(*trade->pnl, 725.0);
+    }
+
+    // A layout chosen by hand on the map step reads the file past its title lines.
+    void presetChosenOnTheMapStep()
+    {
+        TestApp t;
+        t.start({}, newYorkJournal(t.clock.now()), true);
+        ImportWizard* wizard = openWizard(t);
+        QVERIFY(wizard);
+        t.desktop.nextChosenFile = ChosenFile{"report.csv", fixtureBytes("metatrader5_history.csv")};
+        press(wizard, "importChooseFile");
+        waitIdle(wizard);
+        press(wizard, "importUploadContinue");
+        press(wizard, "importTypeContinue");
+        auto* choice = visibleChild<QComboBox>(wizard, QStringLiteral("importPresetChoice"));
+        QVERIFY(choice);
+        // None: the first line is taken for the header and nothing maps.
+        choice->setCurrentIndex(0);
+        emit choice->activated(0);
+        waitIdle(wizard);
+        QVERIFY(!wizard->preset());
+        QCOMPARE(visibleChild<QComboBox>(wizard, QStringLiteral("importMap_symbol"))->currentIndex(), 0);
+        const int mt5 = choice->findData(QStringLiteral("metatrader5-positions"));
+        QVERIFY(mt5 > 0);
+        choice->setCurrentIndex(mt5);
+        emit choice->activated(mt5);
+        waitIdle(wizard);
+        QVERIFY(wizard->preset());
+        QCOMPARE(visibleChild<QComboBox>(wizard, QStringLiteral("importMap_closeTime"))->currentIndex(), 9);
+        press(wizard, "importPreview");
+        QCOMPARE(tileValue(wizard, "importTileWillImport"), QStringLiteral("2"));
+        QVERIFY(wizard->rows().front().instrumentProfile == InstrumentProfile::Metal);
     }
 };
 

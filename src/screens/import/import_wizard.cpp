@@ -8,6 +8,7 @@
 #include "engine/format.h"
 #include "engine/trading_time.h"
 #include "model/number_text.h"
+#include "screens/review/trade_table_view.h"
 #include "shell/desktop_services.h"
 
 #include <QComboBox>
@@ -244,6 +245,9 @@ QWidget* ImportWizard::buildUpload()
     layout->addWidget(ui::makeLabel(QStringLiteral("Your trade data stays on this computer."), QStringLiteral("faint")));
     detectedLine_ = wrapped({}, QStringLiteral("soft"), "importDetected");
     layout->addWidget(detectedLine_);
+    presetLine_ = wrapped({}, QStringLiteral("soft"), "importPresetLine");
+    ui::setStyleRole(presetLine_, "tone", QStringLiteral("positive"));
+    layout->addWidget(presetLine_);
 
     auto* buttons = new QHBoxLayout;
     buttons->addStretch(1);
@@ -282,10 +286,11 @@ QWidget* ImportWizard::buildType()
     cards->addWidget(closedCard_, 1);
     cards->addWidget(fillsCard_, 1);
     layout->addLayout(cards);
-    fillsNote_ = wrapped(QStringLiteral("Execution/fill grouping is more complex, and Quellmark won't guess how "
-                                        "fills pair into trades. For best results, export closed trade "
-                                        "history if your broker provides it, then choose Closed Trades / "
-                                        "Trade History above."),
+    fillsNote_ = wrapped(QStringLiteral("Execution/fill grouping is more complex: fills are grouped into one "
+                                        "trade per account and contract, from flat to flat, and positions "
+                                        "still open at the end of the file are not imported. For best results, "
+                                        "export closed trade history if your broker provides it, then choose "
+                                        "Closed Trades / Trade History above."),
                          QString(), "importFillsNote");
     ui::setStyleRole(fillsNote_, "tone", QStringLiteral("warning"));
     layout->addWidget(fillsNote_);
@@ -297,8 +302,9 @@ QWidget* ImportWizard::buildType()
     buttons->addStretch(1);
     typeContinue_ = namedButton(new ui::PrimaryButton(QStringLiteral("Continue")), "importTypeContinue");
     connect(typeContinue_, &QPushButton::clicked, this, [this] {
-        if (typeChosen_ && !fillsChosen_) {
+        if (typeChosen_) {
             setNotice({});
+            useMappingKind();
             setStep(Step::Map);
         }
     });
@@ -316,6 +322,16 @@ QWidget* ImportWizard::buildMap()
     layout->addWidget(wrapped(QStringLiteral("Match each Quellmark field to a column from your file. Optional "
                                              "fields can be left as \"Not imported\"."),
                               QStringLiteral("muted")));
+
+    // A known layout fills in everything below at once.
+    presetChoice_ = new QComboBox;
+    presetChoice_->setObjectName(QStringLiteral("importPresetChoice"));
+    presetChoice_->addItem(QStringLiteral("None \u2014 map the columns by hand"));
+    for (const ImportPreset& preset : importPresets()) {
+        presetChoice_->addItem(qstr(presetListLabel(preset)), qstr(preset.key));
+    }
+    connect(presetChoice_, &QComboBox::activated, this, [this](int index) { choosePreset(index); });
+    layout->addWidget(new ui::LabelledField(QStringLiteral("Known export layout"), presetChoice_));
 
     // How the file writes its dates, and where its header is.
     auto* options = new QHBoxLayout;
@@ -352,17 +368,18 @@ QWidget* ImportWizard::buildMap()
     mapGrid_->addWidget(ui::makeCaption(QStringLiteral("SAMPLE VALUE")), 0, 2);
     int gridRow = 1;
     for (const ImportFieldInfo& info : importFields()) {
-        auto* name = new QHBoxLayout;
+        auto* nameCell = new QWidget;
+        auto* name = new QHBoxLayout(nameCell);
+        name->setContentsMargins(0, 0, 0, 0);
         name->setSpacing(6);
-        name->addWidget(ui::makeLabel(qstr(info.label), QStringLiteral("value")));
-        if (info.required || info.recommended) {
-            QLabel* mark = ui::makeLabel(info.required ? QStringLiteral("Required") : QStringLiteral("Recommended"),
-                                         QStringLiteral("faint"));
-            ui::setStyleRole(mark, "tone", info.required ? QStringLiteral("negative") : QStringLiteral("positive"));
-            name->addWidget(mark);
-        }
+        QLabel* fieldName = ui::makeLabel(qstr(info.label), QStringLiteral("value"));
+        name->addWidget(fieldName);
+        QLabel* mark = ui::makeLabel({}, QStringLiteral("faint"));
+        name->addWidget(mark);
         name->addStretch(1);
-        mapGrid_->addLayout(name, gridRow, 0);
+        mapGrid_->addWidget(nameCell, gridRow, 0);
+        fieldNames_.push_back(fieldName);
+        fieldMarks_.push_back(mark);
         auto* choice = new QComboBox;
         choice->setObjectName(QStringLiteral("importMap_") + qstr(info.key));
         choice->setMinimumWidth(180);
@@ -383,6 +400,7 @@ QWidget* ImportWizard::buildMap()
         mapGrid_->addWidget(sample, gridRow, 2);
         columnChoices_.push_back(choice);
         samples_.push_back(sample);
+        fieldRowWidgets_.push_back(nameCell);
         ++gridRow;
     }
     mapGrid_->setColumnStretch(2, 1);
@@ -425,6 +443,8 @@ QWidget* ImportWizard::buildPreview()
     layout->addLayout(tiles);
     showingLine_ = wrapped({}, QStringLiteral("muted"), "importShowing");
     layout->addWidget(showingLine_);
+    fillsLine_ = wrapped({}, QStringLiteral("soft"), "importFillsLine");
+    layout->addWidget(fillsLine_);
 
     table_view_ = new QTableWidget;
     table_view_->setObjectName(QStringLiteral("importPreviewTable"));
@@ -436,8 +456,17 @@ QWidget* ImportWizard::buildPreview()
     table_view_->verticalHeader()->hide();
     table_view_->setEditTriggers(QAbstractItemView::NoEditTriggers);
     table_view_->setSelectionMode(QAbstractItemView::NoSelection);
+    table_view_->setFocusPolicy(Qt::NoFocus);
+    table_view_->setShowGrid(false);
     table_view_->setWordWrap(false);
+    table_view_->setTextElideMode(Qt::ElideRight);
+    table_view_->setStyleSheet(tradeTableStyleSheet());
+    table_view_->horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    table_view_->horizontalHeader()->setHighlightSections(false);
+    // The notes take the width the other columns leave (their whole text is in the tooltip), so
+    // the table does not scroll sideways for them.
     table_view_->horizontalHeader()->setStretchLastSection(true);
+    table_view_->horizontalHeader()->setMinimumSectionSize(40);
     table_view_->setMinimumHeight(260);
     layout->addWidget(table_view_, 1);
     layout->addWidget(wrapped(QStringLiteral("* P&L estimated from entry, exit, and quantity \u2014 the broker's "
@@ -548,7 +577,12 @@ void ImportWizard::reset()
     text_.clear();
     fileName_.reset();
     fillsChosen_ = false;
+    fillsMapping_ = false;
+    grouped_ = FillGrouping{};
     typeChosen_ = false;
+    preset_ = nullptr;
+    presetByHand_ = false;
+    handPreset_ = nullptr;
     table_ = ImportTable{};
     mapping_ = ColumnMapping{};
     dateEvidence_ = DateOrderEvidence::NoNumericDates;
@@ -584,6 +618,12 @@ void ImportWizard::setStep(Step step)
 {
     step_ = step;
     pages_->setCurrentIndex(static_cast<int>(step));
+    // The card is as tall as the step shown, not as the tallest step.
+    for (int i = 0; i < pages_->count(); ++i) {
+        const QSizePolicy::Policy policy = i == pages_->currentIndex() ? QSizePolicy::Preferred : QSizePolicy::Ignored;
+        pages_->widget(i)->setSizePolicy(policy, policy);
+    }
+    pages_->adjustSize();
     const bool done = step == Step::Done;
     stepBar_->setVisible(!done);
     localLine_->setVisible(!done);
@@ -596,7 +636,7 @@ void ImportWizard::setStep(Step step)
         closedCard_->setChecked(typeChosen_ && !fillsChosen_);
         fillsCard_->setChecked(typeChosen_ && fillsChosen_);
         fillsNote_->setVisible(typeChosen_ && fillsChosen_);
-        typeContinue_->setEnabled(typeChosen_ && !fillsChosen_);
+        typeContinue_->setEnabled(typeChosen_);
         break;
     case Step::Map:
         renderMap();
@@ -631,13 +671,38 @@ void ImportWizard::renderUpload()
     if (parsed) {
         detectedLine_->setText(qstr(detectedTableText(table_.headers.size(), table_.rows.size(), table_.delimiter)));
     }
+    presetLine_->setVisible(parsed && preset_ && !presetByHand_);
+    if (preset_) {
+        presetLine_->setText(QStringLiteral("Recognised: ") + qstr(presetListLabel(*preset_)) +
+                             QStringLiteral(". Its columns, dates and kind are filled in; change them on the "
+                                            "mapping step."));
+    }
 }
 
 void ImportWizard::renderMap()
 {
+    int presetIndex = 0;
+    for (int i = 1; i < presetChoice_->count(); ++i) {
+        if (preset_ && presetChoice_->itemData(i).toString() == qstr(preset_->key)) {
+            presetIndex = i;
+        }
+    }
+    presetChoice_->setCurrentIndex(presetIndex);
     for (std::size_t i = 0; i < importFields().size(); ++i) {
         const ImportFieldInfo& info = importFields()[i];
         QComboBox* choice = columnChoices_[i];
+        const FillFieldUse use = fillFieldUse(info.field);
+        const bool shown = !fillsChosen_ || use.used;
+        fieldRowWidgets_[i]->setVisible(shown);
+        choice->setVisible(shown);
+        samples_[i]->setVisible(shown);
+        fieldNames_[i]->setText(fillsChosen_ && !use.label.empty() ? qstr(use.label) : qstr(info.label));
+        const bool required = fillsChosen_ ? use.required : info.required;
+        const bool recommended = !fillsChosen_ && info.recommended;
+        fieldMarks_[i]->setText(required ? QStringLiteral("Required")
+                                : recommended ? QStringLiteral("Recommended")
+                                              : QString());
+        ui::setStyleRole(fieldMarks_[i], "tone", required ? QStringLiteral("negative") : QStringLiteral("positive"));
         choice->blockSignals(true);
         choice->clear();
         choice->addItem(QStringLiteral("Not imported"), -1);
@@ -654,6 +719,36 @@ void ImportWizard::renderMap()
         samples_[i]->setText(sample.isEmpty() && mapped ? kDash : sample);
     }
     refreshDateNote();
+}
+
+void ImportWizard::useMappingKind()
+{
+    if (fillsMapping_ != fillsChosen_ && !table_.headers.empty()) {
+        mapping_ = fillsChosen_ ? autoMapFillColumns(table_.headers) : autoMapColumns(table_.headers);
+        fillsMapping_ = fillsChosen_;
+    }
+}
+
+void ImportWizard::choosePreset(int index)
+{
+    presetByHand_ = true;
+    handPreset_ = index > 0 ? findImportPreset(presetChoice_->itemData(index).toString().toStdString()) : nullptr;
+    readTable();
+}
+
+void ImportWizard::selectZone(std::string_view zone)
+{
+    if (zone.empty()) {
+        zone_->setCurrentIndex(0);
+        return;
+    }
+    const int found = zone_->findData(qstr(zone));
+    if (found >= 0) {
+        zone_->setCurrentIndex(found);
+    } else {
+        zone_->addItem(qstr(zone), qstr(zone));
+        zone_->setCurrentIndex(zone_->count() - 1);
+    }
 }
 
 void ImportWizard::refreshDateNote()
@@ -690,6 +785,10 @@ void ImportWizard::renderPreview()
     const std::size_t shown = std::min(rows_.size(), kImportPreviewRows);
     showingLine_->setText(qstr(previewShowingText(shown, rows_.size())));
     importButton_->setEnabled(c.willImport > 0);
+    fillsLine_->setVisible(fillsChosen_);
+    if (fillsChosen_) {
+        fillsLine_->setText(qstr(fillGroupingText(grouped_)));
+    }
 
     table_view_->setRowCount(static_cast<int>(shown));
     const QColor emerald = ui::themed(ui::colour::emerald400, true);
@@ -703,7 +802,11 @@ void ImportWizard::renderPreview()
             pnl += QStringLiteral(" *");
         }
         const QString cells[] = {
-            QString::number(row.rowNumber),
+            fillsChosen_ && i < grouped_.fills.size() && !grouped_.fills[i].empty()
+                ? QString::number(row.rowNumber) + QStringLiteral(" (") +
+                      QString::number(grouped_.fills[i].size()) +
+                      (grouped_.fills[i].size() == 1 ? QStringLiteral(" fill)") : QStringLiteral(" fills)"))
+                : QString::number(row.rowNumber),
             row.symbol.empty() ? kDash : qstr(row.symbol),
             row.direction ? qstr(toString(*row.direction)) : kDash,
             number(row.entry),
@@ -730,7 +833,12 @@ void ImportWizard::renderPreview()
             table_view_->setItem(static_cast<int>(i), column, item);
         }
     }
-    table_view_->resizeColumnsToContents();
+    // Every column but the notes as wide as its text; the notes take what is left, at least a
+    // little, elided.
+    for (int column = 0; column < 10; ++column) {
+        table_view_->resizeColumnToContents(column);
+    }
+    table_view_->setColumnWidth(10, 80);
 }
 
 void ImportWizard::renderDone()
@@ -787,6 +895,9 @@ void ImportWizard::processText(std::string text, std::optional<std::string> file
     headerRow_->blockSignals(true);
     headerRow_->setValue(1);
     headerRow_->blockSignals(false);
+    // A new text is recognised afresh.
+    presetByHand_ = false;
+    handPreset_ = nullptr;
     if (text_.find_first_not_of(" \t\r\n") == std::string::npos) {
         stopJob();
         table_ = ImportTable{};
@@ -807,26 +918,45 @@ void ImportWizard::readTable()
     }
     auto text = std::make_shared<const std::string>(text_);
     auto table = std::make_shared<ImportTable>();
+    auto preset = std::make_shared<const ImportPreset*>(nullptr);
     const std::size_t headerRow = static_cast<std::size_t>(headerRow_->value());
+    const bool byHand = presetByHand_;
+    const ImportPreset* chosen = handPreset_;
     startJob(
-        [text, table, headerRow](std::atomic<bool>&, const std::function<void(int)>&) {
-            *table = readImportTable(*text, headerRow);
+        [text, table, preset, headerRow, byHand, chosen](std::atomic<bool>&, const std::function<void(int)>&) {
+            // A known layout, chosen or recognised from the header row (as import-check does it).
+            *preset = byHand ? chosen : headerRow == 1 ? recognizeImportPreset(*text) : nullptr;
+            *table = *preset ? readPresetTable(*text, **preset) : readImportTable(*text, headerRow);
         },
-        [this, table] {
+        [this, table, preset] {
             table_ = std::move(*table);
+            preset_ = *preset;
             rows_.clear();
             if (table_.status != ImportTextStatus::Ok) {
+                const QString why = preset_ && !table_.warnings.empty()
+                                        ? qstr(table_.warnings.back())
+                                        : QStringLiteral("Could not find a header row and at least one data row. "
+                                                         "Check the file format and try again.");
                 table_.headers.clear();
                 table_.rows.clear();
                 mapping_ = ColumnMapping{};
-                setNotice(QStringLiteral("Could not find a header row and at least one data row. Check the file "
-                                         "format and try again."));
+                setNotice(why);
             } else {
-                mapping_ = autoMapColumns(table_.headers);
+                if (preset_) {
+                    fillsChosen_ = preset_->kind == ImportKind::Fills;
+                    typeChosen_ = true;
+                    mapping_ = presetMapping(*preset_, table_.headers);
+                    selectZone(preset_->zone);
+                } else {
+                    mapping_ = fillsChosen_ ? autoMapFillColumns(table_.headers) : autoMapColumns(table_.headers);
+                }
+                fillsMapping_ = fillsChosen_;
                 setNotice({});
                 dateEvidence_ = detectDateOrder(table_.rows, importDateColumns(mapping_));
+                const DateOrder order =
+                    preset_ && preset_->order ? *preset_->order : suggestedDateOrder(dateEvidence_);
                 dateOrder_->blockSignals(true);
-                dateOrder_->setCurrentIndex(suggestedDateOrder(dateEvidence_) == DateOrder::DayFirst ? 1 : 0);
+                dateOrder_->setCurrentIndex(order == DateOrder::DayFirst ? 1 : 0);
                 dateOrder_->blockSignals(false);
             }
             if (step_ == Step::Map) {
@@ -855,7 +985,7 @@ void ImportWizard::previewImport()
     if (busy_) {
         return;
     }
-    const std::string missing = missingRequiredText(mapping_);
+    const std::string missing = fillsChosen_ ? missingFillFieldsText(mapping_) : missingRequiredText(mapping_);
     if (!missing.empty()) {
         setNotice(qstr(missing));
         return;
@@ -870,13 +1000,24 @@ void ImportWizard::previewImport()
     auto request = std::make_shared<ImportCheckRequest>();
     request->rows = table_.rows;
     request->mapping = mapping_;
-    request->dates = importDateRules(table_.headers, mapping_, zone, dateOrder());
+    request->dates = importRules(table_.headers, mapping_, zone, dateOrder());
+    request->dates.assumptions = props_.assumptions;
     if (props_.accountTrades) {
         request->knownFingerprints = knownImportFingerprints(*props_.accountTrades);
     }
     auto result = std::make_shared<ImportCheckResult>();
+    auto grouped = std::make_shared<FillGrouping>();
+    const bool fills = fillsChosen_;
     startJob(
-        [request, result](std::atomic<bool>& stop, const std::function<void(int)>& progress) {
+        [request, result, grouped, fills](std::atomic<bool>& stop, const std::function<void(int)>& progress) {
+            if (fills) {
+                progress(10);
+                *grouped = groupFills(request->rows, request->mapping, request->dates);
+                result->rows = std::move(grouped->rows);
+                markDuplicateRows(result->rows, request->knownFingerprints);
+                result->counts = countImportRows(result->rows);
+                return;
+            }
             *result = checkImportFile(
                 *request,
                 [&](std::size_t done, std::size_t total) {
@@ -885,9 +1026,10 @@ void ImportWizard::previewImport()
                 },
                 &stop);
         },
-        [this, result] {
+        [this, result, grouped] {
             rows_ = std::move(result->rows);
             counts_ = result->counts;
+            grouped_ = std::move(*grouped);
             setStep(Step::Preview);
         });
 }

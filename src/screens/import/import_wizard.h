@@ -8,6 +8,8 @@
 #include "app/derived_state.h"
 #include "app/ui/card_layer.h"
 #include "engine/csv_import.h"
+#include "engine/import_fills.h"
+#include "engine/import_presets.h"
 #include "engine/import_preview.h"
 #include "engine/trade_input.h"
 
@@ -40,6 +42,7 @@ struct ImportWizardProps {
     TradeListPtr accountTrades;  // the active account's, for duplicates
     std::string tradingTimezone; // the setting ("AUTO" or a zone name)
     std::string accountName;
+    std::vector<InstrumentAssumption> assumptions; // the trader's own symbols
 };
 struct ImportWizardActions {
     // The root's import operation: the trades it created, none when the commit failed.
@@ -68,6 +71,9 @@ public:
     bool busy() const { return busy_; }
     // The checked rows of the last preview.
     const std::vector<ImportRow>& rows() const { return rows_; }
+    // The known layout the file is read as, or none.
+    const ImportPreset* preset() const { return preset_; }
+    bool fillsChosen() const { return fillsChosen_; }
 
     // Processes a text as a paste (no file name) or as the content of a file.
     void processText(std::string text, std::optional<std::string> fileName);
@@ -98,6 +104,9 @@ private:
     void previewImport();
     void importValid();
     void refreshDateNote();
+    void useMappingKind();
+    void choosePreset(int index);
+    void selectZone(std::string_view zone);
     std::string fileZone() const;
     DateOrder dateOrder() const;
 
@@ -116,7 +125,12 @@ private:
     std::string text_;
     std::optional<std::string> fileName_;
     bool fillsChosen_ = false;
+    bool fillsMapping_ = false; // whether mapping_ was made for a fill file
+    FillGrouping grouped_;      // the last preview's grouping, in fills mode
     bool typeChosen_ = false;
+    const ImportPreset* preset_ = nullptr; // the layout the table was read as
+    bool presetByHand_ = false;           // chosen on the map step (none included), not recognised
+    const ImportPreset* handPreset_ = nullptr;
     ImportTable table_;
     ColumnMapping mapping_;
     DateOrderEvidence dateEvidence_ = DateOrderEvidence::NoNumericDates;
@@ -147,6 +161,7 @@ private:
     QLabel* loadedLine_;
     QPlainTextEdit* paste_;
     QLabel* detectedLine_;
+    QLabel* presetLine_;
 
     // Type.
     QPushButton* closedCard_;
@@ -155,6 +170,7 @@ private:
     QPushButton* typeContinue_;
 
     // Map.
+    QComboBox* presetChoice_;
     QComboBox* dateOrder_;
     QComboBox* zone_;
     QSpinBox* headerRow_;
@@ -162,6 +178,10 @@ private:
     QGridLayout* mapGrid_;
     std::vector<QComboBox*> columnChoices_;
     std::vector<QLabel*> samples_;
+    std::vector<QLabel*> fieldNames_;
+    std::vector<QLabel*> fieldMarks_;
+    std::vector<QWidget*> fieldRowWidgets_;
+    QLabel* fillsLine_;
     QPushButton* previewButton_;
 
     // Preview.

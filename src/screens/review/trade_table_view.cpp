@@ -18,6 +18,21 @@ namespace {
 constexpr int kRowHeight = 38;
 } // namespace
 
+QString tradeTableStyleSheet()
+{
+    using ui::cssColour;
+    namespace c = ui::colour;
+    return QStringLiteral("QTableView { background: %1; border: 1px solid %2; border-radius: 12px; color: %3;"
+                          " font-size: 13px; }"
+                          "QTableView::item { padding: 0 8px; border-bottom: 1px solid %4; }"
+                          "QHeaderView::section { background: %5; color: %6; border: none;"
+                          " border-bottom: 1px solid %2; padding: 8px 8px; font-size: 11px; font-weight: 700; }"
+                          "QTableCornerButton::section { background: %5; border: none; }")
+        .arg(cssColour(ui::themed(c::zinc950)), cssColour(QColor(255, 255, 255, 20)),
+             cssColour(ui::themed(c::zinc300, true)), cssColour(QColor(255, 255, 255, 10)),
+             cssColour(ui::themed(c::zinc900)), cssColour(ui::themed(c::zinc400, true)));
+}
+
 QTableView* makeTradeTable(QAbstractItemModel* model, QWidget* parent)
 {
     auto* view = new QTableView(parent);
@@ -44,18 +59,7 @@ QTableView* makeTradeTable(QAbstractItemModel* model, QWidget* parent)
     view->setTextElideMode(Qt::ElideRight);
     view->setCursor(Qt::PointingHandCursor);
     view->setItemDelegate(new TradeCellDelegate(view)); // badges and icons
-    using ui::cssColour;
-    namespace c = ui::colour;
-    view->setStyleSheet(
-        QStringLiteral("QTableView { background: %1; border: 1px solid %2; border-radius: 12px; color: %3;"
-                       " font-size: 13px; }"
-                       "QTableView::item { padding: 0 8px; border-bottom: 1px solid %4; }"
-                       "QHeaderView::section { background: %5; color: %6; border: none;"
-                       " border-bottom: 1px solid %2; padding: 8px 8px; font-size: 11px; font-weight: 700; }"
-                       "QTableCornerButton::section { background: %5; border: none; }")
-            .arg(cssColour(ui::themed(c::zinc950)), cssColour(QColor(255, 255, 255, 20)),
-                 cssColour(ui::themed(c::zinc300, true)), cssColour(QColor(255, 255, 255, 10)),
-                 cssColour(ui::themed(c::zinc900)), cssColour(ui::themed(c::zinc400, true))));
+    view->setStyleSheet(tradeTableStyleSheet());
     return view;
 }
 

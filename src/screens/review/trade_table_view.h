@@ -9,6 +9,7 @@
 #include <vector>
 
 class QAbstractItemModel;
+class QString;
 class QTableView;
 class QWidget;
 
@@ -17,6 +18,8 @@ namespace qm {
 class UiPreferences;
 
 QTableView* makeTradeTable(QAbstractItemModel* model, QWidget* parent = nullptr);
+// The trade tables' dark look (body, rows and header) as a style sheet for any table view.
+QString tradeTableStyleSheet();
 // Fits the view's height to that many rows (at most `maxRows`, at least one) and its header.
 void fitTableHeight(QTableView* view, int rows, int maxRows);
 
