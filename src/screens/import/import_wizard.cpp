@@ -23,6 +23,7 @@
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QSpinBox>
 #include <QStackedWidget>
 #include <QTableWidget>
@@ -467,8 +468,14 @@ QWidget* ImportWizard::buildPreview()
     // the table does not scroll sideways for them.
     table_view_->horizontalHeader()->setStretchLastSection(true);
     table_view_->horizontalHeader()->setMinimumSectionSize(40);
-    table_view_->setMinimumHeight(260);
-    layout->addWidget(table_view_, 1);
+    for (int column = 0; column < 10; ++column) {
+        table_view_->horizontalHeader()->setSectionResizeMode(column, QHeaderView::ResizeToContents);
+    }
+    // The dates and the notes share what the other columns leave, elided when narrow.
+    for (const int column : {6, 7, 10}) {
+        table_view_->horizontalHeader()->setSectionResizeMode(column, QHeaderView::Stretch);
+    }
+    layout->addWidget(table_view_);
     layout->addWidget(wrapped(QStringLiteral("* P&L estimated from entry, exit, and quantity \u2014 the broker's "
                                              "stated P&L was not provided or not mapped."),
                               QStringLiteral("faint")));
@@ -523,7 +530,6 @@ QWidget* ImportWizard::buildDone()
         tiles->addWidget(tile, 1);
     }
     layout->addLayout(tiles);
-    layout->addStretch(1);
     auto* buttons = new QHBoxLayout;
     buttons->addStretch(1);
     auto* more = namedButton(ui::makeButton(QStringLiteral("Import More"), QStringLiteral("secondary")),
@@ -537,6 +543,7 @@ QWidget* ImportWizard::buildDone()
     connect(done, &QPushButton::clicked, this, [this] { close(); });
     buttons->addWidget(done);
     layout->addLayout(buttons);
+    layout->addStretch(1);
     return page;
 }
 
@@ -623,7 +630,8 @@ void ImportWizard::setStep(Step step)
         const QSizePolicy::Policy policy = i == pages_->currentIndex() ? QSizePolicy::Preferred : QSizePolicy::Ignored;
         pages_->widget(i)->setSizePolicy(policy, policy);
     }
-    pages_->adjustSize();
+    pages_->layout()->invalidate();
+    pages_->updateGeometry();
     const bool done = step == Step::Done;
     stepBar_->setVisible(!done);
     localLine_->setVisible(!done);
@@ -827,18 +835,18 @@ void ImportWizard::renderPreview()
             } else if (column == 8 && row.pnl) {
                 item->setForeground(*row.pnl >= 0 ? emerald : red);
             }
-            if (column == 10) {
+            if (column == 6 || column == 7 || column == 10) {
                 item->setToolTip(cells[column]);
             }
             table_view_->setItem(static_cast<int>(i), column, item);
         }
     }
-    // Every column but the notes as wide as its text; the notes take what is left, at least a
-    // little, elided.
-    for (int column = 0; column < 10; ++column) {
-        table_view_->resizeColumnToContents(column);
-    }
-    table_view_->setColumnWidth(10, 80);
+    // As tall as its rows, at most six (the rest scroll), so the buttons below stay in view.
+    const int visibleRows = std::clamp(static_cast<int>(shown), 1, 6);
+    table_view_->setFixedHeight(table_view_->horizontalHeader()->sizeHint().height() +
+                                visibleRows * table_view_->verticalHeader()->defaultSectionSize() +
+                                table_view_->horizontalScrollBar()->sizeHint().height() +
+                                2 * table_view_->frameWidth());
 }
 
 void ImportWizard::renderDone()
