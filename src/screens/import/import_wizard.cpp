@@ -507,6 +507,7 @@ QWidget* ImportWizard::buildPreview()
     connect(importButton_, &QPushButton::clicked, this, [this] { importValid(); });
     buttons->addWidget(importButton_);
     layout->addLayout(buttons);
+    layout->addStretch(1);
     return page;
 }
 
