@@ -6,6 +6,7 @@
 #include "app/ui/toasts.h"
 #include "engine/local_dates.h"
 #include "shell/desktop_services.h"
+#include "shell/report_pdf.h"
 #include "store/backup_export.h"
 #include "store/csv_export.h"
 
@@ -102,6 +103,15 @@ DataBackupActions dataBackupActions(AppRoot& root)
         const std::string report = screenshotHealthReport(health, localDateTimeText(now), store->appVersion());
         return s.desktop
             .deliverFile(screenshotHealthReportFileName(now), report, std::string(kHealthReportContentType))
+            .ok();
+    };
+    a.exportHealthReportPdf = [&s](const ScreenshotHealth& health) {
+        const Instant now = s.clock.now();
+        const ReportPdf paper = renderReportPdf(screenshotHealthReportHtml(health, now), localPaperSize());
+        return s.desktop
+            .deliverFile(screenshotHealthReportPdfFileName(now),
+                         std::string_view(paper.bytes.constData(), static_cast<std::size_t>(paper.bytes.size())),
+                         std::string(kPdfContentType))
             .ok();
     };
     return a;

@@ -1256,6 +1256,46 @@ void settingsScenes(Shooter& shooter)
     root.commit(std::move(prop));
     panel->showTab("prop");
     shooter.shoot(scene, name("prop-challenge"));
+
+    // The screenshot health check after a scan, with its export buttons.
+    panel->showTab("data");
+    scene.click("scanScreenshotHealth");
+    if (auto* page = dynamic_cast<DataTab*>(panel->page("data"))) {
+        page->waitForBackgroundWork();
+    }
+    settle();
+    if (auto* health = scene.find<QWidget>("scanScreenshotHealth")) {
+        if (auto* scroll = scene.find<QScrollArea>("settingsScroll")) {
+            scroll->ensureWidgetVisible(health, 0, 200);
+        }
+    }
+    shooter.shoot(scene, name("data-screenshot-health"));
+
+    // Every tab at the smallest window, page by page down its scrolling content; a tab that
+    // scrolls sideways there is named on standard error.
+    scene.app->window().resize(980, 720);
+    settle();
+    for (const SettingsTab& tab : kSettingsTabs) {
+        panel->showTab(tab.key);
+        settle();
+        auto* scroll = scene.find<QScrollArea>("settingsScroll");
+        if (scroll == nullptr) {
+            continue;
+        }
+        QScrollBar* bar = scroll->verticalScrollBar();
+        if (scroll->horizontalScrollBar()->maximum() > 0) {
+            std::fprintf(stderr, "settings tab %s scrolls sideways at 980x720 (%d px)\n", tab.key.data(),
+                         scroll->horizontalScrollBar()->maximum());
+        }
+        for (int part = 1, top = 0;; ++part, top += bar->pageStep()) {
+            bar->setValue(top);
+            shooter.shoot(scene, QStringLiteral("settings-small-%1-%2").arg(QLatin1String(tab.key.data())).arg(part));
+            if (top >= bar->maximum()) {
+                break;
+            }
+        }
+        bar->setValue(0);
+    }
     root.closeSettings();
 }
 
@@ -1362,7 +1402,7 @@ int main(int argc, char** argv)
             stderr,
             "usage: quellmark_screenshots OUTDIR [--measure | --measure-logtrade | --measure-dashboard | "
             "--measure-settings | --measure-account | --trade-log | --hidpi | --plan | --review-tabs | --account | "
-            "--review | --import]\n");
+            "--review | --import | --settings]\n");
         return 2;
     }
     if (argc > 2 && std::string(argv[2]) == "--measure") {
@@ -1399,6 +1439,10 @@ int main(int argc, char** argv)
     }
     if (argc > 2 && std::string(argv[2]) == "--plan") {
         planScenes(shooter);
+        return 0;
+    }
+    if (argc > 2 && std::string(argv[2]) == "--settings") {
+        settingsScenes(shooter);
         return 0;
     }
     if (argc > 2 && std::string(argv[2]) == "--review-tabs") {

@@ -1,5 +1,5 @@
-// report: the three printable HTML reports of the application (period review, account report,
-// prop account summary), written to a file or to standard output.
+// report: the printable HTML reports of the application (period review, account report, prop
+// account summary, screenshot health), written to a file or to standard output.
 
 #include "cli/commands.h"
 #include "cli/output_file.h"
@@ -10,11 +10,17 @@
 #include "engine/report_paper.h"
 #include "engine/review_scope.h"
 #include "model/journal_ops.h"
+#include "store/data_folder.h"
+#include "store/file_access.h"
+#include "store/screenshot_store.h"
 
 #include <CLI/CLI.hpp>
 
+#include <cstdint>
 #include <filesystem>
 #include <iostream>
+#include <memory>
+#include <optional>
 
 namespace qm::cli {
 namespace {
@@ -41,8 +47,69 @@ PeriodKind periodKindOf(const std::string& word)
     return PeriodKind::Week;
 }
 
+// The screenshots folder beside the journal file (the data folder's for the default journal); only
+// read, never written.
+ScreenshotHealth checkHealthBeside(const LoadedJournal& loaded)
+{
+    namespace fs = std::filesystem;
+    fs::path folder;
+    if (!loaded.path.empty() && loaded.path != "-") {
+        folder = resolvedPath(loaded.path).parent_path();
+    } else if (Expected<fs::path> data = dataFolderPath()) {
+        folder = *data;
+    }
+    ScreenshotStore screenshots(std::make_shared<LocalFileAccess>(folder),
+                                [] { return StorageStatus::Active; });
+    std::optional<std::uint64_t> bytes = 0;
+    for (const std::string& name : screenshots.listImageFiles()) {
+        const std::optional<std::uint64_t> size = screenshots.imageSize(name);
+        bytes = bytes && size ? std::optional<std::uint64_t>(*bytes + *size) : std::nullopt;
+    }
+    return checkScreenshotHealth(loaded.journal, screenshots, bytes);
+}
+
+// Writes the report (HTML or PDF) to standard output or to the target.
+int writeReport(const LoadedJournal& loaded, const ReportFlags& f, const std::string& fileName,
+                const std::string& html)
+{
+    PaperSize paper = PaperSize::A4;
+    parsePaperSize(f.paper, paper); // the option's check admits only the two sizes
+    const bool toStandardOutput = f.output.empty() || f.output == "-";
+    // Checked before the PDF is drawn, so that a refused target costs nothing.
+    const std::filesystem::path target =
+        toStandardOutput ? std::filesystem::path() : outputTarget(f.output, f.pdf ? pdfFileName(fileName) : fileName);
+    if (!toStandardOutput && !loaded.path.empty() && loaded.path != "-" && target == resolvedPath(loaded.path)) {
+        throw Failure("refusing to write the report over the journal it was made from: " + target.string());
+    }
+    const std::string content = f.pdf ? renderPdfWithHelper(html, paper) : html;
+    if (toStandardOutput) {
+        writeOut(content);
+        return 0;
+    }
+    if (writeFileAtomically(target, content)) {
+        writeOut("wrote " + target.string() + "\n");
+    } else {
+        std::cerr << "wrote " << target.string() << "\n"; // standard output may be where the report went
+    }
+    return 0;
+}
+
+int runHealthReport(const Session& session, const ReportFlags& f)
+{
+    session.applyZone();
+    const Instant now = session.now();
+    const LoadedJournal& loaded = session.loadJournal();
+    const ScreenshotHealth health = checkHealthBeside(loaded);
+    std::string fileName = screenshotHealthReportPdfFileName(now);
+    fileName.replace(fileName.size() - 4, 4, ".html");
+    return writeReport(loaded, f, fileName, screenshotHealthReportHtml(health, now));
+}
+
 int runReport(const Session& session, const ReportFlags& f)
 {
+    if (f.kind == "health") {
+        return runHealthReport(session, f);
+    }
     session.applyZone();
     ReportRequest request;
     request.kind = *parseReportKind(f.kind); // the option's check admits only the three kinds
@@ -74,26 +141,7 @@ int runReport(const Session& session, const ReportFlags& f)
     request.accountId = accountId;
 
     const ReportFile file = buildReport(journal, request, now);
-    PaperSize paper = PaperSize::A4;
-    parsePaperSize(f.paper, paper); // the option's check admits only the two sizes
-    const bool toStandardOutput = f.output.empty() || f.output == "-";
-    // Checked before the PDF is drawn, so that a refused target costs nothing.
-    const std::filesystem::path target =
-        toStandardOutput ? std::filesystem::path() : outputTarget(f.output, f.pdf ? pdfFileName(file.fileName) : file.fileName);
-    if (!toStandardOutput && !loaded.path.empty() && loaded.path != "-" && target == resolvedPath(loaded.path)) {
-        throw Failure("refusing to write the report over the journal it was made from: " + target.string());
-    }
-    const std::string content = f.pdf ? renderPdfWithHelper(file.html, paper) : file.html;
-    if (toStandardOutput) {
-        writeOut(content);
-        return 0;
-    }
-    if (writeFileAtomically(target, content)) {
-        writeOut("wrote " + target.string() + "\n");
-    } else {
-        std::cerr << "wrote " << target.string() << "\n"; // standard output may be where the report went
-    }
-    return 0;
+    return writeReport(loaded, f, file.fileName, file.html);
 }
 
 } // namespace
@@ -104,9 +152,10 @@ void addReportCommand(CLI::App& app, Session& session)
     auto flags = std::make_shared<ReportFlags>();
     sub->add_option("kind", flags->kind,
                     "period: the period review; account: one account's whole history; prop: the prop "
-                    "account summary")
+                    "account summary; health: the screenshot health check of the screenshots folder beside "
+                    "the journal")
         ->required()
-        ->check(CLI::IsMember({"period", "account", "prop"}));
+        ->check(CLI::IsMember({"period", "account", "prop", "health"}));
     sub->add_option("--output,-o", flags->output,
                     "File to write, or an existing folder to write the report's own file name into; "
                     "standard output when absent")
@@ -135,7 +184,8 @@ void addReportCommand(CLI::App& app, Session& session)
                 "Examples:\n"
                 "  quellmark-cli report period --period monthly --at 2026-03-01 -o ~/Reports/\n"
                 "  quellmark-cli report account --account acct_main > account.html\n"
-                "  quellmark-cli report prop --pdf --paper Letter -o ~/Reports/");
+                "  quellmark-cli report prop --pdf --paper Letter -o ~/Reports/\n"
+                "  quellmark-cli report health --pdf -o ~/Reports/");
     sub->callback(
         [&session, flags] { session.action = [&session, flags] { return runReport(session, *flags); }; });
 }

@@ -264,4 +264,24 @@ std::string propAccountSummary(const PropSummaryInput& in, Instant now)
     return document(title, sub, body, closing, true);
 }
 
+std::string screenshotHealthReportHtml(const ScreenshotHealthReportInput& in, Instant now)
+{
+    const std::string title = "Quellmark Screenshot Health Report";
+    const std::vector<std::string> sub = {"Generated: " + localDateTimeText(now), "App " + std::string(kVersion)};
+    const auto count = [](std::size_t n) { return Cell{std::to_string(n)}; };
+    const std::vector<std::vector<Cell>> figures = {
+        {{"Trades with screenshot references"}, {std::to_string(in.referencedTrades)}},
+        {{"Unique referenced files"}, count(in.uniqueFiles)},
+        {{"Referenced files found in screenshots folder"}, count(in.found)},
+        {{"Referenced files not found"}, {std::to_string(in.missing), in.missing > 0 ? "neg" : nullptr}},
+        {{"Unused files in screenshots folder"}, count(in.unused)},
+        {{"Estimated screenshots folder size"}, {in.sizeText}},
+    };
+    const std::string body = heading("Screenshot Files") + tableHtml({}, figures);
+    const std::string closing =
+        escapeHtml("This report is informational and read-only. No trade records or files were changed.") + "\n" +
+        escapeHtml("Local files, local backups, user-controlled.");
+    return document(title, sub, body, closing, true);
+}
+
 } // namespace qm

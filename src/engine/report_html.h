@@ -6,6 +6,7 @@
 #include "model/records.h"
 #include "model/time.h"
 
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <vector>
@@ -39,9 +40,22 @@ struct PropSummaryInput {
     std::vector<PropRuleEvent> events;
 };
 
+// The screenshot health check's figures, as its text report gives them.
+struct ScreenshotHealthReportInput {
+    int referencedTrades = 0;
+    std::size_t uniqueFiles = 0;
+    std::size_t found = 0;
+    std::size_t missing = 0;
+    std::size_t unused = 0;
+    std::string sizeText; // "12.4 MB", "Unknown"
+};
+
 // `now` is the export time written in the sub-line, on the computer's clock.
 std::string periodReviewReport(const PeriodReviewInput& input, Instant now);
 std::string accountReport(const AccountReportInput& input, Instant now);
 std::string propAccountSummary(const PropSummaryInput& input, Instant now);
+// The screenshot health report in the reports' printable form (for its PDF): the text report's
+// lines as a titled document with one table of figures.
+std::string screenshotHealthReportHtml(const ScreenshotHealthReportInput& input, Instant now);
 
 } // namespace qm

@@ -2,6 +2,7 @@
 
 #include <QAbstractTextDocumentLayout>
 #include <QBuffer>
+#include <QLocale>
 #include <QPageLayout>
 #include <QPainter>
 #include <QPdfWriter>
@@ -61,6 +62,11 @@ ReportPdf renderReportPdf(std::string_view reportHtml, PaperSize size)
     }
     painter.end();
     return {buffer.data(), pages};
+}
+
+PaperSize localPaperSize()
+{
+    return QLocale::system().measurementSystem() == QLocale::ImperialUSSystem ? PaperSize::Letter : PaperSize::A4;
 }
 
 } // namespace qm

@@ -11,6 +11,8 @@
 
 namespace qm {
 
+inline constexpr std::string_view kPdfContentType = "application/pdf";
+
 struct ReportPdf {
     QByteArray bytes;
     int pages = 0;
@@ -18,5 +20,8 @@ struct ReportPdf {
 
 // `reportHtml` is the report as the report builder writes it.
 ReportPdf renderReportPdf(std::string_view reportHtml, PaperSize size);
+
+// Letter where the computer's locale measures in US units, else A4.
+PaperSize localPaperSize();
 
 } // namespace qm

@@ -1,6 +1,7 @@
 #include "store/screenshot_store.h"
 
 #include "engine/format.h"
+#include "engine/report_html.h"
 #include "store/data_folder.h"
 #include "store/diagnostic_log.h"
 
@@ -514,6 +515,23 @@ std::string screenshotHealthReport(const ScreenshotHealth& health, std::string_v
 std::string screenshotHealthReportFileName(Instant now)
 {
     return "quellmark-screenshot-health-" + fileStamp(now) + ".txt";
+}
+
+std::string screenshotHealthReportHtml(const ScreenshotHealth& health, Instant now)
+{
+    ScreenshotHealthReportInput input;
+    input.referencedTrades = health.referencedTrades;
+    input.uniqueFiles = health.referencedNames.size();
+    input.found = health.found.size();
+    input.missing = health.missing.size();
+    input.unused = health.unused.size();
+    input.sizeText = screenshotSizeText(health.sizeBytes);
+    return qm::screenshotHealthReportHtml(input, now);
+}
+
+std::string screenshotHealthReportPdfFileName(Instant now)
+{
+    return "quellmark-screenshot-health-" + fileStamp(now) + ".pdf";
 }
 
 UnusedScreenshots scanUnusedScreenshots(const Journal& journal, ScreenshotStore& screenshots)

@@ -145,6 +145,10 @@ std::string screenshotHealthReport(const ScreenshotHealth& health, std::string_v
 // "quellmark-screenshot-health-" + file stamp + ".txt"
 std::string screenshotHealthReportFileName(Instant now);
 inline constexpr std::string_view kHealthReportContentType = "text/plain;charset=utf-8";
+// The same report on paper: the printable HTML the PDF is drawn from, and its file name
+// ("quellmark-screenshot-health-" + file stamp + ".pdf").
+std::string screenshotHealthReportHtml(const ScreenshotHealth& health, Instant now);
+std::string screenshotHealthReportPdfFileName(Instant now);
 
 struct UnusedScreenshots {
     std::vector<std::string> names;

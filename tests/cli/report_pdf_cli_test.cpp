@@ -1,13 +1,16 @@
-// report --pdf: the three reports of the fixture journal as PDF pages, A4 and Letter, checked
-// with poppler's pdfinfo and pdftotext (page count, page size, the report's own texts). Skipped
-// where the PDF helper was not built (a build without the window) or poppler is missing.
+// report --pdf: every report of the fixture journal as PDF pages, A4 and Letter, checked with
+// poppler's pdfinfo and pdftotext (page count, page size, the 12 mm margins, the report's own
+// texts). Skipped where the PDF helper was not built (a build without the window) or poppler is
+// missing.
 
 #include "cli_runner.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
+#include <limits>
 #include <regex>
 #include <utility>
 
@@ -23,15 +26,63 @@ bool havePoppler()
 
 // A poppler tool's output for the file.
 std::string popplerOut(const std::string& tool, const std::filesystem::path& pdf,
-                       const std::filesystem::path& scratch)
+                       const std::filesystem::path& scratch, const std::string& options = {})
 {
     const std::filesystem::path out = scratch / (tool + ".txt");
-    const std::string command = tool + " '" + pdf.string() + "' " +
+    const std::string command = tool + options + " '" + pdf.string() + "' " +
                                 (tool == "pdftotext" ? "'" + out.string() + "'" : "> '" + out.string() + "'");
     if (std::system(command.c_str()) != 0) {
         return {};
     }
     return readFile(out);
+}
+
+// The journal fixture in the data folder with two trades pointing at screenshots, and a
+// screenshots folder beside it holding one of them and a file no trade references.
+std::filesystem::path journalWithScreenshots(const CliRunner& cli)
+{
+    std::string journal = readFile(fixture("journal_bare.json"));
+    for (const auto& [id, file] : {std::pair<std::string, std::string>{"trade_t1", "trade_t1.png"},
+                                   std::pair<std::string, std::string>{"trade_t2", "gone.png"}}) {
+        const std::string key = "\"id\": \"" + id + "\",";
+        const std::size_t at = journal.find(key);
+        EXPECT_NE(at, std::string::npos) << key;
+        journal.insert(at + key.size(), " \"screenshotFile\": \"" + file + "\",");
+    }
+    const std::filesystem::path folder = cli.dataFolder();
+    writeFile(folder / "journal.json", journal);
+    std::filesystem::create_directories(folder / "screenshots");
+    writeFile(folder / "screenshots" / "trade_t1.png", std::string(2048, 'x'));
+    writeFile(folder / "screenshots" / "stray.png", std::string(1024, 'y'));
+    return folder / "journal.json";
+}
+
+// The extent of the words on the pages, in points, as pdftotext -bbox gives it.
+struct TextExtent {
+    double pageWidth = 0;
+    double pageHeight = 0;
+    double left = std::numeric_limits<double>::max();
+    double top = std::numeric_limits<double>::max();
+    double right = 0;
+    double bottom = 0;
+};
+
+TextExtent textExtent(const std::string& bbox)
+{
+    TextExtent e;
+    std::smatch m;
+    if (std::regex_search(bbox, m, std::regex("<page width=\"([0-9.]+)\" height=\"([0-9.]+)\""))) {
+        e.pageWidth = std::stod(m[1]);
+        e.pageHeight = std::stod(m[2]);
+    }
+    const std::regex word("<word xMin=\"([0-9.]+)\" yMin=\"([0-9.]+)\" xMax=\"([0-9.]+)\" yMax=\"([0-9.]+)\"");
+    for (auto it = std::sregex_iterator(bbox.begin(), bbox.end(), word); it != std::sregex_iterator(); ++it) {
+        e.left = std::min(e.left, std::stod((*it)[1]));
+        e.top = std::min(e.top, std::stod((*it)[2]));
+        e.right = std::max(e.right, std::stod((*it)[3]));
+        e.bottom = std::max(e.bottom, std::stod((*it)[4]));
+    }
+    return e;
 }
 
 struct PdfCase {
@@ -41,6 +92,7 @@ struct PdfCase {
     std::string fileName;
     int pages;
     std::vector<std::string> texts; // on the pages, as pdftotext reads them
+    bool screenshots = false;       // the journal in the data folder with its screenshots folder
 };
 
 class PdfReports : public ::testing::TestWithParam<PdfCase>
@@ -59,10 +111,11 @@ TEST_P(PdfReports, WritesPagesOfTheChosenSizeWithTheReportsTexts)
     CliRunner cli;
     const std::filesystem::path folder = cli.scratch() / "reports";
     std::filesystem::create_directories(folder);
+    const std::string journal = c.screenshots ? journalWithScreenshots(cli).string() : fixture("journal_bare.json");
     std::vector<std::string> args{"report"};
     args.insert(args.end(), c.args.begin(), c.args.end());
     for (const std::string& extra : {std::string("--pdf"), std::string("--paper"), c.paper,
-                                     std::string("--journal"), fixture("journal_bare.json"),
+                                     std::string("--journal"), journal,
                                      std::string("--now"), kNow, std::string("--output"), folder.string()}) {
         args.push_back(extra);
     }
@@ -78,6 +131,14 @@ TEST_P(PdfReports, WritesPagesOfTheChosenSizeWithTheReportsTexts)
     ASSERT_TRUE(std::regex_search(info, m, std::regex("Pages:\\s+(\\d+)"))) << info;
     EXPECT_EQ(std::stoi(m[1]), c.pages) << info;
     EXPECT_NE(info.find(c.paper == "A4" ? "(A4)" : "(letter)"), std::string::npos) << info;
+
+    // Nothing is drawn in the 12 mm (34.02 pt) margins, and the title starts at the left one.
+    const TextExtent extent = textExtent(popplerOut("pdftotext", written, cli.scratch(), " -bbox"));
+    constexpr double kMargin = 12.0 / 25.4 * 72.0;
+    EXPECT_NEAR(extent.left, kMargin, 1.0);
+    EXPECT_GE(extent.top, kMargin - 0.5);
+    EXPECT_LE(extent.right, extent.pageWidth - kMargin + 0.5);
+    EXPECT_LE(extent.bottom, extent.pageHeight - kMargin + 0.5);
 
     // The pages are typeset with the font's ligatures; pdftotext gives them back as one character.
     std::string text = popplerOut("pdftotext", written, cli.scratch());
@@ -114,14 +175,67 @@ INSTANTIATE_TEST_SUITE_P(
                               2,
                               {"Account Report - Apex 50K", "-$1,050.00", "ENTERED-LIMIT EVENTS",
                                "Open trades at export"}},
+                      PdfCase{"AccountLetter",
+                              {"account", "--account", "acct_prop"},
+                              "Letter",
+                              "quellmark-account-Apex-50K-2026-03-10-18-00-00.pdf",
+                              2,
+                              {"Account Report - Apex 50K", "-$1,050.00", "DISCIPLINE REVIEW NOTES"}},
+                      PdfCase{"PropA4",
+                              {"prop", "--account", "acct_prop"},
+                              "A4",
+                              "quellmark-prop-summary-2026-03-10-18-00-00.pdf",
+                              1,
+                              {"Prop Account Summary - Apex 50K", "SETUP BREAKDOWN", "News trading"}},
                       PdfCase{"PropLetter",
                               {"prop", "--account", "acct_prop"},
                               "Letter",
                               "quellmark-prop-summary-2026-03-10-18-00-00.pdf",
                               1,
                               {"Prop Account Summary - Apex 50K", "-$1,050.00", "ENTERED RULES",
-                               "Consistency rule", "Always confirm status with your prop firm."}}),
+                               "Consistency rule", "Always confirm status with your prop firm."}},
+                      PdfCase{"HealthA4",
+                              {"health"},
+                              "A4",
+                              "quellmark-screenshot-health-2026-03-10-18-00-00.pdf",
+                              1,
+                              {"Quellmark Screenshot Health Report", "SCREENSHOT FILES",
+                               "Referenced files not found", "Estimated screenshots folder size", "3 KB",
+                               "No trade records or files were changed."},
+                              true},
+                      PdfCase{"HealthLetter",
+                              {"health"},
+                              "Letter",
+                              "quellmark-screenshot-health-2026-03-10-18-00-00.pdf",
+                              1,
+                              {"Quellmark Screenshot Health Report", "Unused files in screenshots folder",
+                               "Local files, local backups, user-controlled."},
+                              true}),
     [](const auto& info) { return info.param.name; });
+
+// The health check reads the screenshots folder beside the journal, and only reads it.
+TEST(HealthReport, CountsTheScreenshotsBesideTheJournal)
+{
+    CliRunner cli;
+    const std::filesystem::path journal = journalWithScreenshots(cli);
+    const RunResult r = cli.run({"report", "health", "--journal", journal.string(), "--now", kNow});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    for (const std::string& row : {std::string("<td>Trades with screenshot references</td><td>2</td>"),
+                                   std::string("<td>Unique referenced files</td><td>2</td>"),
+                                   std::string("<td>Referenced files found in screenshots folder</td><td>1</td>"),
+                                   std::string("<td>Referenced files not found</td><td class=\"neg\">1</td>"),
+                                   std::string("<td>Unused files in screenshots folder</td><td>1</td>"),
+                                   std::string("<td>Estimated screenshots folder size</td><td>3 KB</td>")}) {
+        EXPECT_NE(r.out.find(row), std::string::npos) << row << "\n" << r.out;
+    }
+    EXPECT_NE(r.out.find("<h1>Quellmark Screenshot Health Report</h1>"), std::string::npos);
+    EXPECT_NE(r.out.find("Generated: 2026-03-10 18:00"), std::string::npos) << r.out;
+    std::size_t files = 0;
+    for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(journal.parent_path() / "screenshots")) {
+        ++files;
+    }
+    EXPECT_EQ(files, 2U);
+}
 
 TEST(PdfReport, GoesToStandardOutputWithoutAnOutput)
 {

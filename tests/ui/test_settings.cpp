@@ -1,13 +1,16 @@
 // The Settings panel typed through: every tab's rules that decide something, the keyboard, and the
-// Data & Backups tab's backups (the safety backup before a reset among them).
+// Data & Backups tab's backups and exports (restores from a file and from the automatic backups,
+// the CSV, the screenshot health report, the safety backup before a reset).
 
 #include "app/app_frame.h"
 #include "app/app_root.h"
 #include "app/main_window.h"
+#include "app/root_props.h"
 #include "app/settings/data_tab.h"
 #include "app/settings_overlay.h"
 #include "app/ui/widgets.h"
 #include "engine/settings_rules.h"
+#include "store/csv_export.h"
 #include "store/restore.h"
 #include "ui/support/test_app.h"
 
@@ -18,8 +21,12 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSemaphore>
 #include <QTest>
+#include <QThread>
 #include <QTimer>
+
+#include <atomic>
 
 using namespace qm;
 using namespace qm::test;
@@ -58,6 +65,39 @@ void type(QWidget* host, const char* field, const QString& text)
     edit->selectAll();
     QTest::keyClick(edit, Qt::Key_Backspace);
     QTest::keyClicks(edit, text);
+}
+
+DataTab* dataTab(SettingsOverlay* panel)
+{
+    return static_cast<DataTab*>(panel->page("data"));
+}
+
+// Clicks the button that asks a question in a local event loop, answering it with `button` and
+// keeping the question's title and message.
+void clickAndAnswer(QWidget* host, QPushButton* asking, const char* button, QString* title, QString* message)
+{
+    QTimer::singleShot(0, [host, button, title, message] {
+        QWidget* dialog = topDialog(host);
+        QVERIFY(dialog);
+        *title = dialogTitle(dialog);
+        *message = dialogMessage(dialog);
+        click(visibleButton(dialog, QString::fromLatin1(button)));
+    });
+    click(asking);
+}
+
+ChosenFile chosenFile(const std::string& name, const std::string& text)
+{
+    ChosenFile file;
+    file.name = name;
+    file.content.assign(text.begin(), text.end());
+    return file;
+}
+
+Journal withoutTrades(Journal journal)
+{
+    journal.trades.clear();
+    return journal;
 }
 
 const std::vector<InstrumentAssumption>& assumptions(TestApp& t)
@@ -278,6 +318,177 @@ private slots:
         QWidget* lines = visibleWidget(t.host(), QStringLiteral("storageCheckLines"));
         QVERIFY(lines);
         QVERIFY(lines->findChildren<QLabel*>().first()->text().startsWith(QStringLiteral("Journal file: ")));
+    }
+
+    // Export Full Backup, then Restore Backup with that file: a file that is not JSON is refused
+    // with its toast, a cancelled question changes nothing, a confirmed one brings the trade back.
+    void aDownloadedBackupIsRestoredFromItsFileAfterTheQuestion()
+    {
+        TestApp t;
+        Journal journal = setUpJournal(t.clock.now());
+        journal = withTrade(journal, closedTrade("trade_one", journal.activeAccountId, 120, t.clock.now()));
+        t.start({}, journal, true);
+        openPanel(t, "data");
+        click(visibleButton(t.host(), QStringLiteral("exportFullBackup")));
+        QCOMPARE(toastText(t.host()), QStringLiteral("Backup downloaded."));
+        QCOMPARE(t.desktop.delivered.size(), std::size_t(1));
+        QVERIFY(QString::fromStdString(t.desktop.delivered[0]).startsWith(QStringLiteral("quellmark-backup-")));
+        const std::string backup = t.desktop.deliveredContent[0];
+        QVERIFY(t.root().commit(withoutTrades(*t.root().journal())));
+
+        QPushButton* restore = visibleButton(t.host(), QStringLiteral("restoreBackup"));
+        t.desktop.nextChosenFile = chosenFile("notes.json", "{ not json");
+        click(restore);
+        QCOMPARE(toastText(t.host()), QString::fromUtf8(kRestoreNotJson.data(), kRestoreNotJson.size()));
+        QVERIFY(t.root().journal()->trades.empty());
+
+        QString title;
+        QString message;
+        t.desktop.nextChosenFile = chosenFile("backup.json", backup);
+        clickAndAnswer(t.host(), restore, "dialogCancel", &title, &message);
+        QCOMPARE(title, QStringLiteral("Restore this backup?"));
+        QVERIFY2(message.startsWith(QStringLiteral("This Quellmark backup contains: 1 trade · account ")), qPrintable(message));
+        QVERIFY2(message.endsWith(QStringLiteral(" A backup of your current data will be saved to the backups folder first.")),
+                 qPrintable(message));
+        QVERIFY(t.root().journal()->trades.empty());
+
+        t.desktop.nextChosenFile = chosenFile("backup.json", backup);
+        clickAndAnswer(t.host(), restore, "dialogConfirm", &title, &message);
+        QCOMPARE(toastText(t.host()), QStringLiteral("Backup restored."));
+        QCOMPARE(t.root().journal()->trades.size(), std::size_t(1));
+        QCOMPARE(t.root().journal()->trades.front()->id, std::string("trade_one"));
+    }
+
+    // The automatic backup list (read on the worker) offers "Create Backup Now"'s backup with its
+    // counts; its Restore asks, restores, and closes the list.
+    void anAutomaticBackupIsRestoredFromTheList()
+    {
+        TestApp t;
+        Journal journal = setUpJournal(t.clock.now());
+        journal = withTrade(journal, closedTrade("trade_one", journal.activeAccountId, 120, t.clock.now()));
+        t.start({}, journal, true);
+        SettingsOverlay* panel = openPanel(t, "data");
+        click(visibleButton(t.host(), QStringLiteral("createBackupNow")));
+        QVERIFY(t.root().commit(withoutTrades(*t.root().journal())));
+
+        QPushButton* toggle = visibleButton(t.host(), QStringLiteral("automaticBackupsToggle"));
+        QCOMPARE(toggle->text(), QStringLiteral("Restore from Automatic Backup"));
+        click(toggle);
+        QCOMPARE(toggle->text(), QStringLiteral("Hide automatic backups"));
+        dataTab(panel)->waitForBackgroundWork();
+        QWidget* list = visibleWidget(t.host(), QStringLiteral("automaticBackupList"));
+        QVERIFY(list);
+        QTRY_VERIFY(visibleWidget(list, QStringLiteral("automaticBackup_0")));
+        // The backup just made holds the trade; the list is newest first.
+        QWidget* row = visibleWidget(list, QStringLiteral("automaticBackup_0"));
+        QStringList texts;
+        for (QLabel* label : row->findChildren<QLabel*>()) {
+            texts << label->text();
+        }
+        QVERIFY2(texts.contains(QStringLiteral("1 trade · 1 account")), qPrintable(texts.join(u'|')));
+
+        QString title;
+        QString message;
+        clickAndAnswer(t.host(), visibleButton(row, QStringLiteral("restoreAutomatic_0")), "dialogConfirm", &title,
+                       &message);
+        QCOMPARE(title, QStringLiteral("Restore this backup?"));
+        QCOMPARE(toastText(t.host()), QStringLiteral("Backup restored."));
+        QCOMPARE(t.root().journal()->trades.size(), std::size_t(1));
+        QCOMPARE(toggle->text(), QStringLiteral("Restore from Automatic Backup"));
+        QVERIFY(!visibleWidget(t.host(), QStringLiteral("automaticBackupList")));
+    }
+
+    // Every trade of every account, delivered as the CSV file.
+    void theTradesCsvHoldsEveryAccountsTrades()
+    {
+        TestApp t;
+        Journal journal = setUpJournal(t.clock.now());
+        Account other = journal.account;
+        other.id = "acct_00000000-0000-4000-8000-0000000000b2";
+        other.name = "Apex 50K";
+        journal.accounts.push_back(other);
+        journal = withTrade(journal, closedTrade("trade_one", journal.activeAccountId, 120, t.clock.now()));
+        journal = withTrade(journal, closedTrade("trade_two", *other.id, -40, t.clock.now()));
+        t.start({}, journal, true);
+        openPanel(t, "data");
+        click(visibleButton(t.host(), QStringLiteral("exportTradesCsv")));
+        QCOMPARE(toastText(t.host()), QStringLiteral("CSV exported."));
+        QCOMPARE(t.desktop.delivered.size(), std::size_t(1));
+        QCOMPARE(t.desktop.delivered[0], tradesCsvFileName(t.clock.now()));
+        QCOMPARE(t.desktop.deliveredTypes[0], std::string(kTradesCsvContentType));
+        const Journal& now = *t.root().journal();
+        QCOMPARE(t.desktop.deliveredContent[0], tradesCsv(now.trades, now.accounts));
+        QVERIFY(t.desktop.deliveredContent[0].find("trade_one") != std::string::npos);
+        QVERIFY(t.desktop.deliveredContent[0].find("trade_two") != std::string::npos);
+    }
+
+    // After a scan the health report goes out as text and as a PDF, both named with the stamp.
+    void theScreenshotHealthReportIsExportedAsTextAndPdf()
+    {
+        TestApp t;
+        t.start({}, setUpJournal(t.clock.now()), true);
+        SettingsOverlay* panel = openPanel(t, "data");
+        QVERIFY(!visibleButton(t.host(), QStringLiteral("exportHealthReportPdf")));
+        click(visibleButton(t.host(), QStringLiteral("scanScreenshotHealth")));
+        dataTab(panel)->waitForBackgroundWork();
+        QTRY_VERIFY(visibleButton(t.host(), QStringLiteral("exportHealthReportPdf")));
+        QCOMPARE(visibleButton(t.host(), QStringLiteral("scanScreenshotHealth"))->text(),
+                 QStringLiteral("Rescan Screenshot Health"));
+
+        click(visibleButton(t.host(), QStringLiteral("exportHealthReport")));
+        QCOMPARE(toastText(t.host()), QStringLiteral("Screenshot health report exported."));
+        click(visibleButton(t.host(), QStringLiteral("exportHealthReportPdf")));
+        QCOMPARE(toastText(t.host()), QStringLiteral("Screenshot health report exported as PDF."));
+        QCOMPARE(t.desktop.delivered.size(), std::size_t(2));
+        QCOMPARE(t.desktop.delivered[0], screenshotHealthReportFileName(t.clock.now()));
+        QCOMPARE(t.desktop.delivered[1], screenshotHealthReportPdfFileName(t.clock.now()));
+        QVERIFY(t.desktop.deliveredContent[0].starts_with("Quellmark Screenshot Health Report\n"));
+        QVERIFY(t.desktop.deliveredContent[1].starts_with("%PDF-"));
+        QCOMPARE(t.desktop.deliveredTypes[1], std::string("application/pdf"));
+    }
+
+    // A storage check held up on the disk leaves the window working: the tab says it is checking,
+    // the event loop runs, and the result arrives from another thread once the disk answers.
+    void aSlowStorageCheckNeverHoldsTheWindow()
+    {
+        TestApp t;
+        t.start({}, setUpJournal(t.clock.now()), true);
+        SettingsActions actions = settingsActions(t.root());
+        QSemaphore disk;
+        std::atomic<QThread*> checkedOn{nullptr};
+        const auto realUsage = actions.data.storageUsage;
+        actions.data.storageUsage = [&disk, &checkedOn, realUsage] {
+            checkedOn = QThread::currentThread();
+            disk.acquire(); // the disk answers when the test says so
+            return realUsage();
+        };
+        SettingsContext context{actions, t.root().services(), t.host()};
+        DataTab tab(context);
+        tab.setJournal(t.root().journal());
+        tab.resize(900, 700);
+        tab.show();
+        settle();
+        // However the test ends, the disk answers before the tab waits for its work.
+        struct Answer {
+            QSemaphore& disk;
+            ~Answer() { disk.release(); }
+        } answerOnExit{disk};
+        QPushButton* check = visibleButton(&tab, QStringLiteral("checkBackupHealth"));
+        QVERIFY(check);
+        click(check);
+        QCOMPARE(check->text(), QStringLiteral("Checking..."));
+        QVERIFY(!check->isEnabled());
+        bool ticked = false;
+        QTimer::singleShot(20, [&ticked] { ticked = true; });
+        QTRY_VERIFY(ticked); // the event loop runs while the check waits on the disk
+        QCOMPARE(check->text(), QStringLiteral("Checking..."));
+        QTRY_VERIFY(checkedOn.load() != nullptr);
+        QVERIFY(checkedOn.load() != QThread::currentThread());
+
+        disk.release();
+        tab.waitForBackgroundWork();
+        QTRY_COMPARE(check->text(), QStringLiteral("Refresh"));
+        QVERIFY(visibleWidget(&tab, QStringLiteral("storageCheckLines")));
     }
 
     void resetIsEnabledOnlyForTheWord()

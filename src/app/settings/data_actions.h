@@ -45,6 +45,8 @@ struct DataBackupActions {
     std::function<int(const UnusedScreenshots&)> moveUnusedScreenshots;
     // Delivers the health report; false when it was not delivered.
     std::function<bool(const ScreenshotHealth&)> exportHealthReport;
+    // The same report as a PDF on the locale's paper; false when it was not delivered.
+    std::function<bool(const ScreenshotHealth&)> exportHealthReportPdf;
 };
 
 } // namespace qm

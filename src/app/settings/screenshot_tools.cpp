@@ -47,8 +47,13 @@ ScreenshotTools::ScreenshotTools(SettingsContext& context, settings::BackgroundW
     healthScan_->setObjectName(QStringLiteral("scanScreenshotHealth"));
     healthExport_ = ui::makeButton(QStringLiteral("Export Health Report"), QStringLiteral("ghost"));
     healthExport_->setObjectName(QStringLiteral("exportHealthReport"));
+    healthExportPdf_ = ui::makeButton(QStringLiteral("PDF"), QStringLiteral("ghost"));
+    healthExportPdf_->setObjectName(QStringLiteral("exportHealthReportPdf"));
+    healthExportPdf_->setAccessibleName(QStringLiteral("Export Health Report (PDF)"));
+    healthExportPdf_->setToolTip(QStringLiteral("Save the same report as a PDF."));
     healthButtons->addWidget(healthScan_);
     healthButtons->addWidget(healthExport_);
+    healthButtons->addWidget(healthExportPdf_);
     healthButtons->addStretch(1);
     health->addLayout(healthButtons);
     healthLine_ = ui::makeLabel({}, QStringLiteral("soft"));
@@ -63,6 +68,11 @@ ScreenshotTools::ScreenshotTools(SettingsContext& context, settings::BackgroundW
     connect(healthExport_, &QPushButton::clicked, this, [this] {
         if (health_ && context_.actions.data.exportHealthReport(*health_)) {
             context_.services.toasts.success(QStringLiteral("Screenshot health report exported."));
+        }
+    });
+    connect(healthExportPdf_, &QPushButton::clicked, this, [this] {
+        if (health_ && context_.actions.data.exportHealthReportPdf(*health_)) {
+            context_.services.toasts.success(QStringLiteral("Screenshot health report exported as PDF."));
         }
     });
 
@@ -113,6 +123,7 @@ void ScreenshotTools::showState()
                          : health_    ? QStringLiteral("Rescan Screenshot Health")
                                       : QStringLiteral("Scan Screenshot Health"));
     healthExport_->setVisible(available_ && health_.has_value());
+    healthExportPdf_->setVisible(available_ && health_.has_value());
     healthLine_->setVisible(available_ && health_.has_value());
     healthNote_->setVisible(false);
     if (available_ && health_) {

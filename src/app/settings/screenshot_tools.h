@@ -40,6 +40,7 @@ private:
     QLabel* healthUnavailable_;
     QPushButton* healthScan_;
     QPushButton* healthExport_;
+    QPushButton* healthExportPdf_;
     QLabel* healthLine_;
     QLabel* healthNote_;
 
