@@ -1250,6 +1250,7 @@ void settingsScenes(Shooter& shooter)
     prop.account.maxDailyLoss = 2;
     prop.account.maxDailyLossUnit = LossUnit::Percent;
     prop.account.maxTotalLoss = 2500;
+    prop.account.maxTotalLossUnit = LossUnit::Usd;
     prop.account.trailingDrawdown = 2500;
     prop.account.drawdownType = DrawdownType::EndOfDayTrailing;
     prop.account.challengeStartedAt = toIso(kNow - std::chrono::hours(24 * 20));
@@ -1310,35 +1311,52 @@ int measureSettings()
     AppRoot& root = scene.root();
     SettingsOverlay* panel = scene.app->window().frame()->settings();
     QWidget& window = scene.app->window();
-    const auto paintedMs = [&window](const std::function<void()>& step) {
+    // Wall time, and the interface thread's own CPU time (which other programs on a busy machine
+    // do not inflate).
+    struct Figure {
+        double wall = 0;
+        double cpu = 0;
+    };
+    const auto threadMs = [] {
+        timespec ts{};
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+        return static_cast<double>(ts.tv_sec) * 1e3 + static_cast<double>(ts.tv_nsec) / 1e6;
+    };
+    const auto painted = [&window, &threadMs](const std::function<void()>& step) {
         QElapsedTimer timer;
+        const double cpuStart = threadMs();
         timer.start();
         step();
         QCoreApplication::sendPostedEvents();
         window.repaint();
-        return static_cast<double>(timer.nsecsElapsed()) / 1e6;
+        return Figure{static_cast<double>(timer.nsecsElapsed()) / 1e6, threadMs() - cpuStart};
     };
-    std::printf("Settings panel on %zu trades, to the painted window:\n", root.journal()->trades.size());
+    std::printf("Settings panel on %zu trades, to the painted window (wall / interface thread CPU):\n",
+                root.journal()->trades.size());
+    Figure worst;
     for (int visit = 1; visit <= 2; ++visit) {
-        const double open = paintedMs([&root] { root.openSettings(); });
-        std::printf("  visit %d: open (General) %.1f ms\n", visit, open);
+        const Figure open = painted([&root] { root.openSettings(); });
+        std::printf("  visit %d: open (General) %6.1f / %6.1f ms\n", visit, open.wall, open.cpu);
+        worst = {std::max(worst.wall, open.wall), std::max(worst.cpu, open.cpu)};
         for (const SettingsTab& tab : kSettingsTabs) {
-            const double shown = paintedMs([panel, &tab] { panel->showTab(tab.key); });
-            std::printf("  visit %d: %-15s %.1f ms\n", visit, tab.label.data(), shown);
+            const Figure shown = painted([panel, &tab] { panel->showTab(tab.key); });
+            std::printf("  visit %d: %-15s %6.1f / %6.1f ms\n", visit, tab.label.data(), shown.wall, shown.cpu);
+            worst = {std::max(worst.wall, shown.wall), std::max(worst.cpu, shown.cpu)};
         }
         root.closeSettings();
         settle();
     }
+    std::printf("  slowest open or tab switch %.1f / %.1f ms\n", worst.wall, worst.cpu);
     // A change made on the panel: the commit and the redraw of the tab that made it.
     panel->showTab("display");
     root.openSettings();
     settle();
-    const double commit = paintedMs([&root] {
+    const Figure commit = painted([&root] {
         Journal next = *root.journal();
         next.settings.numberDisplayMode = NumberDisplayMode::Compact;
         root.commit(std::move(next));
     });
-    std::printf("  a setting changed (commit and redraw) %.1f ms\n", commit);
+    std::printf("  a setting changed (commit and redraw) %.1f / %.1f ms\n", commit.wall, commit.cpu);
     return 0;
 }
 } // namespace

@@ -14,17 +14,75 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
-#include <QStackedWidget>
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <vector>
 
 namespace qm {
 
 namespace {
 constexpr int kMaxWidth = 1180;
 constexpr int kMaxHeight = 860;
+
 } // namespace
+
+namespace settings {
+
+// The tab pages, one shown at a time in a box layout that leaves the hidden ones out, so that the
+// stack is as tall as the page shown. (A QStackedWidget is as tall as its tallest page for the
+// width it gets, so a short tab would scroll on into emptiness after a long one had been shown.)
+class PageStack final : public QWidget
+{
+public:
+    PageStack()
+    {
+        layout_ = new QVBoxLayout(this);
+        layout_->setContentsMargins(0, 0, 0, 0);
+        layout_->setSpacing(0);
+    }
+
+    int count() const { return static_cast<int>(pages_.size()); }
+    QWidget* widget(int index) const { return pages_.at(static_cast<std::size_t>(index)); }
+
+    void addWidget(QWidget* page)
+    {
+        pages_.push_back(page);
+        layout_->addWidget(page);
+        page->setVisible(count() - 1 == current_);
+    }
+
+    // Puts `page` in the place of the one at `index`, which is returned (hidden, still a child).
+    QWidget* replaceWidget(int index, QWidget* page)
+    {
+        QWidget* old = widget(index);
+        delete layout_->replaceWidget(old, page);
+        pages_[static_cast<std::size_t>(index)] = page;
+        old->hide();
+        page->setVisible(index == current_);
+        return old;
+    }
+
+    void setCurrentIndex(int index)
+    {
+        current_ = index;
+        for (int i = 0; i < count(); ++i) {
+            if (i != index) {
+                widget(i)->hide();
+            }
+        }
+        if (index >= 0 && index < count()) {
+            widget(index)->show();
+        }
+    }
+
+private:
+    QVBoxLayout* layout_;
+    std::vector<QWidget*> pages_;
+    int current_ = 0;
+};
+
+} // namespace settings
 
 SettingsOverlay::SettingsOverlay(QWidget* host, SettingsActions actions, AppServices& services)
     : Layer(host, ui::LayerRank::Settings, QColor(0, 0, 0, 178)), context_{std::move(actions), services, host}
@@ -61,7 +119,7 @@ SettingsOverlay::SettingsOverlay(QWidget* host, SettingsActions actions, AppServ
     auto* tabLayout = new QVBoxLayout(tabs);
     tabLayout->setContentsMargins(0, 12, 0, 12);
     tabLayout->setSpacing(2);
-    pages_ = new QStackedWidget;
+    pages_ = new settings::PageStack;
     pages_->setObjectName(QStringLiteral("settingsPages"));
     for (std::size_t i = 0; i < kSettingsTabs.size(); ++i) {
         const SettingsTab& tab = kSettingsTabs[i];
@@ -145,10 +203,7 @@ SettingsPage* SettingsOverlay::ensurePage(std::size_t index)
             return nullptr;
         }
         page->setObjectName(QStringLiteral("settingsPage_") + ui::qstr(kSettingsTabs[index].key));
-        QWidget* placeholder = pages_->widget(static_cast<int>(index));
-        pages_->insertWidget(static_cast<int>(index), page);
-        pages_->removeWidget(placeholder);
-        placeholder->deleteLater();
+        pages_->replaceWidget(static_cast<int>(index), page)->deleteLater();
         tabPages_[index] = page;
         stale_[index] = true;
     }
@@ -169,11 +224,6 @@ void SettingsOverlay::showTab(std::string_view key)
         if (page && stale_[i] && props_.journal) {
             page->setJournal(props_.journal);
             stale_[i] = false;
-        }
-        // The stack is as tall as the page shown, not as the tallest page.
-        for (int p = 0; p < pages_->count(); ++p) {
-            pages_->widget(p)->setSizePolicy(QSizePolicy::Preferred,
-                                             p == current_ ? QSizePolicy::Preferred : QSizePolicy::Ignored);
         }
         pages_->setCurrentIndex(current_);
         scroll_->verticalScrollBar()->setValue(0);
@@ -201,10 +251,7 @@ void SettingsOverlay::setTabContent(std::string_view key, QWidget* content)
         if (kSettingsTabs[i].key != key) {
             continue;
         }
-        QWidget* old = pages_->widget(static_cast<int>(i));
-        pages_->insertWidget(static_cast<int>(i), content);
-        pages_->removeWidget(old);
-        old->deleteLater();
+        pages_->replaceWidget(static_cast<int>(i), content)->deleteLater();
         delete tabPages_[i];
         tabPages_[i] = nullptr;
         external_[i] = content;

@@ -16,11 +16,13 @@ class QFrame;
 class QLabel;
 class QPushButton;
 class QScrollArea;
-class QStackedWidget;
 
 namespace qm {
 
 struct AppServices;
+namespace settings {
+class PageStack;
+}
 
 struct SettingsTab {
     std::string_view key;
@@ -71,7 +73,7 @@ private:
     JournalProps props_;
     QFrame* panel_;
     QScrollArea* scroll_;
-    QStackedWidget* pages_;
+    settings::PageStack* pages_;
     std::array<QPushButton*, kSettingsTabs.size()> tabButtons_{};
     std::array<SettingsPage*, kSettingsTabs.size()> tabPages_{};
     std::array<QWidget*, kSettingsTabs.size()> external_{};

@@ -229,7 +229,7 @@ TEST(HealthReport, CountsTheScreenshotsBesideTheJournal)
         EXPECT_NE(r.out.find(row), std::string::npos) << row << "\n" << r.out;
     }
     EXPECT_NE(r.out.find("<h1>Quellmark Screenshot Health Report</h1>"), std::string::npos);
-    EXPECT_NE(r.out.find("Generated: 2026-03-10 18:00"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("Generated: 3/10/2026, 6:00:00 PM · App "), std::string::npos) << r.out;
     std::size_t files = 0;
     for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(journal.parent_path() / "screenshots")) {
         ++files;

@@ -21,6 +21,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QSemaphore>
 #include <QTest>
 #include <QThread>
@@ -152,6 +154,23 @@ private slots:
         QTest::keyClick(symbol, Qt::Key_Escape);
         settle();
         QVERIFY(!t.root().state().settingsOpen);
+    }
+
+    // Each tab scrolls as far as its own content: a short tab shown after a long one has nothing
+    // below it to scroll to.
+    void aShortTabScrollsOnlyAsFarAsItsOwnContent()
+    {
+        TestApp t;
+        t.start({}, setUpJournal(t.clock.now()), true);
+        t.app().window().resize(1280, 820);
+        openPanel(t, "data");
+        auto* scroll = visibleChild<QScrollArea>(t.host(), QStringLiteral("settingsScroll"));
+        QVERIFY(scroll);
+        QVERIFY(scroll->verticalScrollBar()->maximum() > 0); // Data & Backups is longer than the panel
+        click(visibleButton(t.host(), QStringLiteral("settingsTab_plan")));
+        QCOMPARE(scroll->verticalScrollBar()->maximum(), 0);
+        click(visibleButton(t.host(), QStringLiteral("settingsTab_data")));
+        QVERIFY(scroll->verticalScrollBar()->maximum() > 0);
     }
 
     void anEnforcementRuleTurnsTheModeCustomInTheSameSaveAndThePresetRestoresIt()

@@ -25,6 +25,12 @@ SetupTagsTab::SetupTagsTab(QWidget* host, CommitFn commit, AppServices& services
 
 void SetupTagsTab::setProps(const JournalProps& props)
 {
+    // Each opening of the panel hands the journal again; counting the labels of every trade is
+    // needed only when it changed.
+    if (props.journal && props.journal == journal_) {
+        return;
+    }
+    journal_ = props.journal;
     manager_->setJournal(props.journal);
     playbooks_->setJournal(props.journal);
 }

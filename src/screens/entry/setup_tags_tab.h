@@ -26,6 +26,7 @@ public:
 private:
     SetupTagManager* manager_;
     StrategyPlaybooks* playbooks_;
+    JournalPtr journal_; // the journal last drawn
 };
 
 } // namespace qm
