@@ -19,7 +19,7 @@ constexpr std::string_view kPaperStyle =
     "table { border-collapse: collapse; font-size: 13px; }\n"
     "td, th { border: 1px solid #d8dade; padding: 6px 9px; text-align: left; vertical-align: top; }\n"
     "th { background-color: #f2f3f5; font-size: 11px; text-transform: uppercase; letter-spacing: 0.05em; }\n"
-    "table.stats { border-collapse: separate; margin-top: 8px; }\n"
+    "table.stats { border-collapse: separate; margin-top: 8px; margin-left: -8px; margin-right: -8px; }\n"
     "td.stat { border: 1px solid #d8dade; padding: 8px 14px; }\n"
     "td.gap { border: none; padding: 0; }\n"
     ".value { font-size: 16px; font-weight: bold; }\n"
