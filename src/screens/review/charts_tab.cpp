@@ -96,6 +96,21 @@ QStandardItemModel* tableModel(QObject* parent, const QStringList& headers)
     return model;
 }
 
+// Replaces the model's rows: one insertion for all of them, then the cells, while the view does
+// not repaint; a row at a time would make the view lay itself out again per row.
+void fillRows(QTableView* view, QStandardItemModel* model, const std::vector<QList<QStandardItem*>>& rows)
+{
+    view->setUpdatesEnabled(false);
+    model->setRowCount(0);
+    model->setRowCount(static_cast<int>(rows.size()));
+    for (std::size_t r = 0; r < rows.size(); ++r) {
+        for (int c = 0; c < rows[r].size(); ++c) {
+            model->setItem(static_cast<int>(r), c, rows[r][c]);
+        }
+    }
+    view->setUpdatesEnabled(true);
+}
+
 QTableView* figuresTable(QStandardItemModel* model, const QString& name)
 {
     QTableView* view = makeTradeTable(model);
@@ -476,11 +491,14 @@ void ChartsTab::computeBreakdown()
 void ChartsTab::renderBreakdown()
 {
     for (int c = 0; c < static_cast<int>(std::size(kColumns)); ++c) {
-        breakdownModel_->setHeaderData(c, Qt::Horizontal,
-                                       qstr(columnTitle(kColumns[c], dimension_, sort_)));
+        const QString title = qstr(columnTitle(kColumns[c], dimension_, sort_));
+        if (breakdownModel_->headerData(c, Qt::Horizontal).toString() != title) {
+            breakdownModel_->setHeaderData(c, Qt::Horizontal, title);
+        }
     }
-    breakdownModel_->removeRows(0, breakdownModel_->rowCount());
     const std::string& currency = inputs_.currency;
+    std::vector<QList<QStandardItem*>> table;
+    table.reserve(rows_.size());
     for (const GroupStats& g : rows_) {
         QList<QStandardItem*> items = {
             cell(qstr(g.label)),
@@ -499,8 +517,9 @@ void ChartsTab::renderBreakdown()
                 it->setToolTip(kDrillHint);
             }
         }
-        breakdownModel_->appendRow(items);
+        table.push_back(std::move(items));
     }
+    fillRows(breakdownTable_, breakdownModel_, table);
     fitTableHeight(breakdownTable_, static_cast<int>(rows_.size()), 10);
     updateScrollNotes();
 }
@@ -509,10 +528,12 @@ void ChartsTab::renderPlaybooks()
 {
     const bool shown = !inputs_.playbooks.empty() && !playbookRows_.empty();
     playbooks_->setVisible(shown);
-    playbookModel_->removeRows(0, playbookModel_->rowCount());
     if (!shown) {
+        playbookModel_->setRowCount(0);
         return;
     }
+    std::vector<QList<QStandardItem*>> table;
+    table.reserve(playbookRows_.size());
     const std::string& currency = inputs_.currency;
     const QString dash = QStringLiteral("-");
     for (const PlaybookStats& p : playbookRows_) {
@@ -541,8 +562,9 @@ void ChartsTab::renderPlaybooks()
                 it->setToolTip(kDrillHint);
             }
         }
-        playbookModel_->appendRow(items);
+        table.push_back(std::move(items));
     }
+    fillRows(playbookTable_, playbookModel_, table);
     fitTableHeight(playbookTable_, static_cast<int>(playbookRows_.size()), 8);
     updateScrollNotes();
 }
