@@ -1,6 +1,7 @@
 #include "engine/breakdowns.h"
 
 #include "engine/account_passes.h"
+#include "engine/local_day_reader.h"
 #include "engine/time_order.h"
 
 #include "engine/rule_checks.h"
@@ -171,7 +172,9 @@ struct TextHash {
 
 // Calls `visit` with a view of each group key of the trade, in the order groupKeys lists them; the
 // view lasts for the call. `scratch` holds keys that are made rather than read from the trade.
-template <class Visit> void forEachGroupKey(const Trade& t, BreakdownDimension d, std::string& scratch, Visit visit)
+template <class Visit>
+void forEachGroupKey(const Trade& t, BreakdownDimension d, std::string& scratch, LocalDayReader& days,
+                     Visit visit)
 {
     const auto orElse = [](std::string_view value, std::string_view fallback) {
         return value.empty() ? fallback : value;
@@ -225,10 +228,25 @@ template <class Visit> void forEachGroupKey(const Trade& t, BreakdownDimension d
         visit(orElse(trimmed(t.emotionalState), "Not recorded"));
         return;
     case BreakdownDimension::DayOfWeek:
-    case BreakdownDimension::Month:
-        scratch = localCalendarKey(t, d);
+    case BreakdownDimension::Month: {
+        // As localCalendarKey, from the local day read without a zone lookup per trade.
+        const auto day = days.resultDay(t);
+        if (!day) {
+            visit("Unknown date");
+            return;
+        }
+        const std::chrono::sys_days date{std::chrono::days{*day}};
+        if (d == BreakdownDimension::DayOfWeek) {
+            visit(kWeekdays[std::chrono::weekday{date}.c_encoding()]);
+            return;
+        }
+        const std::chrono::year_month_day ymd{date};
+        scratch = kShortMonths[static_cast<unsigned>(ymd.month()) - 1];
+        scratch += ' ';
+        scratch += std::to_string(static_cast<int>(ymd.year()));
         visit(scratch);
         return;
+    }
     }
     visit("Unlabeled");
 }
@@ -383,11 +401,12 @@ std::vector<GroupStats> breakdownGroups(TradeList closed, BreakdownDimension d)
     std::vector<std::string> labels;
     std::vector<TradeSetStatsPass> passes;
     std::string scratch;
+    LocalDayReader days;
     forEachTrade<kFigureFields | kTimeFields>(closed, [&](const TradePtr& t) {
         if (!t->pnl) {
             return;
         }
-        forEachGroupKey(*t, d, scratch, [&](std::string_view key) {
+        forEachGroupKey(*t, d, scratch, days, [&](std::string_view key) {
             auto it = index.find(key);
             if (it == index.end()) {
                 it = index.emplace(std::string(key), labels.size()).first;
@@ -401,8 +420,8 @@ std::vector<GroupStats> breakdownGroups(TradeList closed, BreakdownDimension d)
     rows.reserve(labels.size());
     for (std::size_t i = 0; i < labels.size(); ++i) {
         const TradeSetStats s = passes[i].finish();
-        rows.push_back({std::move(labels[i]), s.trades, s.winRate, s.netPnl, s.avgR, s.expectancy, s.profitFactor,
-                        s.largestWin, s.largestLoss, s.avgDiscipline});
+        rows.push_back({std::move(labels[i]), s.trades, s.winRate, s.netPnl, s.avgR, s.expectancy,
+                        s.profitFactor, s.largestWin, s.largestLoss, s.avgDiscipline});
     }
     return rows;
 }
@@ -443,8 +462,8 @@ std::vector<PlaybookStats> playbookPerformance(TradeList closed, const std::vect
         row.discipline = s.avgDiscipline;
         row.largestLoss = s.largestLoss;
         for (const auto& t : trades) {
-            const bool flagged =
-                t->setupFitStatus == kFitNeedsReview || (t->setupFitWarnings && !t->setupFitWarnings->empty());
+            const bool flagged = t->setupFitStatus == kFitNeedsReview ||
+                                 (t->setupFitWarnings && !t->setupFitWarnings->empty());
             row.fitWarnings += flagged ? 1 : 0;
             const auto at = resultTimeText(*t);
             if (!row.lastTraded || at > *row.lastTraded) {

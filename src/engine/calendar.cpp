@@ -1,5 +1,6 @@
 #include "engine/calendar.h"
 
+#include "engine/local_day_reader.h"
 #include "engine/periods.h"
 #include "engine/time_order.h"
 
@@ -7,6 +8,7 @@
 #include <array>
 #include <chrono>
 #include <cstdio>
+#include <unordered_map>
 #include <unordered_set>
 
 namespace qm {
@@ -14,9 +16,9 @@ namespace {
 
 using namespace std::chrono;
 
-constexpr std::array<std::string_view, 12> kMonthNames = {
-    "January", "February", "March", "April", "May", "June", "July", "August", "September", "October", "November",
-    "December"};
+constexpr std::array<std::string_view, 12> kMonthNames = {"January",   "February", "March",    "April",
+                                                          "May",       "June",     "July",     "August",
+                                                          "September", "October",  "November", "December"};
 constexpr std::array<std::string_view, 7> kWeekdayNames = {"Sunday",   "Monday", "Tuesday", "Wednesday",
                                                            "Thursday", "Friday", "Saturday"};
 
@@ -26,8 +28,8 @@ constexpr std::size_t kUpdateLimit = 256;
 std::string dateKey(year_month_day d)
 {
     char buf[16];
-    std::snprintf(buf, sizeof buf, "%04d-%02u-%02u", static_cast<int>(d.year()), static_cast<unsigned>(d.month()),
-                  static_cast<unsigned>(d.day()));
+    std::snprintf(buf, sizeof buf, "%04d-%02u-%02u", static_cast<int>(d.year()),
+                  static_cast<unsigned>(d.month()), static_cast<unsigned>(d.day()));
     return buf;
 }
 
@@ -79,12 +81,22 @@ std::string calendarMonthTitle(CalendarMonth m)
 
 CalendarDayIndex calendarDayIndex(TradeList trades)
 {
-    CalendarDayIndex index;
+    // Grouped by day number first (a day's text is made once, not once per trade), each day's
+    // trades in list order.
+    LocalDayReader reader;
+    std::unordered_map<std::int64_t, std::vector<TradePtr>> byDay;
     forEachTrade<kTimeFields | kFigureFields>(trades, [&](const TradePtr& t) {
-        if (std::string key = dayOf(*t); !key.empty()) {
-            index.days[std::move(key)].push_back(t);
+        if (!t->pnl) {
+            return;
+        }
+        if (const auto day = reader.resultDay(*t)) {
+            byDay[*day].push_back(t);
         }
     });
+    CalendarDayIndex index;
+    for (auto& [day, list] : byDay) {
+        index.days.emplace(LocalDayReader::dayKey(day), std::move(list));
+    }
     return index;
 }
 
@@ -255,12 +267,14 @@ std::string dayDetailTitle(std::string_view dayKey)
     const weekday wd{sys_days{*d}};
     return std::string(kWeekdayNames[wd.c_encoding()]) + ", " +
            std::string(fullMonthName(static_cast<unsigned>(d->month()))) + ' ' +
-           std::to_string(static_cast<unsigned>(d->day())) + ", " + std::to_string(static_cast<int>(d->year()));
+           std::to_string(static_cast<unsigned>(d->day())) + ", " +
+           std::to_string(static_cast<int>(d->year()));
 }
 
 std::string dayViolationBanner(int violations)
 {
-    return std::to_string(violations) + (violations == 1 ? " rule violation" : " rule violations") + " this day";
+    return std::to_string(violations) + (violations == 1 ? " rule violation" : " rule violations") +
+           " this day";
 }
 
 std::string tradeDurationText(const Trade& t)

@@ -1,12 +1,15 @@
-#include "engine/rule_checks.h"
 #include "engine/chart_data.h"
+#include "engine/rule_checks.h"
 
 #include "engine/format.h"
 #include "engine/insights.h"
+#include "engine/local_day_reader.h"
 #include "engine/periods.h"
+#include "engine/time_order.h"
 
 #include <algorithm>
 #include <array>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <limits>
@@ -65,26 +68,60 @@ std::vector<EquityCurvePoint> equityCurve(TradeList closed)
     const auto path = equityPath(closed);
     std::vector<EquityCurvePoint> points;
     points.reserve(path.size());
+    // The path runs in time order, so neighbours mostly share their local day: each day's text is
+    // made once. Stored times in the usual form are read without a zone lookup per trade; any
+    // other form goes through the general reader.
+    LocalDayReader reader;
+    std::int64_t lastDay = 0;
+    std::string lastDate;
+    bool haveLast = false;
     for (std::size_t i = 0; i < path.size(); ++i) {
         std::string label = "#";
         label += std::to_string(i + 1);
-        points.push_back({std::move(label), tradeShortDate(*path[i].trade), roundCents(path[i].cumulative)});
+        const Trade& trade = *path[i].trade;
+        const std::string_view text = resultTimeText(trade);
+        std::string date;
+        if (const auto millis = canonicalMillis(text)) {
+            const std::int64_t day = reader.dayNumber(*millis);
+            if (!haveLast || day != lastDay) {
+                const std::chrono::year_month_day d{std::chrono::sys_days{std::chrono::days{day}}};
+                char buf[16];
+                std::snprintf(buf, sizeof buf, "%s %02u", kShortMonths[static_cast<unsigned>(d.month()) - 1],
+                              static_cast<unsigned>(d.day()));
+                lastDate = buf;
+                lastDay = day;
+                haveLast = true;
+            }
+            date = lastDate;
+        } else {
+            date = tradeShortDate(trade);
+        }
+        points.push_back({std::move(label), std::move(date), roundCents(path[i].cumulative)});
     }
     return points;
 }
 
 std::vector<ChartPoint> dailyPnl(TradeList closed)
 {
-    std::map<std::string, double> days;
-    for (const auto& t : closed) {
-        if (!t || !t->pnl) {
-            continue;
+    // Sums by local day number in list order (the same additions as by day text), then the days
+    // in the order of their texts.
+    LocalDayReader reader;
+    std::unordered_map<std::int64_t, double> sums;
+    forEachTrade<kTimeFields | kFigureFields>(closed, [&](const TradePtr& t) {
+        if (!t->pnl) {
+            return;
         }
         // A time that does not read as one has no day to stand on.
-        if (auto key = localDayKey(*t); !key.empty()) {
-            days[std::move(key)] += *t->pnl;
+        if (const auto day = reader.resultDay(*t)) {
+            sums[*day] += *t->pnl;
         }
+    });
+    std::vector<std::pair<std::string, double>> days;
+    days.reserve(sums.size());
+    for (const auto& [day, pnl] : sums) {
+        days.emplace_back(LocalDayReader::dayKey(day), pnl);
     }
+    std::sort(days.begin(), days.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
     std::vector<ChartPoint> points;
     points.reserve(days.size());
     for (const auto& [key, pnl] : days) {

@@ -288,6 +288,11 @@ WallClock localWallClock(Instant t)
     return wallClockOf(toWall(Zone{}, t));
 }
 
+seconds localUtcOffset(Instant t)
+{
+    return offsetAt(Zone{}, t);
+}
+
 std::string wallClockText(const WallClock& w)
 {
     char buf[48];

@@ -68,6 +68,8 @@ struct WallClock {
 };
 // The computer's wall clock at an instant.
 WallClock localWallClock(Instant t);
+// The computer's zone's offset from UTC at an instant (what localWallClock adds).
+std::chrono::seconds localUtcOffset(Instant t);
 // yyyy-MM-ddTHH:mm
 std::string wallClockText(const WallClock& w);
 

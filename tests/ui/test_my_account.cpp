@@ -246,6 +246,18 @@ private slots:
         answerDialog(t, QStringLiteral("Archive & start a new challenge?"), "dialogConfirm");
         QCOMPARE(field(t, "newAccountName")->text(), QStringLiteral("Apex 50K (reset)"));
         click(visibleButton(t.host(), QStringLiteral("newAccountCancel")));
+        // Escape cancels too, wherever the focus is in the dialog.
+        click(visibleButton(t.host(), QStringLiteral("archiveAndRestart")));
+        answerDialog(t, QStringLiteral("Archive & start a new challenge?"), "dialogConfirm");
+        QVERIFY(visibleWidget(t.host(), QStringLiteral("newAccountDialog")));
+        QTest::keyClick(field(t, "newAccountBalance"), Qt::Key_Escape);
+        settle();
+        QVERIFY(!visibleWidget(t.host(), QStringLiteral("newAccountDialog")));
+        click(visibleButton(t.host(), QStringLiteral("newAccountButton")));
+        QCOMPARE(field(t, "newAccountName")->text(), QString());
+        QTest::keyClick(field(t, "newAccountName"), Qt::Key_Escape);
+        settle();
+        QVERIFY(!visibleWidget(t.host(), QStringLiteral("newAccountDialog")));
         click(visibleButton(t.host(), QStringLiteral("newAccountButton")));
         typeInto(field(t, "newAccountName"), QStringLiteral("Side account"));
         typeInto(field(t, "newAccountBalance"), QStringLiteral("1000"));
@@ -376,6 +388,61 @@ private slots:
         QVERIFY(t.root().journal()->account.drawdownType == DrawdownType::TrailingToBreakeven);
         // The list entry follows the working copy at the commit.
         QCOMPARE(listed(*t.root().journal(), kMain)->minimumAllowedEquity, std::optional<double>(45000.0));
+        // A personal account has no prop firm rules to enter.
+        QVERIFY(!visibleWidget(t.host(), QStringLiteral("propFirmRules")));
+    }
+
+    void propFirmRulesCommitAndFeedTheTracking()
+    {
+        TestApp t;
+        Journal journal = twoAccounts(t.clock.now());
+        journal.accounts[1].startingBalance = 50000;
+        journal.activeAccountId = kApex;
+        journal.account = journal.accounts[1];
+        journal = withTrade(std::move(journal), closedTrade("trade_a1", kApex, -600, t.clock.now()));
+        open(t, journal);
+        const auto tileHas = [&](const char* tileName, const QString& text) {
+            QWidget* tile = visibleWidget(t.host(), QString::fromLatin1(tileName));
+            for (QLabel* l : tile ? tile->findChildren<QLabel*>() : QList<QLabel*>{}) {
+                if (l->text() == text) {
+                    return true;
+                }
+            }
+            return false;
+        };
+        QVERIFY(visibleWidget(t.host(), QStringLiteral("propFirmRules")));
+        QCOMPARE(visibleChild<QLabel>(t.host(), QStringLiteral("propStatusChip"))->text(),
+                 QStringLiteral("Tracking incomplete"));
+
+        click(visibleButton(t.host(), QStringLiteral("drawdown_END_OF_DAY_TRAILING")));
+        typeInto(field(t, "ruleTrailingDrawdown"), QStringLiteral("2000"));
+        typeInto(field(t, "ruleConsistencyPct"), QStringLiteral("30"));
+        typeInto(field(t, "ruleMinTradingDays"), QStringLiteral("5"));
+        typeInto(field(t, "ruleMaxContracts"), QStringLiteral("3"));
+        click(visibleButton(t.host(), QStringLiteral("ruleNewsAllowed")));
+        const Account& a = t.root().journal()->account;
+        QCOMPARE(a.trailingDrawdown, std::optional<double>(2000.0));
+        QCOMPARE(a.consistencyRulePct, std::optional<double>(30.0));
+        QCOMPARE(a.minTradingDays, std::optional<double>(5.0));
+        QCOMPARE(a.maxContracts, std::optional<double>(3.0));
+        QVERIFY(a.newsTradingAllowed);
+        QCOMPARE(listed(*t.root().journal(), kApex)->trailingDrawdown, std::optional<double>(2000.0));
+        // Floor 48,000 under a balance of 49,400; one trading day of five.
+        QCOMPARE(visibleChild<QLabel>(t.host(), QStringLiteral("propStatusChip"))->text(),
+                 QStringLiteral("Within entered limits"));
+        QVERIFY(tileHas("propFloorDistance", QStringLiteral("$1,400.00")));
+        QVERIFY(tileHas("propTradingDays", QStringLiteral("1 / 5")));
+
+        // Cleared fields store nothing; "Not allowed" turns news trading off again.
+        typeInto(field(t, "ruleTrailingDrawdown"), QString());
+        typeInto(field(t, "ruleMaxContracts"), QStringLiteral("x"));
+        click(visibleButton(t.host(), QStringLiteral("ruleNewsNotAllowed")));
+        const Account& b = t.root().journal()->account;
+        QCOMPARE(b.trailingDrawdown, std::nullopt);
+        QCOMPARE(b.maxContracts, std::nullopt);
+        QVERIFY(!b.newsTradingAllowed);
+        QCOMPARE(visibleChild<QLabel>(t.host(), QStringLiteral("propStatusChip"))->text(),
+                 QStringLiteral("Tracking incomplete"));
     }
 };
 

@@ -331,6 +331,8 @@ QWidget* AccountEditor::makeRules()
     nullable(maxTotalLoss_, &Account::maxTotalLoss);
     nullable(minEquity_, &Account::minimumAllowedEquity);
 
+    layout->addWidget(makePropRules());
+
     layout->addWidget(ui::makeLabel(QStringLiteral("Drawdown Type"), QStringLiteral("fieldLabel")));
     auto* ddIntro =
         ui::makeLabel(QStringLiteral("Determines how the max total loss floor is calculated. Match this "
@@ -367,6 +369,80 @@ QWidget* AccountEditor::makeRules()
         ui::makeLabel(QStringLiteral("All daily limits reset automatically at 5:00 PM America/New_York."),
                       QStringLiteral("faint")));
     return card;
+}
+
+QWidget* AccountEditor::makePropRules()
+{
+    propRules_ = new QWidget;
+    propRules_->setObjectName(QStringLiteral("propFirmRules"));
+    auto* layout = new QVBoxLayout(propRules_);
+    layout->setContentsMargins(0, 4, 0, 0);
+    layout->setSpacing(8);
+    layout->addWidget(ui::makeLabel(QStringLiteral("Prop Firm Rules"), QStringLiteral("fieldLabel")));
+    auto* intro =
+        ui::makeLabel(QStringLiteral("As your prop firm states them. Prop Account Tracking and the "
+                                     "entered-limit events read these; leave blank what does not apply."),
+                      QStringLiteral("muted"));
+    intro->setWordWrap(true);
+    layout->addWidget(intro);
+
+    trailingDrawdown_ = new ui::TextInput(QStringLiteral("Optional"));
+    trailingDrawdown_->setObjectName(QStringLiteral("ruleTrailingDrawdown"));
+    consistencyPct_ = new ui::TextInput(QStringLiteral("Optional"));
+    consistencyPct_->setObjectName(QStringLiteral("ruleConsistencyPct"));
+    minTradingDays_ = new ui::TextInput(QStringLiteral("Optional"));
+    minTradingDays_->setObjectName(QStringLiteral("ruleMinTradingDays"));
+    maxContracts_ = new ui::TextInput(QStringLiteral("Optional"));
+    maxContracts_->setObjectName(QStringLiteral("ruleMaxContracts"));
+
+    auto* newsBox = new QWidget;
+    auto* newsRow = new QHBoxLayout(newsBox);
+    newsRow->setContentsMargins(0, 0, 0, 0);
+    newsRow->setSpacing(4);
+    newsAllowed_ = ui::makeButton(QStringLiteral("Allowed"), QStringLiteral("choice"));
+    newsAllowed_->setObjectName(QStringLiteral("ruleNewsAllowed"));
+    newsNotAllowed_ = ui::makeButton(QStringLiteral("Not allowed"), QStringLiteral("choice"));
+    newsNotAllowed_->setObjectName(QStringLiteral("ruleNewsNotAllowed"));
+    newsRow->addWidget(newsAllowed_);
+    newsRow->addWidget(newsNotAllowed_);
+    newsRow->addStretch(1);
+    connect(newsAllowed_, &QPushButton::clicked, this,
+            [this] { edit([](Account& a) { a.newsTradingAllowed = true; }); });
+    connect(newsNotAllowed_, &QPushButton::clicked, this,
+            [this] { edit([](Account& a) { a.newsTradingAllowed = false; }); });
+
+    auto* grid = new QGridLayout;
+    grid->setHorizontalSpacing(16);
+    grid->setVerticalSpacing(12);
+    grid->addWidget(
+        field(QStringLiteral("Trailing Drawdown"), trailingDrawdown_,
+              QStringLiteral("Amount the floor trails below the peak, for the trailing drawdown types.")),
+        0, 0, Qt::AlignTop);
+    grid->addWidget(field(QStringLiteral("Consistency Rule %"), consistencyPct_,
+                          QStringLiteral("Largest share of the total profit the best day may have.")),
+                    0, 1, Qt::AlignTop);
+    grid->addWidget(field(QStringLiteral("Min Trading Days"), minTradingDays_), 1, 0, Qt::AlignTop);
+    grid->addWidget(field(QStringLiteral("Max Contracts / Lots"), maxContracts_,
+                          QStringLiteral("Largest allowed position size.")),
+                    1, 1, Qt::AlignTop);
+    grid->addWidget(field(QStringLiteral("News Trading"), newsBox,
+                          QStringLiteral("Whether trades flagged as news trades are allowed.")),
+                    2, 0, Qt::AlignTop);
+    grid->setColumnStretch(0, 1);
+    grid->setColumnStretch(1, 1);
+    layout->addLayout(grid);
+
+    const auto nullable = [this](QLineEdit* edit, std::optional<double> Account::*member) {
+        connect(edit, &QLineEdit::textEdited, this, [this, member](const QString& text) {
+            const std::optional<double> value = editorNumber(text.toStdString());
+            this->edit([&](Account& a) { a.*member = value; });
+        });
+    };
+    nullable(trailingDrawdown_, &Account::trailingDrawdown);
+    nullable(consistencyPct_, &Account::consistencyRulePct);
+    nullable(minTradingDays_, &Account::minTradingDays);
+    nullable(maxContracts_, &Account::maxContracts);
+    return propRules_;
 }
 
 void AccountEditor::showAccount(const Account& account, std::span<const TradePtr> trades)
@@ -423,6 +499,15 @@ void AccountEditor::showAccount(const Account& account, std::span<const TradePtr
     ui::setStyleRole(totalPct_, "active",
                      account.maxTotalLossUnit == LossUnit::Percent ? QStringLiteral("true")
                                                                    : QStringLiteral("false"));
+    propRules_->setVisible(prop);
+    showNumber(trailingDrawdown_, account.trailingDrawdown);
+    showNumber(consistencyPct_, account.consistencyRulePct);
+    showNumber(minTradingDays_, account.minTradingDays);
+    showNumber(maxContracts_, account.maxContracts);
+    ui::setStyleRole(newsAllowed_, "active",
+                     account.newsTradingAllowed ? QStringLiteral("true") : QStringLiteral("false"));
+    ui::setStyleRole(newsNotAllowed_, "active",
+                     account.newsTradingAllowed ? QStringLiteral("false") : QStringLiteral("true"));
     for (std::size_t i = 0; i < drawdownCards_.size(); ++i) {
         const bool current = kDrawdownCards[i].type == account.drawdownType;
         ui::setStyleRole(drawdownCards_[i], "active",

@@ -2,7 +2,9 @@
 // The active account's editor: the summary bar, the prop banner, "Account Setup" (name, type,
 // starting balance, equity adjustment, currency) and the "Risk Rules Engine" (targets, loss
 // limits, equity floor, drawdown type). Every change hands the edited account to `commit`, except
-// the equity adjustment, which waits for "Save Account Setup".
+// the equity adjustment, which waits for "Save Account Setup". A prop account also shows the prop
+// firm's rules that its tracking reads: trailing drawdown, consistency, minimum trading days,
+// maximum contracts and news trading.
 
 #include "model/records.h"
 
@@ -38,6 +40,7 @@ private:
     QWidget* makeSummary();
     QWidget* makeSetup();
     QWidget* makeRules();
+    QWidget* makePropRules();
     QWidget* unitSwitch(const QString& name, bool daily);
 
     CommitAccount commit_;
@@ -69,6 +72,14 @@ private:
     QPushButton* totalPct_;
     QLineEdit* minEquity_;
     std::vector<QPushButton*> drawdownCards_;
+    // The prop firm's own rules, for prop accounts.
+    QWidget* propRules_;
+    QLineEdit* trailingDrawdown_;
+    QLineEdit* consistencyPct_;
+    QLineEdit* minTradingDays_;
+    QLineEdit* maxContracts_;
+    QPushButton* newsAllowed_;
+    QPushButton* newsNotAllowed_;
 };
 
 } // namespace qm

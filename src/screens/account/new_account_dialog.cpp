@@ -7,6 +7,7 @@
 #include <QComboBox>
 #include <QGridLayout>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QVBoxLayout>
 
@@ -62,13 +63,7 @@ NewAccountDialog::NewAccountDialog(QWidget* host, Handlers handlers)
     layout->addLayout(buttons);
     setFocusProxy(name_);
 
-    connect(cancel, &QPushButton::clicked, this, [this] {
-        hide();
-        reset();
-        if (handlers_.cancelled) {
-            handlers_.cancelled();
-        }
-    });
+    connect(cancel, &QPushButton::clicked, this, [this] { this->cancel(); });
     connect(create, &QPushButton::clicked, this, [this] {
         if (handlers_.create(typed())) {
             hide();
@@ -76,6 +71,25 @@ NewAccountDialog::NewAccountDialog(QWidget* host, Handlers handlers)
         }
     });
     hide();
+}
+
+void NewAccountDialog::cancel()
+{
+    hide();
+    reset();
+    if (handlers_.cancelled) {
+        handlers_.cancelled();
+    }
+}
+
+void NewAccountDialog::keyPressEvent(QKeyEvent* event)
+{
+    if (event->key() == Qt::Key_Escape && isVisible()) {
+        cancel();
+        event->accept();
+        return;
+    }
+    CardLayer::keyPressEvent(event);
 }
 
 void NewAccountDialog::openBlank(const QString& currency)

@@ -28,7 +28,12 @@ public:
     // Opens prefilled for the account that replaces a prop challenge.
     void openFor(const NewAccountValues& values);
 
+protected:
+    // Escape cancels, as the Cancel button does.
+    void keyPressEvent(QKeyEvent* event) override;
+
 private:
+    void cancel();
     void fill(const NewAccountValues& values);
     void reset();
     NewAccountValues typed() const;
