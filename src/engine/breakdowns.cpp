@@ -432,26 +432,58 @@ std::vector<PlaybookStats> playbookPerformance(TradeList closed, const std::vect
     for (std::size_t i = 0; i < playbooks.size(); ++i) {
         byName[trimmed(playbooks[i].name)].push_back(i);
     }
-    std::vector<std::vector<TradePtr>> members(playbooks.size());
-    for (const auto& t : closed) {
-        if (!t || !t->pnl) {
-            continue;
+    // One walk: each trade goes into the running figures of its playbooks (summary, fit flags,
+    // latest time, mistake tally in first-met order), as the playbook's own list would give them.
+    struct Running {
+        explicit Running(std::size_t expected) : pass(ProfitFactorForm::Capped, expected) {}
+        TradeSetStatsPass pass;
+        int fitWarnings = 0;
+        std::string_view lastTraded;
+        bool traded = false;
+        std::unordered_map<std::string_view, std::size_t> tagIndex;
+        std::vector<TallyEntry> tags;
+    };
+    std::vector<Running> running;
+    running.reserve(playbooks.size());
+    for (std::size_t i = 0; i < playbooks.size(); ++i) {
+        running.emplace_back(0);
+    }
+    forEachTrade<kFigureFields | kTimeFields>(closed, [&](const TradePtr& t) {
+        if (!t->pnl) {
+            return;
         }
         const auto it = byName.find(setupWithoutFallback(*t));
         if (it == byName.end()) {
-            continue;
+            return;
         }
+        const bool flagged =
+            t->setupFitStatus == kFitNeedsReview || (t->setupFitWarnings && !t->setupFitWarnings->empty());
+        const std::string_view at = resultTimeText(*t);
         for (const auto i : it->second) {
-            members[i].push_back(t);
+            Running& r = running[i];
+            r.pass.add(t);
+            r.fitWarnings += flagged ? 1 : 0;
+            if (!r.traded || at > r.lastTraded) {
+                r.lastTraded = at;
+                r.traded = true;
+            }
+            for (const std::string& tag : t->mistakeTags) {
+                auto [slot, inserted] = r.tagIndex.try_emplace(std::string_view(tag), r.tags.size());
+                if (inserted) {
+                    r.tags.push_back({tag, 1});
+                } else {
+                    ++r.tags[slot->second].count;
+                }
+            }
         }
-    }
+    });
     std::vector<PlaybookStats> rows;
     for (std::size_t i = 0; i < playbooks.size(); ++i) {
-        const auto& trades = members[i];
-        if (trades.empty() && playbooks[i].status == "retired") {
+        Running& r = running[i];
+        const auto s = r.pass.finish();
+        if (s.trades == 0 && playbooks[i].status == "retired") {
             continue;
         }
-        const auto s = summarizeTrades(trades);
         PlaybookStats row;
         row.playbook = playbooks[i];
         row.trades = s.trades;
@@ -461,17 +493,19 @@ std::vector<PlaybookStats> playbookPerformance(TradeList closed, const std::vect
         row.expectancy = s.expectancy;
         row.discipline = s.avgDiscipline;
         row.largestLoss = s.largestLoss;
-        for (const auto& t : trades) {
-            const bool flagged = t->setupFitStatus == kFitNeedsReview ||
-                                 (t->setupFitWarnings && !t->setupFitWarnings->empty());
-            row.fitWarnings += flagged ? 1 : 0;
-            const auto at = resultTimeText(*t);
-            if (!row.lastTraded || at > *row.lastTraded) {
-                row.lastTraded = std::string(at);
+        row.fitWarnings = r.fitWarnings;
+        if (r.traded) {
+            row.lastTraded = std::string(r.lastTraded);
+        }
+        // The most frequent tag, the first met among equals.
+        const TallyEntry* top = nullptr;
+        for (const TallyEntry& e : r.tags) {
+            if (!top || e.count > top->count) {
+                top = &e;
             }
         }
-        if (auto tags = mistakeTagCounts(trades); !tags.empty()) {
-            row.topMistake = tags.front();
+        if (top) {
+            row.topMistake = *top;
         }
         rows.push_back(std::move(row));
     }

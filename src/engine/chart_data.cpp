@@ -1,6 +1,7 @@
 #include "engine/chart_data.h"
 #include "engine/rule_checks.h"
 
+#include "engine/closed_trade_facts.h"
 #include "engine/format.h"
 #include "engine/insights.h"
 #include "engine/local_day_reader.h"
@@ -63,59 +64,57 @@ constexpr std::array<RBucket, 7> kBuckets = {{
 
 } // namespace
 
-std::vector<EquityCurvePoint> equityCurve(TradeList closed)
+namespace {
+
+// The figures of each chart from the gathered facts (see closed_trade_facts.h).
+
+std::vector<EquityCurvePoint> equityCurveOf(const std::vector<ClosedTradeFacts>& facts,
+                                            const std::vector<std::uint32_t>& order)
 {
-    const auto path = equityPath(closed);
     std::vector<EquityCurvePoint> points;
-    points.reserve(path.size());
-    // The path runs in time order, so neighbours mostly share their local day: each day's text is
-    // made once. Stored times in the usual form are read without a zone lookup per trade; any
-    // other form goes through the general reader.
-    LocalDayReader reader;
+    points.reserve(order.size());
+    // In time order neighbours mostly share their local day: each day's text is made once.
     std::int64_t lastDay = 0;
     std::string lastDate;
     bool haveLast = false;
-    for (std::size_t i = 0; i < path.size(); ++i) {
+    double cumulative = 0;
+    for (std::size_t i = 0; i < order.size(); ++i) {
+        const ClosedTradeFacts& f = facts[order[i]];
+        cumulative += f.pnl;
         std::string label = "#";
         label += std::to_string(i + 1);
-        const Trade& trade = *path[i].trade;
-        const std::string_view text = resultTimeText(trade);
         std::string date;
-        if (const auto millis = canonicalMillis(text)) {
-            const std::int64_t day = reader.dayNumber(*millis);
-            if (!haveLast || day != lastDay) {
-                const std::chrono::year_month_day d{std::chrono::sys_days{std::chrono::days{day}}};
+        if (f.canonical) {
+            if (!haveLast || f.day != lastDay) {
+                const std::chrono::year_month_day d{std::chrono::sys_days{std::chrono::days{f.day}}};
                 char buf[16];
                 std::snprintf(buf, sizeof buf, "%s %02u", kShortMonths[static_cast<unsigned>(d.month()) - 1],
                               static_cast<unsigned>(d.day()));
                 lastDate = buf;
-                lastDay = day;
+                lastDay = f.day;
                 haveLast = true;
             }
             date = lastDate;
         } else {
-            date = tradeShortDate(trade);
+            // Other forms of stored time are read as the trade list's short date reads them.
+            date = tradeShortDate(*f.trade);
         }
-        points.push_back({std::move(label), std::move(date), roundCents(path[i].cumulative)});
+        points.push_back({std::move(label), std::move(date), roundCents(cumulative)});
     }
     return points;
 }
 
-std::vector<ChartPoint> dailyPnl(TradeList closed)
+std::vector<ChartPoint> dailyPnlOf(const std::vector<ClosedTradeFacts>& facts)
 {
     // Sums by local day number in list order (the same additions as by day text), then the days
     // in the order of their texts.
-    LocalDayReader reader;
     std::unordered_map<std::int64_t, double> sums;
-    forEachTrade<kTimeFields | kFigureFields>(closed, [&](const TradePtr& t) {
-        if (!t->pnl) {
-            return;
-        }
+    for (const ClosedTradeFacts& f : facts) {
         // A time that does not read as one has no day to stand on.
-        if (const auto day = reader.resultDay(*t)) {
-            sums[*day] += *t->pnl;
+        if (f.millis != kUnreadableMillis) {
+            sums[f.day] += f.pnl;
         }
-    });
+    }
     std::vector<std::pair<std::string, double>> days;
     days.reserve(sums.size());
     for (const auto& [day, pnl] : sums) {
@@ -130,72 +129,63 @@ std::vector<ChartPoint> dailyPnl(TradeList closed)
     return points;
 }
 
-std::vector<ChartPoint> winLossCounts(TradeList closed)
+struct WinLoss {
+    int wins = 0;
+    int losses = 0;
+    int breakeven = 0;
+};
+
+WinLoss winLossOf(const std::vector<ClosedTradeFacts>& facts)
 {
-    int wins = 0, losses = 0, breakeven = 0;
-    for (const auto& t : closed) {
-        if (!t || !t->pnl) {
-            continue;
-        }
-        wins += isWinner(*t) ? 1 : 0;
-        losses += isLoser(*t) ? 1 : 0;
-        breakeven += isBreakeven(*t) ? 1 : 0;
+    WinLoss c;
+    for (const ClosedTradeFacts& f : facts) {
+        c.wins += f.pnl > 0 ? 1 : 0;
+        c.losses += f.pnl < 0 ? 1 : 0;
+        c.breakeven += f.pnl == 0 ? 1 : 0;
     }
-    std::vector<ChartPoint> points = {{"Wins", static_cast<double>(wins), kGreen},
-                                      {"Losses", static_cast<double>(losses), kRed}};
-    if (breakeven > 0) {
-        points.push_back({"Breakeven", static_cast<double>(breakeven), kGrey});
+    return c;
+}
+
+std::vector<ChartPoint> winLossPoints(WinLoss c)
+{
+    std::vector<ChartPoint> points = {{"Wins", static_cast<double>(c.wins), kGreen},
+                                      {"Losses", static_cast<double>(c.losses), kRed}};
+    if (c.breakeven > 0) {
+        points.push_back({"Breakeven", static_cast<double>(c.breakeven), kGrey});
     }
     return points;
 }
 
-std::string winLossSubtitle(TradeList closed)
+std::string winLossText(WinLoss c)
 {
-    const auto counts = winLossCounts(closed);
-    const int w = static_cast<int>(counts[0].value);
-    const int l = static_cast<int>(counts[1].value);
+    const int w = c.wins;
+    const int l = c.losses;
     std::string text = std::to_string(w) + (w == 1 ? " win" : " wins") + " - " + std::to_string(l) +
                        (l == 1 ? " loss" : " losses");
-    if (counts.size() > 2) {
-        text += " - " + std::to_string(static_cast<int>(counts[2].value)) + " breakeven";
+    if (c.breakeven > 0) {
+        text += " - " + std::to_string(c.breakeven) + " breakeven";
     }
     return text;
 }
 
-std::vector<ChartPoint> pnlBySetup(TradeList closed)
+std::vector<ChartPoint> pnlBySetupOf(const std::vector<SetupTotal>& setups)
 {
-    std::unordered_map<std::string, std::size_t> index;
     std::vector<ChartPoint> points;
-    for (const auto& t : closed) {
-        if (!t || !t->pnl) {
-            continue;
-        }
-        auto label = chartSetupLabel(*t);
-        auto [it, inserted] = index.try_emplace(label, points.size());
-        if (inserted) {
-            points.push_back({std::move(label), *t->pnl, std::nullopt});
-        } else {
-            points[it->second].value += *t->pnl;
-        }
-    }
-    for (auto& p : points) {
-        p.value = roundCents(p.value);
+    points.reserve(setups.size());
+    for (const SetupTotal& s : setups) {
+        points.push_back({std::string(s.label), roundCents(s.pnl), std::nullopt});
     }
     std::stable_sort(points.begin(), points.end(),
                      [](const auto& a, const auto& b) { return a.value > b.value; });
     return points;
 }
 
-std::vector<ChartPoint> rDistribution(TradeList closed)
+std::vector<ChartPoint> rDistributionOf(const std::vector<ClosedTradeFacts>& facts)
 {
     std::array<int, kBuckets.size()> counts{};
-    for (const auto& t : closed) {
-        if (!t || !t->pnl) {
-            continue;
-        }
-        const double r = t->rMultiple.value_or(0);
+    for (const ClosedTradeFacts& f : facts) {
         std::size_t i = 0;
-        while (i + 1 < kBuckets.size() && !(r < kBuckets[i].below)) {
+        while (i + 1 < kBuckets.size() && !(f.r < kBuckets[i].below)) {
             ++i;
         }
         ++counts[i];
@@ -207,17 +197,52 @@ std::vector<ChartPoint> rDistribution(TradeList closed)
     return points;
 }
 
-std::vector<ChartPoint> planFollowedVsBroken(TradeList closed)
+std::vector<ChartPoint> planFollowedVsBrokenOf(const std::vector<ClosedTradeFacts>& facts)
 {
     double followed = 0;
     double broken = 0;
-    for (const auto& t : closed) {
-        if (!t || !t->pnl) {
-            continue;
-        }
-        (isRuleBreaking(*t) ? broken : followed) += *t->pnl;
+    for (const ClosedTradeFacts& f : facts) {
+        (f.ruleBreaking ? broken : followed) += f.pnl;
     }
     return {{"Plan Followed", roundCents(followed), kGreen}, {"Plan Broken", roundCents(broken), kRed}};
+}
+
+} // namespace
+
+std::vector<EquityCurvePoint> equityCurve(TradeList closed)
+{
+    const auto facts = closedTradeFacts(closed);
+    return equityCurveOf(facts, factsTimeOrder(facts));
+}
+
+std::vector<ChartPoint> dailyPnl(TradeList closed)
+{
+    return dailyPnlOf(closedTradeFacts(closed));
+}
+
+std::vector<ChartPoint> winLossCounts(TradeList closed)
+{
+    return winLossPoints(winLossOf(closedTradeFacts(closed)));
+}
+
+std::string winLossSubtitle(TradeList closed)
+{
+    return winLossText(winLossOf(closedTradeFacts(closed)));
+}
+
+std::vector<ChartPoint> pnlBySetup(TradeList closed)
+{
+    return pnlBySetupOf(setupTotals(closedTradeFacts(closed)));
+}
+
+std::vector<ChartPoint> rDistribution(TradeList closed)
+{
+    return rDistributionOf(closedTradeFacts(closed));
+}
+
+std::vector<ChartPoint> planFollowedVsBroken(TradeList closed)
+{
+    return planFollowedVsBrokenOf(closedTradeFacts(closed));
 }
 
 std::string analyticsPlaceholderText(int closedTrades)
@@ -235,22 +260,25 @@ std::string analyticsPlaceholderText(int closedTrades)
 
 ChartsData chartsData(TradeList scopeClosed, std::string_view currency)
 {
+    // One walk over the trades; every chart and insight is taken from what it gathered.
+    const auto facts = closedTradeFacts(scopeClosed);
     ChartsData d;
-    for (const auto& t : scopeClosed) {
-        d.closedTrades += t && t->pnl ? 1 : 0;
-    }
+    d.closedTrades = static_cast<int>(facts.size());
     d.unlocked = d.closedTrades >= kAnalyticsThreshold;
     if (!d.unlocked) {
         return d;
     }
-    d.equity = equityCurve(scopeClosed);
-    d.daily = dailyPnl(scopeClosed);
-    d.winLoss = winLossCounts(scopeClosed);
-    d.winLossSubtitle = winLossSubtitle(scopeClosed);
-    d.bySetup = pnlBySetup(scopeClosed);
-    d.rBuckets = rDistribution(scopeClosed);
-    d.planAdherence = planFollowedVsBroken(scopeClosed);
-    d.insights = edgeInsights(scopeClosed, currency);
+    const auto order = factsTimeOrder(facts);
+    const auto setups = setupTotals(facts);
+    const WinLoss counts = winLossOf(facts);
+    d.equity = equityCurveOf(facts, order);
+    d.daily = dailyPnlOf(facts);
+    d.winLoss = winLossPoints(counts);
+    d.winLossSubtitle = winLossText(counts);
+    d.bySetup = pnlBySetupOf(setups);
+    d.rBuckets = rDistributionOf(facts);
+    d.planAdherence = planFollowedVsBrokenOf(facts);
+    d.insights = edgeInsightsOf(facts, order, setups, currency);
     return d;
 }
 

@@ -1,7 +1,8 @@
-#include "engine/rule_checks.h"
 #include "engine/insights.h"
+#include "engine/rule_checks.h"
 
 #include "engine/chart_data.h"
+#include "engine/closed_trade_facts.h"
 #include "engine/format.h"
 
 #include <algorithm>
@@ -27,25 +28,9 @@ std::string plural(int n, std::string_view word)
     return std::to_string(n) + " " + std::string(word) + (n == 1 ? "" : "s");
 }
 
-void setupInsights(const std::vector<TradePtr>& trades, std::string_view currency,
+void setupInsights(const std::vector<SetupTotal>& setups, std::string_view currency,
                    std::vector<std::string>& out)
 {
-    struct Setup {
-        std::string name;
-        double pnl = 0;
-        int count = 0;
-    };
-    std::unordered_map<std::string, std::size_t> index;
-    std::vector<Setup> setups;
-    for (const auto& t : trades) {
-        auto name = chartSetupLabel(*t);
-        auto [it, inserted] = index.try_emplace(name, setups.size());
-        if (inserted) {
-            setups.push_back({std::move(name)});
-        }
-        setups[it->second].pnl += *t->pnl;
-        ++setups[it->second].count;
-    }
     if (setups.size() < 2) {
         return;
     }
@@ -56,25 +41,25 @@ void setupInsights(const std::vector<TradePtr>& trades, std::string_view currenc
         worst = setups[i].pnl < setups[worst].pnl ? i : worst;
     }
     if (setups[best].pnl > 0) {
-        out.push_back("Based on current trades: \"" + setups[best].name + "\" is your best setup at " +
-                      money(setups[best].pnl, currency) + " across " + plural(setups[best].count, "trade") +
-                      ".");
+        out.push_back("Based on current trades: \"" + std::string(setups[best].label) +
+                      "\" is your best setup at " + money(setups[best].pnl, currency) + " across " +
+                      plural(setups[best].count, "trade") + ".");
     }
     if (setups[worst].pnl < 0 && worst != best) {
-        out.push_back("Based on current trades: \"" + setups[worst].name + "\" is your weakest setup at " +
-                      money(setups[worst].pnl, currency) + " across " + plural(setups[worst].count, "trade") +
-                      ".");
+        out.push_back("Based on current trades: \"" + std::string(setups[worst].label) +
+                      "\" is your weakest setup at " + money(setups[worst].pnl, currency) + " across " +
+                      plural(setups[worst].count, "trade") + ".");
     }
 }
 
-void winnerLoserInsight(const std::vector<TradePtr>& trades, std::vector<std::string>& out)
+void winnerLoserInsight(const std::vector<ClosedTradeFacts>& trades, std::vector<std::string>& out)
 {
     Mean winners, losers;
-    for (const auto& t : trades) {
-        if (isWinner(*t)) {
-            winners.add(t->rMultiple.value_or(0));
-        } else if (isLoser(*t)) {
-            losers.add(t->rMultiple.value_or(0));
+    for (const ClosedTradeFacts& t : trades) {
+        if (t.pnl > 0) {
+            winners.add(t.r);
+        } else if (t.pnl < 0) {
+            losers.add(t.r);
         }
     }
     if (winners.count >= 2 && losers.count >= 2) {
@@ -83,12 +68,12 @@ void winnerLoserInsight(const std::vector<TradePtr>& trades, std::vector<std::st
     }
 }
 
-void planInsight(const std::vector<TradePtr>& trades, std::string_view currency,
+void planInsight(const std::vector<ClosedTradeFacts>& trades, std::string_view currency,
                  std::vector<std::string>& out)
 {
     Mean followed, broken;
-    for (const auto& t : trades) {
-        (isRuleBreaking(*t) ? broken : followed).add(*t->pnl);
+    for (const ClosedTradeFacts& t : trades) {
+        (t.ruleBreaking ? broken : followed).add(t.pnl);
     }
     if (followed.count < 2 || broken.count < 2) {
         return;
@@ -106,20 +91,21 @@ void planInsight(const std::vector<TradePtr>& trades, std::string_view currency,
     }
 }
 
-void sessionInsight(const std::vector<TradePtr>& trades, std::vector<std::string>& out)
+void sessionInsight(const std::vector<ClosedTradeFacts>& trades, std::vector<std::string>& out)
 {
-    std::unordered_map<std::string, std::size_t> index;
-    std::vector<std::pair<std::string, int>> sessions;
+    std::unordered_map<std::string_view, std::size_t> index;
+    std::vector<std::pair<std::string_view, int>> sessions;
     int total = 0;
-    for (const auto& t : trades) {
-        const int n = violationCount(*t);
+    for (const ClosedTradeFacts& t : trades) {
+        const int n = t.violations;
         if (n == 0) {
             continue;
         }
-        std::string session = t->session.empty() ? std::string("Unspecified session") : t->session;
+        const std::string_view session =
+            t.session.empty() ? std::string_view("Unspecified session") : t.session;
         auto [it, inserted] = index.try_emplace(session, sessions.size());
         if (inserted) {
-            sessions.emplace_back(std::move(session), 0);
+            sessions.emplace_back(session, 0);
         }
         sessions[it->second].second += n;
         total += n;
@@ -132,33 +118,32 @@ void sessionInsight(const std::vector<TradePtr>& trades, std::vector<std::string
         top = sessions[i].second > sessions[top].second ? i : top;
     }
     if (static_cast<double>(sessions[top].second) / total >= 0.4) {
-        out.push_back("Early signal: most rule violations happen during your " + sessions[top].first +
-                      " session (" + std::to_string(sessions[top].second) + " of " + std::to_string(total) +
-                      ").");
+        out.push_back("Early signal: most rule violations happen during your " +
+                      std::string(sessions[top].first) + " session (" + std::to_string(sessions[top].second) +
+                      " of " + std::to_string(total) + ").");
     }
 }
 
-void riskSizeInsight(const std::vector<TradePtr>& trades, std::vector<std::string>& out)
+void riskSizeInsight(const std::vector<ClosedTradeFacts>& trades, std::vector<std::string>& out)
 {
-    std::vector<TradePtr> sized;
-    for (const auto& t : trades) {
-        if (t->plannedRiskPct && std::isfinite(*t->plannedRiskPct)) {
-            sized.push_back(t);
+    std::vector<double> risks;
+    for (const ClosedTradeFacts& t : trades) {
+        if (t.sized) {
+            risks.push_back(t.riskPct);
         }
     }
-    if (sized.size() < 6) {
+    if (risks.size() < 6) {
         return;
     }
-    std::vector<double> risks;
-    risks.reserve(sized.size());
-    for (const auto& t : sized) {
-        risks.push_back(*t->plannedRiskPct);
-    }
-    std::sort(risks.begin(), risks.end());
-    const double median = risks[risks.size() / 2];
+    // Only the middle value is needed, not the whole order.
+    const auto middle = risks.begin() + static_cast<std::ptrdiff_t>(risks.size() / 2);
+    std::nth_element(risks.begin(), middle, risks.end());
+    const double median = *middle;
     Mean low, high;
-    for (const auto& t : sized) {
-        (*t->plannedRiskPct <= median ? low : high).add(t->rMultiple.value_or(0));
+    for (const ClosedTradeFacts& t : trades) {
+        if (t.sized) {
+            (t.riskPct <= median ? low : high).add(t.r);
+        }
     }
     if (low.count >= 2 && high.count >= 2 && high.value() < low.value()) {
         out.push_back("Early signal: risking above " + toFixed(median, 1) +
@@ -167,14 +152,12 @@ void riskSizeInsight(const std::vector<TradePtr>& trades, std::vector<std::strin
     }
 }
 
-void afterLossInsight(const std::vector<TradePtr>& trades, std::string_view currency,
-                      std::vector<std::string>& out)
+void afterLossInsight(const std::vector<ClosedTradeFacts>& trades, const std::vector<std::uint32_t>& order,
+                      std::string_view currency, std::vector<std::string>& out)
 {
-    const auto order = timeOrder(trades);
     Mean afterLoss, other;
     for (std::size_t k = 1; k < order.size(); ++k) {
-        const Trade& previous = *trades[order[k - 1]];
-        (isLoser(previous) ? afterLoss : other).add(*trades[order[k]]->pnl);
+        (trades[order[k - 1]].pnl < 0 ? afterLoss : other).add(trades[order[k]].pnl);
     }
     if (afterLoss.count < 3 || other.count < 3) {
         return;
@@ -188,25 +171,27 @@ void afterLossInsight(const std::vector<TradePtr>& trades, std::string_view curr
 
 } // namespace
 
-std::vector<std::string> edgeInsights(TradeList closed, std::string_view currency)
+std::vector<std::string> edgeInsightsOf(const std::vector<ClosedTradeFacts>& facts,
+                                        const std::vector<std::uint32_t>& timeOrder,
+                                        const std::vector<SetupTotal>& setups, std::string_view currency)
 {
-    std::vector<TradePtr> trades;
-    for (const auto& t : closed) {
-        if (t && t->pnl) {
-            trades.push_back(t);
-        }
-    }
     std::vector<std::string> out;
-    if (static_cast<int>(trades.size()) < kAnalyticsThreshold) {
+    if (static_cast<int>(facts.size()) < kAnalyticsThreshold) {
         return out;
     }
-    setupInsights(trades, currency, out);
-    winnerLoserInsight(trades, out);
-    planInsight(trades, currency, out);
-    sessionInsight(trades, out);
-    riskSizeInsight(trades, out);
-    afterLossInsight(trades, currency, out);
+    setupInsights(setups, currency, out);
+    winnerLoserInsight(facts, out);
+    planInsight(facts, currency, out);
+    sessionInsight(facts, out);
+    riskSizeInsight(facts, out);
+    afterLossInsight(facts, timeOrder, currency, out);
     return out;
+}
+
+std::vector<std::string> edgeInsights(TradeList closed, std::string_view currency)
+{
+    const auto facts = closedTradeFacts(closed);
+    return edgeInsightsOf(facts, factsTimeOrder(facts), setupTotals(facts), currency);
 }
 
 } // namespace qm
