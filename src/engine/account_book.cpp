@@ -3,6 +3,7 @@
 #include "engine/account_passes.h"
 #include "engine/account_status.h"
 #include "engine/text.h"
+#include "engine/time_order.h"
 #include "engine/trade_input.h"
 #include "model/ids.h"
 #include "model/journal_ops.h"
@@ -29,13 +30,34 @@ std::string blankOr(std::string_view text, std::string_view fallback)
 
 } // namespace
 
-std::vector<AccountRow> accountRows(const Journal& journal, bool withArchived)
+const std::vector<TradePtr>& AccountTradeLists::of(std::string_view accountId) const
+{
+    static const std::vector<TradePtr> none;
+    const auto it = byAccount.find(accountId);
+    return it == byAccount.end() ? none : it->second;
+}
+
+AccountTradeLists accountTradeLists(const Journal& journal)
 {
     const std::string_view firstId = firstAccountId(journal);
-    std::unordered_map<std::string_view, int> counts;
-    for (const TradePtr& t : journal.trades) {
-        ++counts[tradeOwner(*t, firstId)];
+    // Owners are looked up by a view of the trade's own text; the few lists get their keys after.
+    std::unordered_map<std::string_view, std::vector<TradePtr>> lists;
+    forEachTrade<kOwnerField>(journal.trades,
+                              [&](const TradePtr& t) { lists[tradeOwner(*t, firstId)].push_back(t); });
+    AccountTradeLists out;
+    for (auto& [owner, trades] : lists) {
+        out.byAccount.emplace(std::string(owner), std::move(trades));
     }
+    return out;
+}
+
+std::vector<AccountRow> accountRows(const Journal& journal, bool withArchived)
+{
+    return accountRows(journal, withArchived, accountTradeLists(journal));
+}
+
+std::vector<AccountRow> accountRows(const Journal& journal, bool withArchived, const AccountTradeLists& lists)
+{
     const std::string active = activeAccountId(journal);
     std::vector<AccountRow> rows;
     for (const Account& listed : journal.accounts) {
@@ -47,8 +69,7 @@ std::vector<AccountRow> accountRows(const Journal& journal, bool withArchived)
         AccountRow row;
         row.id = listed.id.value_or("");
         row.name = blankOr(a.name, "Unnamed account");
-        const auto it = counts.find(row.id);
-        row.tradeCount = it == counts.end() ? 0 : it->second;
+        row.tradeCount = static_cast<int>(lists.of(row.id).size());
         row.detail = std::string(displayName(a.accountType));
         if (a.broker && !trimmed(*a.broker).empty()) {
             row.detail += " · " + *a.broker;
@@ -169,17 +190,27 @@ std::string switchedAccountToast(std::string_view name)
     return "Switched to " + blankOr(name, "account") + ".";
 }
 
-double accountCurrentBalance(const Account& account, std::span<const TradePtr> trades,
-                             double pendingAdjustment)
+double closedPnlSum(std::span<const TradePtr> trades)
 {
     double closed = 0;
-    for (const TradePtr& t : trades) {
+    forEachTrade<kFigureFields>(trades, [&](const TradePtr& t) {
         if (t->pnl) {
             closed += *t->pnl;
         }
-    }
+    });
+    return closed;
+}
+
+double accountCurrentBalance(const Account& account, double closedPnl, double pendingAdjustment)
+{
     const double pending = std::isfinite(pendingAdjustment) ? pendingAdjustment : 0;
-    return account.startingBalance + account.equityAdjustment + pending + closed;
+    return account.startingBalance + account.equityAdjustment + pending + closedPnl;
+}
+
+double accountCurrentBalance(const Account& account, std::span<const TradePtr> trades,
+                             double pendingAdjustment)
+{
+    return accountCurrentBalance(account, closedPnlSum(trades), pendingAdjustment);
 }
 
 Account normalisedForSave(Account account)

@@ -5,6 +5,7 @@
 #include "model/records.h"
 #include "model/time.h"
 
+#include <map>
 #include <optional>
 #include <span>
 #include <string>
@@ -22,8 +23,20 @@ struct AccountRow {
     bool archived = false;
 };
 
+// The journal's trades by owning account (a trade without an account belongs to the first), each
+// account's in list order: one walk that serves the rows' counts and the active account's trades.
+struct AccountTradeLists {
+    std::map<std::string, std::vector<TradePtr>, std::less<>> byAccount;
+    // The account's trades, as tradesOfAccount gives them; empty for an account without any.
+    const std::vector<TradePtr>& of(std::string_view accountId) const;
+};
+AccountTradeLists accountTradeLists(const Journal& journal);
+
 // One row per account of the list, in list order; archived accounts only when `withArchived`.
 std::vector<AccountRow> accountRows(const Journal& journal, bool withArchived);
+// The same from the journal's trades already listed by account.
+std::vector<AccountRow> accountRows(const Journal& journal, bool withArchived,
+                                    const AccountTradeLists& lists);
 int archivedAccountCount(const Journal& journal);
 
 enum class ArchiveRefusal {
@@ -66,6 +79,9 @@ std::string switchedAccountToast(std::string_view name);
 // Starting balance + equity adjustment + a pending adjustment + the P&L of the closed trades.
 double accountCurrentBalance(const Account& account, std::span<const TradePtr> trades,
                              double pendingAdjustment);
+// The sum of the closed trades' P&L, in list order; and the balance from that sum.
+double closedPnlSum(std::span<const TradePtr> trades);
+double accountCurrentBalance(const Account& account, double closedPnl, double pendingAdjustment);
 
 // The account as the editor writes it back after any change: the daily loss unit normalised.
 Account normalisedForSave(Account account);

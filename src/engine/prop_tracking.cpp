@@ -40,14 +40,16 @@ std::string_view propTrackingLabel(PropTrackingState state)
     return "Tracking incomplete";
 }
 
-std::optional<double> propFloor(const Account& account, std::span<const TradePtr> closedInTimeOrder)
+namespace {
+
+std::optional<double> floorOf(const Account& account, std::span<const double> pnlInTimeOrder)
 {
     if (positive(account.trailingDrawdown) && isTrailing(account.drawdownType)) {
         const double start = account.startingBalance + account.equityAdjustment;
         double equity = start;
         double peak = start;
-        for (const TradePtr& t : closedInTimeOrder) {
-            equity += t->pnl.value_or(0);
+        for (const double pnl : pnlInTimeOrder) {
+            equity += pnl;
             peak = std::max(peak, equity);
         }
         double floor = peak - *account.trailingDrawdown;
@@ -61,6 +63,18 @@ std::optional<double> propFloor(const Account& account, std::span<const TradePtr
         return account.startingBalance - *total;
     }
     return std::nullopt;
+}
+
+} // namespace
+
+std::optional<double> propFloor(const Account& account, std::span<const TradePtr> closedInTimeOrder)
+{
+    std::vector<double> pnl;
+    pnl.reserve(closedInTimeOrder.size());
+    for (const TradePtr& t : closedInTimeOrder) {
+        pnl.push_back(t->pnl.value_or(0));
+    }
+    return floorOf(account, pnl);
 }
 
 std::optional<int> challengeDayNumber(const std::optional<std::string>& challengeStartedAt, Instant now)
@@ -102,36 +116,46 @@ std::string challengeStartDate(const std::optional<std::string>& challengeStarte
     return start ? localDateKey(*start) : std::string();
 }
 
+PropTradeSummary summarizePropTrades(std::span<const TradePtr> trades)
+{
+    std::vector<ClosedPnl> timed;
+    timed.reserve(trades.size());
+    forEachTrade<kTimeFields | kFigureFields>(trades, [&](const TradePtr& t) {
+        if (t->exitPrice) {
+            timed.push_back(
+                {resultMillis(*t), static_cast<std::uint32_t>(&t - trades.data()), t->pnl.value_or(0)});
+        }
+    });
+    std::stable_sort(timed.begin(), timed.end(),
+                     [](const ClosedPnl& a, const ClosedPnl& b) { return a.millis < b.millis; });
+    PropTradeSummary out;
+    out.pnlInTimeOrder.reserve(timed.size());
+    std::map<std::string_view, double> dayPnl;
+    for (const ClosedPnl& c : timed) {
+        out.pnlInTimeOrder.push_back(c.pnl);
+        out.closedPnl += c.pnl;
+        dayPnl[utcDayKey(*trades[c.index])] += c.pnl;
+    }
+    for (const auto& [day, pnl] : dayPnl) {
+        out.dayPnl.emplace_hint(out.dayPnl.end(), std::string(day), pnl);
+    }
+    return out;
+}
+
 PropTracking trackPropAccount(const Account& account, std::span<const TradePtr> trades, Instant now)
 {
-    PropTracking out;
-    std::vector<TimedIndex> timed;
-    timed.reserve(trades.size());
-    for (std::size_t i = 0; i < trades.size(); ++i) {
-        if (trades[i]->exitPrice) {
-            timed.push_back({resultMillis(*trades[i]), static_cast<std::uint32_t>(i)});
-        }
-    }
-    std::stable_sort(timed.begin(), timed.end(),
-                     [](const TimedIndex& a, const TimedIndex& b) { return a.millis < b.millis; });
-    std::vector<TradePtr> closed;
-    closed.reserve(timed.size());
-    for (const TimedIndex& t : timed) {
-        closed.push_back(trades[t.index]);
-    }
+    return trackPropAccount(account, summarizePropTrades(trades), now);
+}
 
-    const std::string today = utcDateKey(now);
-    std::map<std::string_view, double> dayPnl;
-    for (const TradePtr& t : closed) {
-        const double pnl = t->pnl.value_or(0);
-        out.closedPnl += pnl;
-        const std::string_view day = utcDayKey(*t);
-        dayPnl[day] += pnl;
-        if (day == today) {
-            out.todayPnl += pnl;
-        }
+PropTracking trackPropAccount(const Account& account, const PropTradeSummary& summary, Instant now)
+{
+    PropTracking out;
+    out.closedPnl = summary.closedPnl;
+    // Today's P&L is the day's own sum: the same additions in the same order.
+    if (const auto today = summary.dayPnl.find(utcDateKey(now)); today != summary.dayPnl.end()) {
+        out.todayPnl = today->second;
     }
-    out.tradingDays = static_cast<int>(dayPnl.size());
+    out.tradingDays = static_cast<int>(summary.dayPnl.size());
     out.balance = account.startingBalance + account.equityAdjustment + out.closedPnl;
 
     if (positive(account.profitTarget)) {
@@ -140,13 +164,13 @@ PropTracking trackPropAccount(const Account& account, std::span<const TradePtr> 
     out.maxTotalLoss =
         lossLimitAmount(account.maxTotalLoss, account.maxTotalLossUnit, account.startingBalance);
     out.lossUsed = std::max(0.0, -out.closedPnl);
-    out.floor = propFloor(account, closed);
+    out.floor = floorOf(account, summary.pnlInTimeOrder);
     if (out.floor) {
         out.floorDistance = out.balance - *out.floor;
     }
 
     double bestDay = 0;
-    for (const auto& [day, pnl] : dayPnl) {
+    for (const auto& [day, pnl] : summary.dayPnl) {
         bestDay = std::max(bestDay, pnl);
     }
     if (bestDay > 0 && out.closedPnl > 0) {

@@ -7,10 +7,12 @@
 #include "model/records.h"
 #include "model/time.h"
 
+#include <map>
 #include <optional>
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace qm {
 
@@ -43,6 +45,18 @@ struct PropTracking {
 
 // `trades` are the account's trades, any order; those without an exit price are left out.
 PropTracking trackPropAccount(const Account& account, std::span<const TradePtr> trades, Instant now);
+
+// What the tracking reads of the trades, apart from the account's limits: the closed trades' P&L
+// in close-time order (a missing P&L as 0) and summed per UTC day. A page keeps it while the
+// trades stay the same and the limits change.
+struct PropTradeSummary {
+    std::vector<double> pnlInTimeOrder;
+    std::map<std::string, double, std::less<>> dayPnl;
+    double closedPnl = 0;
+};
+PropTradeSummary summarizePropTrades(std::span<const TradePtr> trades);
+// Exactly trackPropAccount(account, trades, now) for the trades summarised.
+PropTracking trackPropAccount(const Account& account, const PropTradeSummary& summary, Instant now);
 
 // The floor the account trails to: with a trailing drawdown and a trailing drawdown type, the peak
 // equity of the walk in time order (the starting equity included) less the trailing amount, for

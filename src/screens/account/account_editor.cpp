@@ -445,10 +445,10 @@ QWidget* AccountEditor::makePropRules()
     return propRules_;
 }
 
-void AccountEditor::showAccount(const Account& account, std::span<const TradePtr> trades)
+void AccountEditor::showAccount(const Account& account, double closedPnl)
 {
     account_ = account;
-    trades_ = trades;
+    closedPnl_ = closedPnl;
     const bool prop = isPropAccount(account.accountType);
 
     const std::string_view name = account.name;
@@ -522,7 +522,7 @@ void AccountEditor::showAccount(const Account& account, std::span<const TradePtr
 void AccountEditor::refreshBalances()
 {
     const double pending = editorNumber(adjustment_->text().toStdString()).value_or(0);
-    const double balance = accountCurrentBalance(account_, trades_, pending);
+    const double balance = accountCurrentBalance(account_, closedPnl_, pending);
     summaryBalance_->setText(ui::money(balance, account_.currency));
     currentBalance_->setText(QString::number(balance, 'f', 2));
 }
@@ -533,7 +533,7 @@ void AccountEditor::edit(const std::function<void(Account&)>& change)
     change(next);
     if (!commit_(normalisedForSave(std::move(next)))) {
         // The page goes back to what is stored.
-        showAccount(account_, trades_);
+        showAccount(account_, closedPnl_);
     }
 }
 

@@ -29,8 +29,8 @@ public:
     using CommitAccount = std::function<bool(Account)>;
 
     explicit AccountEditor(CommitAccount commit, QWidget* parent = nullptr);
-    // The active account and its trades.
-    void showAccount(const Account& account, std::span<const TradePtr> trades);
+    // The active account and the P&L of its closed trades.
+    void showAccount(const Account& account, double closedPnl);
 
 private:
     void edit(const std::function<void(Account&)>& change);
@@ -45,7 +45,7 @@ private:
 
     CommitAccount commit_;
     Account account_;
-    std::span<const TradePtr> trades_;
+    double closedPnl_ = 0;
 
     QLabel* summaryName_;
     QLabel* summaryType_;

@@ -4,8 +4,6 @@
 #include "app/ui/dialogs.h"
 #include "app/ui/toasts.h"
 #include "app/ui/widgets.h"
-#include "engine/prop_review.h"
-#include "engine/prop_tracking.h"
 #include "engine/report_export.h"
 #include "engine/report_paper.h"
 #include "model/journal_ops.h"
@@ -76,31 +74,70 @@ void MyAccountScreen::setProps(const JournalProps& props)
     render();
 }
 
+bool MyAccountScreen::sameTradesAsBefore(const Journal& j) const
+{
+    if (!tradesFrom_) {
+        return false;
+    }
+    // Unchanged trades are the same records: comparing the pointers reads no trade.
+    const std::vector<TradePtr>& before = tradesFrom_->trades;
+    return &before == &j.trades || before == j.trades;
+}
+
+MyAccountScreen::AccountFigures& MyAccountScreen::figuresOf(const std::string& accountId)
+{
+    auto it = figures_.find(accountId);
+    if (it == figures_.end()) {
+        AccountFigures f;
+        f.closedPnl = closedPnlSum(tradeLists_.of(accountId));
+        it = figures_.emplace(accountId, std::move(f)).first;
+    }
+    return it->second;
+}
+
 void MyAccountScreen::render()
 {
     if (!props_.journal) {
         return;
     }
     const Journal& j = *props_.journal;
-    list_->setRows(accountRows(j, showArchived_), archivedAccountCount(j), showArchived_);
+    if (!sameTradesAsBefore(j)) {
+        tradeLists_ = accountTradeLists(j);
+        figures_.clear();
+    }
+    tradesFrom_ = props_.journal;
+    list_->setRows(accountRows(j, showArchived_, tradeLists_), archivedAccountCount(j), showArchived_);
 
-    accountTrades_ = tradesOfAccount(j, activeAccountId(j));
+    const std::string active = activeAccountId(j);
+    AccountFigures& figures = figuresOf(active);
+    const std::vector<TradePtr>& trades = tradeLists_.of(active);
     const Account& account = j.account;
     const bool prop = isPropAccount(account.accountType);
     prop_->setVisible(prop);
     if (prop) {
         const Instant now = services_.clock.now();
-        // The prop rule review reads the trades that have an exit price, as the prop summary does.
-        std::vector<TradePtr> closed;
-        for (const TradePtr& t : accountTrades_) {
-            if (t->exitPrice) {
-                closed.push_back(t);
-            }
+        if (!figures.prop) {
+            figures.prop = summarizePropTrades(trades);
         }
-        prop_->showAccount(account, trackPropAccount(account, accountTrades_, now),
-                           reviewPropRules(account, closed));
+        // The events depend on the account's limits, not on its name: kept while only the name or
+        // the broker changed.
+        Account limits = account;
+        limits.name = figures.reviewedFor.name;
+        limits.broker = figures.reviewedFor.broker;
+        if (!figures.events || !(limits == figures.reviewedFor)) {
+            // The prop rule review reads the trades that have an exit price, as the prop summary does.
+            std::vector<TradePtr> closed;
+            for (const TradePtr& t : trades) {
+                if (t->exitPrice) {
+                    closed.push_back(t);
+                }
+            }
+            figures.events = reviewPropRules(account, closed);
+        }
+        figures.reviewedFor = account;
+        prop_->showAccount(account, trackPropAccount(account, *figures.prop, now), *figures.events);
     }
-    editor_->showAccount(account, accountTrades_);
+    editor_->showAccount(account, figures.closedPnl);
 }
 
 bool MyAccountScreen::commit(Journal next)

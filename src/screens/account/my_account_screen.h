@@ -6,9 +6,12 @@
 #include "app/app_services.h"
 #include "app/screen_props.h"
 #include "engine/account_book.h"
+#include "engine/prop_review.h"
+#include "engine/prop_tracking.h"
 
 #include <QWidget>
 
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -46,8 +49,21 @@ private:
     bool showArchived_ = false;
     // The prop challenge that the account being created replaces; archived in the same commit.
     std::optional<std::string> replacedChallenge_;
-    // The active account's trades, which the editor reads between two renders.
-    std::vector<TradePtr> accountTrades_;
+    // What the page reads of the trades, kept while a commit leaves every trade as it was (most
+    // changes on this page touch only accounts): the trades by account, and per account the
+    // closed P&L, the prop tracking's summary and the prop rule events with the account they
+    // were reviewed for.
+    struct AccountFigures {
+        double closedPnl = 0;
+        std::optional<PropTradeSummary> prop;
+        std::optional<std::vector<PropRuleEvent>> events;
+        Account reviewedFor;
+    };
+    bool sameTradesAsBefore(const Journal& j) const;
+    AccountFigures& figuresOf(const std::string& accountId);
+    JournalPtr tradesFrom_; // the journal whose trades the figures below were made from
+    AccountTradeLists tradeLists_;
+    std::map<std::string, AccountFigures, std::less<>> figures_;
 
     AccountListPanel* list_;
     PropTrackingPanel* prop_;
