@@ -81,6 +81,7 @@ int main(int argc, char** argv)
         };
         const auto closed = closedTradesOf(*root.derived().accountTrades);
         measure("  engine: the scope's closed trades", [&] { auto c = closedTradesOf(*root.derived().accountTrades); });
+        measure("  engine: every chart and insight in one (chartsData)", [&] { auto c = chartsData(closed); });
         measure("  engine: equity curve", [&] { auto c = equityCurve(closed); });
         measure("  engine: daily P&L", [&] { auto c = dailyPnl(closed); });
         measure("  engine: P&L by setup", [&] { auto c = pnlBySetup(closed); });

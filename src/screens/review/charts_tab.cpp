@@ -31,8 +31,8 @@ namespace {
 using ui::qstr;
 
 constexpr BreakdownColumn kColumns[] = {
-    BreakdownColumn::Label,      BreakdownColumn::Trades,     BreakdownColumn::WinRate,
-    BreakdownColumn::Pnl,        BreakdownColumn::AvgR,       BreakdownColumn::Expectancy,
+    BreakdownColumn::Label,        BreakdownColumn::Trades,     BreakdownColumn::WinRate,
+    BreakdownColumn::Pnl,          BreakdownColumn::AvgR,       BreakdownColumn::Expectancy,
     BreakdownColumn::ProfitFactor, BreakdownColumn::LargestWin, BreakdownColumn::LargestLoss,
     BreakdownColumn::Discipline,
 };
@@ -40,7 +40,8 @@ constexpr BreakdownColumn kColumns[] = {
 const QString kDrillHint = QStringLiteral("Click to view these trades");
 
 // A card with an upper-case title and a subtitle over its body.
-QFrame* chartCard(const QString& title, const QString& subtitle, QWidget* body, QLabel** subtitleLabel = nullptr)
+QFrame* chartCard(const QString& title, const QString& subtitle, QWidget* body,
+                  QLabel** subtitleLabel = nullptr)
 {
     auto* card = ui::makeSurface(QStringLiteral("card"));
     card->setObjectName(QStringLiteral("chartCard"));
@@ -148,9 +149,10 @@ ChartsTab::ChartsTab(Actions actions, QWidget* parent) : QWidget(parent), action
     scopeButtons->addWidget(scopeAll_);
     scopeButtons->addStretch(1);
     scopeLayout->addLayout(scopeButtons);
-    scopeNote_ = ui::makeLabel(QStringLiteral("All-account view is for review only. Risk Guard and logging still "
-                                              "use the active account."),
-                               QStringLiteral("faint"));
+    scopeNote_ =
+        ui::makeLabel(QStringLiteral("All-account view is for review only. Risk Guard and logging still "
+                                     "use the active account."),
+                      QStringLiteral("faint"));
     scopeNote_->setObjectName(QStringLiteral("chartsScopeNote"));
     scopeNote_->setWordWrap(true);
     scopeLayout->addWidget(scopeNote_);
@@ -173,8 +175,8 @@ ChartsTab::ChartsTab(Actions actions, QWidget* parent) : QWidget(parent), action
     placeholderLayout->addWidget(panel);
     auto* dimmed = new QGridLayout;
     dimmed->setSpacing(12);
-    const char* titles[] = {"Equity Curve",   "Daily P&L",      "Win / Loss",
-                            "P&L by Setup",   "R Distribution", "Plan Followed vs Broken"};
+    const char* titles[] = {"Equity Curve", "Daily P&L",      "Win / Loss",
+                            "P&L by Setup", "R Distribution", "Plan Followed vs Broken"};
     for (int i = 0; i < 6; ++i) {
         auto* empty = new QWidget;
         empty->setFixedHeight(90);
@@ -198,13 +200,14 @@ ChartsTab::ChartsTab(Actions actions, QWidget* parent) : QWidget(parent), action
     equity_ = new EquityChartView;
     equity_->setObjectName(QStringLiteral("chartEquity"));
     equity_->setFixedHeight(240);
-    grid->addWidget(chartCard(QStringLiteral("Equity Curve"), QStringLiteral("Cumulative P&L across closed trades"),
-                              equity_),
+    grid->addWidget(chartCard(QStringLiteral("Equity Curve"),
+                              QStringLiteral("Cumulative P&L across closed trades"), equity_),
                     0, 0, 1, 2);
     daily_ = new BarChartView(Qt::Vertical, ChartValueFormat::Money);
     daily_->setObjectName(QStringLiteral("chartDaily"));
     daily_->setFixedHeight(220);
-    grid->addWidget(chartCard(QStringLiteral("Daily P&L"), QStringLiteral("Net result per trading day"), daily_), 1, 0);
+    grid->addWidget(
+        chartCard(QStringLiteral("Daily P&L"), QStringLiteral("Net result per trading day"), daily_), 1, 0);
     winLoss_ = new BarChartView(Qt::Horizontal, ChartValueFormat::Count);
     winLoss_->setObjectName(QStringLiteral("chartWinLoss"));
     winLoss_->setFixedHeight(160);
@@ -214,14 +217,14 @@ ChartsTab::ChartsTab(Actions actions, QWidget* parent) : QWidget(parent), action
     bySetup_ = new BarChartView(Qt::Horizontal, ChartValueFormat::Money);
     bySetup_->setObjectName(QStringLiteral("chartBySetup"));
     bySetup_->setFixedHeight(160);
-    grid->addWidget(chartCard(QStringLiteral("P&L by Setup"), QStringLiteral("Net result grouped by trade setup"),
-                              bySetup_),
+    grid->addWidget(chartCard(QStringLiteral("P&L by Setup"),
+                              QStringLiteral("Net result grouped by trade setup"), bySetup_),
                     2, 0, Qt::AlignTop);
     rBuckets_ = new BarChartView(Qt::Vertical, ChartValueFormat::Trades);
     rBuckets_->setObjectName(QStringLiteral("chartRDistribution"));
     rBuckets_->setFixedHeight(220);
-    grid->addWidget(chartCard(QStringLiteral("R Distribution"), QStringLiteral("Closed trades grouped by R multiple"),
-                              rBuckets_),
+    grid->addWidget(chartCard(QStringLiteral("R Distribution"),
+                              QStringLiteral("Closed trades grouped by R multiple"), rBuckets_),
                     2, 1, Qt::AlignTop);
     plan_ = new BarChartView(Qt::Horizontal, ChartValueFormat::Money);
     plan_->setObjectName(QStringLiteral("chartPlanAdherence"));
@@ -235,7 +238,8 @@ ChartsTab::ChartsTab(Actions actions, QWidget* parent) : QWidget(parent), action
     insights_->setContentsMargins(0, 0, 0, 0);
     insights_->setSpacing(8);
     grid->addWidget(chartCard(QStringLiteral("Edge Insights"),
-                              QStringLiteral("Local, rule-based patterns from your closed trades"), insightsBody),
+                              QStringLiteral("Local, rule-based patterns from your closed trades"),
+                              insightsBody),
                     4, 0, 1, 2);
     layout->addWidget(body_);
 
@@ -248,8 +252,9 @@ ChartsTab::ChartsTab(Actions actions, QWidget* parent) : QWidget(parent), action
     auto* bTop = new QHBoxLayout;
     auto* bHeading = new QVBoxLayout;
     bHeading->addWidget(ui::makeLabel(QStringLiteral("Performance Breakdown"), QStringLiteral("heading")));
-    auto* bNote = ui::makeLabel(QStringLiteral("Historical results grouped by dimension. Click a column to sort."),
-                                QStringLiteral("faint"));
+    auto* bNote =
+        ui::makeLabel(QStringLiteral("Historical results grouped by dimension. Click a column to sort."),
+                      QStringLiteral("faint"));
     bNote->setWordWrap(true);
     bHeading->addWidget(bNote);
     bTop->addLayout(bHeading, 1);
@@ -281,8 +286,9 @@ ChartsTab::ChartsTab(Actions actions, QWidget* parent) : QWidget(parent), action
         }
     });
     bLayout->addWidget(breakdownTable_);
-    breakdownNote_ = ui::makeLabel(QStringLiteral("Scroll sideways for more columns. Click a row to view its trades."),
-                                   QStringLiteral("faint"));
+    breakdownNote_ =
+        ui::makeLabel(QStringLiteral("Scroll sideways for more columns. Click a row to view its trades."),
+                      QStringLiteral("faint"));
     breakdownNote_->setObjectName(QStringLiteral("breakdownScrollNote"));
     bLayout->addWidget(breakdownNote_);
     layout->addWidget(breakdown_);
@@ -294,16 +300,17 @@ ChartsTab::ChartsTab(Actions actions, QWidget* parent) : QWidget(parent), action
     pLayout->setContentsMargins(18, 16, 18, 16);
     pLayout->setSpacing(8);
     pLayout->addWidget(ui::makeLabel(QStringLiteral("Playbook Performance"), QStringLiteral("heading")));
-    auto* pNote = ui::makeLabel(QStringLiteral("Historical results for your own playbooks. Not trading advice. "
-                                               "Click a row to view its trades."),
-                                QStringLiteral("faint"));
+    auto* pNote =
+        ui::makeLabel(QStringLiteral("Historical results for your own playbooks. Not trading advice. "
+                                     "Click a row to view its trades."),
+                      QStringLiteral("faint"));
     pNote->setWordWrap(true);
     pLayout->addWidget(pNote);
     playbookModel_ = tableModel(
-        this, {QStringLiteral("Playbook"), QStringLiteral("Trades"), QStringLiteral("Win %"), QStringLiteral("Total P&L"),
-               QStringLiteral("Avg R"), QStringLiteral("Expectancy"), QStringLiteral("Discipline"),
-               QStringLiteral("Fit Flags"), QStringLiteral("Top Mistake"), QStringLiteral("Largest Loss"),
-               QStringLiteral("Last Traded")});
+        this, {QStringLiteral("Playbook"), QStringLiteral("Trades"), QStringLiteral("Win %"),
+               QStringLiteral("Total P&L"), QStringLiteral("Avg R"), QStringLiteral("Expectancy"),
+               QStringLiteral("Discipline"), QStringLiteral("Fit Flags"), QStringLiteral("Top Mistake"),
+               QStringLiteral("Largest Loss"), QStringLiteral("Last Traded")});
     playbookTable_ = figuresTable(playbookModel_, QStringLiteral("playbookTable"));
     connect(playbookTable_, &QTableView::clicked, this, [this](const QModelIndex& index) {
         const auto row = static_cast<std::size_t>(index.row());
@@ -312,7 +319,8 @@ ChartsTab::ChartsTab(Actions actions, QWidget* parent) : QWidget(parent), action
         }
     });
     pLayout->addWidget(playbookTable_);
-    playbookNote_ = ui::makeLabel(QStringLiteral("Scroll sideways for more columns."), QStringLiteral("faint"));
+    playbookNote_ =
+        ui::makeLabel(QStringLiteral("Scroll sideways for more columns."), QStringLiteral("faint"));
     playbookNote_->setObjectName(QStringLiteral("playbookScrollNote"));
     pLayout->addWidget(playbookNote_);
     layout->addWidget(playbooks_);
@@ -396,9 +404,8 @@ void ChartsTab::computeScope()
     computedScope_ = scope_;
     closed_ = source ? closedTradesOf(*source) : std::vector<TradePtr>{};
     data_ = chartsData(closed_, inputs_.currency);
-    groups_ = data_.unlocked ? breakdownGroups(closed_, dimension_) : std::vector<GroupStats>{};
-    rows_ = groups_;
-    sortBreakdown(rows_, sort_);
+    groupsByDimension_.clear();
+    computeBreakdown();
     playbookRows_ = playbookPerformance(closed_, inputs_.playbooks);
 }
 
@@ -417,10 +424,10 @@ void ChartsTab::refresh()
     scopeRow_->setVisible(inputs_.multipleAccounts);
     scopeActive_->setText(qstr(inputs_.activeAccountName.empty() ? std::string("Main Trading Account")
                                                                  : inputs_.activeAccountName));
-    ui::setStyleRole(scopeActive_, "active", scope_ == ReviewScope::Active ? QStringLiteral("true")
-                                                                          : QStringLiteral("false"));
-    ui::setStyleRole(scopeAll_, "active", scope_ == ReviewScope::All ? QStringLiteral("true")
-                                                                    : QStringLiteral("false"));
+    ui::setStyleRole(scopeActive_, "active",
+                     scope_ == ReviewScope::Active ? QStringLiteral("true") : QStringLiteral("false"));
+    ui::setStyleRole(scopeAll_, "active",
+                     scope_ == ReviewScope::All ? QStringLiteral("true") : QStringLiteral("false"));
     scopeNote_->setVisible(inputs_.multipleAccounts && scope_ == ReviewScope::All);
     if (!changed) {
         return;
@@ -443,7 +450,8 @@ void ChartsTab::renderCharts()
     daily_->setPoints(data_.daily, currency);
     winLoss_->setPoints(data_.winLoss, currency);
     winLossSubtitle_->setText(qstr(data_.winLossSubtitle));
-    bySetup_->setFixedHeight(std::max(160, 34 * static_cast<int>(std::min<std::size_t>(data_.bySetup.size(), 120))));
+    bySetup_->setFixedHeight(
+        std::max(160, 34 * static_cast<int>(std::min<std::size_t>(data_.bySetup.size(), 120))));
     bySetup_->setPoints(data_.bySetup, currency);
     rBuckets_->setPoints(data_.rBuckets, currency);
     plan_->setPoints(data_.planAdherence, currency);
@@ -453,9 +461,10 @@ void ChartsTab::renderCharts()
         delete item;
     }
     if (data_.insights.empty()) {
-        auto* none = ui::makeLabel(QStringLiteral("Not enough data yet: keep logging trades to surface patterns in "
-                                                  "your setups, R multiples, and rule adherence."),
-                                   QStringLiteral("muted"));
+        auto* none =
+            ui::makeLabel(QStringLiteral("Not enough data yet: keep logging trades to surface patterns in "
+                                         "your setups, R multiples, and rule adherence."),
+                          QStringLiteral("muted"));
         none->setObjectName(QStringLiteral("edgeInsightNone"));
         none->setWordWrap(true);
         insights_->addWidget(none);
@@ -469,9 +478,10 @@ void ChartsTab::renderCharts()
         icon->setObjectName(QStringLiteral("edgeInsightIcon"));
         icon->setFixedSize(16, 16);
         icon->setAlignment(Qt::AlignCenter);
-        icon->setStyleSheet(QStringLiteral("QLabel#edgeInsightIcon { color: %1; border: 1px solid %1; border-radius: 8px;"
-                                           " font-size: 10px; font-weight: 800; }")
-                                .arg(ui::cssColour(ui::themed(ui::colour::emerald400, true))));
+        icon->setStyleSheet(
+            QStringLiteral("QLabel#edgeInsightIcon { color: %1; border: 1px solid %1; border-radius: 8px;"
+                           " font-size: 10px; font-weight: 800; }")
+                .arg(ui::cssColour(ui::themed(ui::colour::emerald400, true))));
         rowLayout->addWidget(icon, 0, Qt::AlignTop);
         auto* text = ui::makeLabel(qstr(sentence), QStringLiteral("soft"));
         text->setObjectName(QStringLiteral("edgeInsight"));
@@ -483,7 +493,14 @@ void ChartsTab::renderCharts()
 
 void ChartsTab::computeBreakdown()
 {
-    groups_ = data_.unlocked ? breakdownGroups(closed_, dimension_) : std::vector<GroupStats>{};
+    if (!data_.unlocked) {
+        groups_.clear();
+    } else if (const auto known = groupsByDimension_.find(dimension_); known != groupsByDimension_.end()) {
+        groups_ = known->second;
+    } else {
+        groups_ = breakdownGroups(closed_, dimension_);
+        groupsByDimension_.emplace(dimension_, groups_);
+    }
     rows_ = groups_;
     sortBreakdown(rows_, sort_);
 }
@@ -548,7 +565,8 @@ void ChartsTab::renderPlaybooks()
             cell(any ? qstr(percent(p.winRate, 1)) : dash),
             cell(any ? ui::money(p.pnl, currency) : dash, any ? signColour(p.pnl, true) : std::nullopt),
             cell(any ? rText(p.avgR) : dash, any ? signColour(p.avgR, false) : std::nullopt),
-            cell(any ? ui::money(p.expectancy, currency) : dash, any ? signColour(p.expectancy, false) : std::nullopt),
+            cell(any ? ui::money(p.expectancy, currency) : dash,
+                 any ? signColour(p.expectancy, false) : std::nullopt),
             cell(any ? QString::number(std::llround(p.discipline)) : dash),
             cell(any ? QString::number(p.fitWarnings) : dash,
                  any && p.fitWarnings > 0 ? std::optional<QColor>(ui::colour::amber400) : std::nullopt),

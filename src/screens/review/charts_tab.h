@@ -14,6 +14,7 @@
 
 #include <array>
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -89,7 +90,10 @@ private:
     std::vector<TradePtr> closed_;
     ChartsData data_;
     std::vector<GroupStats> groups_; // group order
-    std::vector<GroupStats> rows_;   // sorted
+    // The groups of each dimension shown since the figures were computed: going back to one costs
+    // no walk over the trades.
+    std::map<BreakdownDimension, std::vector<GroupStats>> groupsByDimension_;
+    std::vector<GroupStats> rows_; // sorted
     std::vector<PlaybookStats> playbookRows_;
 
     QWidget* scopeRow_;

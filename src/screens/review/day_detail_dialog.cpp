@@ -54,8 +54,8 @@ public:
         painter->save();
         painter->setFont(font);
         painter->setPen(ui::themed(ui::colour::red400, true));
-        painter->drawText(QRect(badge.right() + 6, option.rect.top(), 60, option.rect.height()), Qt::AlignVCenter,
-                          QStringLiteral("(%1)").arg(violations));
+        painter->drawText(QRect(badge.right() + 6, option.rect.top(), 60, option.rect.height()),
+                          Qt::AlignVCenter, QStringLiteral("(%1)").arg(violations));
         painter->restore();
     }
 };
@@ -65,7 +65,8 @@ QStandardItem* item(const QString& text, std::optional<ui::Tone> tone = std::nul
     auto* it = new QStandardItem(text);
     it->setEditable(false);
     if (tone) {
-        it->setForeground(ui::themed(*tone == ui::Tone::Positive ? ui::colour::emerald400 : ui::colour::red400, true));
+        it->setForeground(
+            ui::themed(*tone == ui::Tone::Positive ? ui::colour::emerald400 : ui::colour::red400, true));
     }
     return it;
 }
@@ -123,8 +124,8 @@ DayDetailDialog::DayDetailDialog(QWidget* host, Actions actions)
     auto* bannerRow = new QHBoxLayout(banner_);
     bannerRow->setContentsMargins(14, 10, 14, 10);
     auto* icon = new QLabel;
-    icon->setPixmap(ui::iconPixmap(ui::Icon::Flag, {16, 16}, ui::themed(ui::colour::red400, true),
-                                   devicePixelRatioF()));
+    icon->setPixmap(
+        ui::iconPixmap(ui::Icon::Flag, {16, 16}, ui::themed(ui::colour::red400, true), devicePixelRatioF()));
     bannerRow->addWidget(icon);
     bannerText_ = ui::makeLabel({}, QStringLiteral("value"));
     bannerText_->setObjectName(QStringLiteral("dayDetailBannerText"));
@@ -171,20 +172,33 @@ void DayDetailDialog::setDay(const std::string& dayKey, std::vector<TradePtr> tr
     banner_->setVisible(s.violations > 0);
     bannerText_->setText(qstr(dayViolationBanner(s.violations)));
 
-    model_->removeRows(0, model_->rowCount());
+    // All rows in one insertion while the table does not repaint; a row at a time would lay the
+    // table out again per row.
+    table_->setUpdatesEnabled(false);
+    model_->setRowCount(0);
+    model_->setRowCount(static_cast<int>(trades_.size()));
+    int row = 0;
     for (const TradePtr& t : trades_) {
         const bool isLong = t->direction == Direction::Long;
         const double pnl = t->pnl.value_or(0);
         auto* plan = item(t->followedPlan ? QStringLiteral("Followed") : QStringLiteral("Broke Plan"));
-        plan->setData(t->followedPlan ? QStringLiteral("emerald") : QStringLiteral("red"), TradeTableModel::BadgeRole);
+        plan->setData(t->followedPlan ? QStringLiteral("emerald") : QStringLiteral("red"),
+                      TradeTableModel::BadgeRole);
         plan->setData(violationCount(*t), kViolationsRole);
-        model_->appendRow({item(qstr(t->symbol)),
-                           item(isLong ? QStringLiteral("LONG") : QStringLiteral("SHORT"),
-                                isLong ? ui::Tone::Positive : ui::Tone::Negative),
-                           item(qstr(tradeDurationText(*t))),
-                           item(ui::money(t->pnl), pnl >= 0 ? ui::Tone::Positive : ui::Tone::Negative),
-                           item(t->rMultiple ? qstr(toFixed(*t->rMultiple, 2)) : QStringLiteral("N/A")), plan});
+        const QList<QStandardItem*> cells = {
+            item(qstr(t->symbol)),
+            item(isLong ? QStringLiteral("LONG") : QStringLiteral("SHORT"),
+                 isLong ? ui::Tone::Positive : ui::Tone::Negative),
+            item(qstr(tradeDurationText(*t))),
+            item(ui::money(t->pnl), pnl >= 0 ? ui::Tone::Positive : ui::Tone::Negative),
+            item(t->rMultiple ? qstr(toFixed(*t->rMultiple, 2)) : QStringLiteral("N/A")),
+            plan};
+        for (int c = 0; c < cells.size(); ++c) {
+            model_->setItem(row, c, cells[c]);
+        }
+        ++row;
     }
+    table_->setUpdatesEnabled(true);
     fitTableHeight(table_, static_cast<int>(trades_.size()), 8);
 }
 
