@@ -168,11 +168,11 @@ std::string winLossText(WinLoss c)
     return text;
 }
 
-std::vector<ChartPoint> pnlBySetupOf(const std::vector<SetupTotal>& setups)
+std::vector<ChartPoint> pnlBySetupOf(const std::vector<SetupPnlTotal>& setups)
 {
     std::vector<ChartPoint> points;
     points.reserve(setups.size());
-    for (const SetupTotal& s : setups) {
+    for (const SetupPnlTotal& s : setups) {
         points.push_back({std::string(s.label), roundCents(s.pnl), std::nullopt});
     }
     std::stable_sort(points.begin(), points.end(),

@@ -73,10 +73,10 @@ std::vector<std::uint32_t> factsTimeOrder(const std::vector<ClosedTradeFacts>& f
     return order;
 }
 
-std::vector<SetupTotal> setupTotals(const std::vector<ClosedTradeFacts>& facts)
+std::vector<SetupPnlTotal> setupTotals(const std::vector<ClosedTradeFacts>& facts)
 {
     std::unordered_map<std::string_view, std::size_t> index;
-    std::vector<SetupTotal> totals;
+    std::vector<SetupPnlTotal> totals;
     for (const ClosedTradeFacts& f : facts) {
         auto [it, inserted] = index.try_emplace(f.setup, totals.size());
         if (inserted) {

@@ -34,17 +34,17 @@ std::vector<ClosedTradeFacts> closedTradeFacts(TradeList trades);
 // closedTimeOrder and timeOrder over the same trades.
 std::vector<std::uint32_t> factsTimeOrder(const std::vector<ClosedTradeFacts>& facts);
 
-struct SetupTotal {
+struct SetupPnlTotal {
     std::string_view label;
     double pnl = 0; // summed in list order
     int count = 0;
 };
 // Per chart setup label, in first-met order.
-std::vector<SetupTotal> setupTotals(const std::vector<ClosedTradeFacts>& facts);
+std::vector<SetupPnlTotal> setupTotals(const std::vector<ClosedTradeFacts>& facts);
 
 // The edge insights of edgeInsights from gathered facts; `timeOrder` is factsTimeOrder(facts).
 std::vector<std::string> edgeInsightsOf(const std::vector<ClosedTradeFacts>& facts,
                                         const std::vector<std::uint32_t>& timeOrder,
-                                        const std::vector<SetupTotal>& setups, std::string_view currency);
+                                        const std::vector<SetupPnlTotal>& setups, std::string_view currency);
 
 } // namespace qm

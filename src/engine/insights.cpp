@@ -28,7 +28,7 @@ std::string plural(int n, std::string_view word)
     return std::to_string(n) + " " + std::string(word) + (n == 1 ? "" : "s");
 }
 
-void setupInsights(const std::vector<SetupTotal>& setups, std::string_view currency,
+void setupInsights(const std::vector<SetupPnlTotal>& setups, std::string_view currency,
                    std::vector<std::string>& out)
 {
     if (setups.size() < 2) {
@@ -173,7 +173,7 @@ void afterLossInsight(const std::vector<ClosedTradeFacts>& trades, const std::ve
 
 std::vector<std::string> edgeInsightsOf(const std::vector<ClosedTradeFacts>& facts,
                                         const std::vector<std::uint32_t>& timeOrder,
-                                        const std::vector<SetupTotal>& setups, std::string_view currency)
+                                        const std::vector<SetupPnlTotal>& setups, std::string_view currency)
 {
     std::vector<std::string> out;
     if (static_cast<int>(facts.size()) < kAnalyticsThreshold) {
