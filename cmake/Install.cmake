@@ -18,7 +18,9 @@ if(QM_BUILD_UI)
             RENAME ${QM_APP_ID}.png)
   endforeach()
 endif()
-install(FILES ${QM_DIST_DIR}/quellmark-cli.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+# The man page names the version that installs it.
+configure_file(${QM_DIST_DIR}/quellmark-cli.1 ${CMAKE_BINARY_DIR}/dist/quellmark-cli.1 @ONLY)
+install(FILES ${CMAKE_BINARY_DIR}/dist/quellmark-cli.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 
 # make package: a .deb whose dependencies dpkg-shlibdeps reads off the libraries the binaries link.
 set(CPACK_GENERATOR DEB)

@@ -14,7 +14,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const qm::Instant now{std::chrono::milliseconds(1'780'000'000'000)};
     for (const bool fromBackups : {false, true}) {
         const qm::Recognised recognised =
-            qm::recogniseRestoreText(text, qm::RestoreContext{"1.11.2", fromBackups}, now, fromBackups);
+            qm::recogniseRestoreText(text, qm::RestoreContext{QM_VERSION, fromBackups}, now, fromBackups);
         if (!recognised.plan) {
             const bool known = recognised.error == qm::kRestoreNotJson ||
                                recognised.error == qm::kRestoreNotABackup ||

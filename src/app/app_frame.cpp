@@ -97,7 +97,7 @@ AppFrame::AppFrame(AppRoot& root, QWidget* host) : QWidget(host), root_(root), h
 
     tradeDetail_ = new TradeDetailDialog(host, tradeDetailActions(root), services);
     settings_ = new SettingsOverlay(host, settingsActions(root), services);
-    setupTags_ = new SetupTagsTab(host, journalActions(root).commit, services);
+    setupTags_ = new SetupTagsTab(host, journalActions(root), services);
     settings_->setTabContent("tags", setupTags_);
     reviewPrompt_ = new ReviewPrompt(host, reviewPromptActions(root), services.dialogs);
     setup_ = new AccountSetupOverlay(host, accountSetupActions(root), services);

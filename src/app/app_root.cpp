@@ -435,6 +435,15 @@ bool AppRoot::loadSampleData()
     return commit(withSampleData(*journal_, now()));
 }
 
+bool AppRoot::writeSafetyBackup()
+{
+    JournalStore& store = services_.store;
+    if (!store.fileAccess() || store.status().status == StorageStatus::Browser) {
+        return true;
+    }
+    return store.safetyBackup(*journal_, store.appVersion()).has_value();
+}
+
 bool AppRoot::downloadBackup()
 {
     // The store holds the journal file's creation time and the preferences the envelope carries.

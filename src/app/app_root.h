@@ -116,6 +116,10 @@ public:
     bool loadSampleData();
     // Hands the trader a full backup of the journal (with its images), without a toast.
     bool downloadBackup();
+    // Writes a safety backup of the current journal before a change that touches many records.
+    // True when written, or when there is no journal file to back up (the change may go ahead);
+    // false when it could not be written (the caller changes nothing and says why).
+    bool writeSafetyBackup();
 
     // ---- Navigation and overlays -------------------------------------------------------------
     void setScreen(Screen screen);

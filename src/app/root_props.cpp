@@ -156,7 +156,7 @@ JournalProps journalProps(const AppRoot& root)
 JournalActions journalActions(AppRoot& root)
 {
     AppRoot* r = &root;
-    return {[r](Journal next) { return r->commit(std::move(next)); }};
+    return {[r](Journal next) { return r->commit(std::move(next)); }, [r] { return r->writeSafetyBackup(); }};
 }
 
 MyAccountActions myAccountActions(AppRoot& root)
@@ -165,13 +165,7 @@ MyAccountActions myAccountActions(AppRoot& root)
     MyAccountActions a;
     a.commit = [r](Journal next) { return r->commit(std::move(next)); };
     a.switchAccount = [r](const std::string& id) { return r->switchAccount(id); };
-    a.safetyBackup = [r] {
-        JournalStore& store = r->services().store;
-        if (!store.fileAccess() || store.status().status == StorageStatus::Browser) {
-            return true; // no journal file storage: nothing to back up to
-        }
-        return store.safetyBackup(*r->journal(), store.appVersion()).has_value();
-    };
+    a.safetyBackup = [r] { return r->writeSafetyBackup(); };
     return a;
 }
 

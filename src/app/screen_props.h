@@ -109,6 +109,9 @@ struct JournalProps {
 };
 struct JournalActions {
     CommitFn commit;
+    // A safety backup of the journal before a change across many trades; true when written or
+    // when there is no journal file to back up to.
+    std::function<bool()> safetyBackup;
 };
 struct MyAccountActions {
     CommitFn commit;

@@ -111,7 +111,7 @@ public:
     void writeJournalFile(const Journal& journal, Instant savedAt = kNow) const
     {
         QDir().mkpath(dataFolder());
-        const std::string text = buildEnvelope({"1.11.2", toIso(savedAt), toIso(savedAt)}, journal, {});
+        const std::string text = buildEnvelope({QM_VERSION, toIso(savedAt), toIso(savedAt)}, journal, {});
         QFile file(dataFolder() + QStringLiteral("/journal.json"));
         file.open(QIODevice::WriteOnly);
         file.write(text.data(), static_cast<qint64>(text.size()));

@@ -1556,6 +1556,17 @@ template <class Read> bool readSmallDocument(std::string_view jsonText, Read rea
 
 } // namespace
 
+std::optional<std::string> jsonMember(const Extras& object, std::string_view key)
+{
+    std::optional<std::string> found;
+    for (const RawField& m : object) {
+        if (m.key == key) {
+            found = m.json;
+        }
+    }
+    return found;
+}
+
 std::optional<Extras> decodeJsonObject(std::string_view jsonText)
 {
     Extras members;

@@ -85,6 +85,8 @@ std::string_view compactTradeJsonOnce(const Trade& trade, std::string& scratch);
 std::optional<Extras> decodeJsonObject(std::string_view jsonText);
 std::optional<std::vector<std::string>> decodeJsonArray(std::string_view jsonText);
 std::optional<std::string> decodeJsonString(std::string_view jsonText);
+// The member's value when the object holds that key (the last one, as JSON.parse keeps it).
+std::optional<std::string> jsonMember(const Extras& object, std::string_view key);
 
 // Whether `key` names a field of the account record.
 bool isKnownAccountField(std::string_view key);

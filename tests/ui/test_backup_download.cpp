@@ -56,7 +56,7 @@ private slots:
             QVERIFY(folder.ok());
             std::filesystem::create_directories(*folder);
             std::ofstream(*folder / "journal.json")
-                << buildEnvelope({"1.11.2", created, toIso(clock.now() - std::chrono::hours(2))},
+                << buildEnvelope({QM_VERSION, created, toIso(clock.now() - std::chrono::hours(2))},
                                  setUpJournal(clock.now()), {{"quellmark_disclaimer_ack_v1", "yes"}});
         }
         ApplicationOptions options;

@@ -24,7 +24,7 @@ constexpr std::string_view kPdfMediaType = "application/pdf";
 
 } // namespace
 
-MyAccountScreen::MyAccountScreen(MyAccountActions actions, AppServices& services, QWidget* host,
+MyAccountScreen::MyAccountScreen(MyAccountActions actions, ScreenServices services, QWidget* host,
                                  QWidget* parent)
     : QWidget(parent), actions_(std::move(actions)), services_(services)
 {

@@ -28,7 +28,7 @@ class MyAccountScreen : public QWidget
     Q_OBJECT
 public:
     // `host` is the window's top widget, over which the new-account dialog opens.
-    MyAccountScreen(MyAccountActions actions, AppServices& services, QWidget* host,
+    MyAccountScreen(MyAccountActions actions, ScreenServices services, QWidget* host,
                     QWidget* parent = nullptr);
     void setProps(const JournalProps& props);
 
@@ -44,7 +44,7 @@ private:
     bool createAccount(const NewAccountValues& values);
 
     MyAccountActions actions_;
-    AppServices& services_;
+    ScreenServices services_;
     JournalProps props_;
     bool showArchived_ = false;
     // The prop challenge that the account being created replaces; archived in the same commit.

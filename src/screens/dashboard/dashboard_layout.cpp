@@ -28,18 +28,6 @@ Extras storedLayouts(const UiPreferences& preferences)
     return decodeJsonObject(preferences.value(Preference::DashboardLayout)).value_or(Extras{});
 }
 
-// The member's value when the object holds that key (the last one, as JSON.parse keeps it).
-std::optional<std::string> member(const Extras& object, std::string_view key)
-{
-    std::optional<std::string> found;
-    for (const RawField& m : object) {
-        if (m.key == key) {
-            found = m.json;
-        }
-    }
-    return found;
-}
-
 } // namespace
 
 const std::array<LayoutPreset, 4>& layoutPresets()
@@ -96,9 +84,9 @@ QStringList normalizeDashboardWidgets(const QStringList& stored)
 
 QStringList readDashboardLayout(const UiPreferences& preferences, const QString& layoutKey)
 {
-    const std::optional<std::string> entry = member(storedLayouts(preferences), layoutKey.toStdString());
+    const std::optional<std::string> entry = jsonMember(storedLayouts(preferences), layoutKey.toStdString());
     const std::optional<Extras> fields = entry ? decodeJsonObject(*entry) : std::nullopt;
-    const std::optional<std::string> widgets = fields ? member(*fields, "widgets") : std::nullopt;
+    const std::optional<std::string> widgets = fields ? jsonMember(*fields, "widgets") : std::nullopt;
     const auto items = widgets ? decodeJsonArray(*widgets) : std::nullopt;
     if (!items) {
         return defaultDashboardWidgets();

@@ -43,7 +43,7 @@ ui::TextInput* makeInput(const QString& placeholder, const QString& name)
 } // namespace
 
 PlaybookEditor::PlaybookEditor(QWidget* host, CommitFn commit, std::function<JournalPtr()> journal,
-                               AppServices& services)
+                               ScreenServices services)
     // Created after the Settings panel, the editor stands above it at the same rank.
     : CardLayer(host, ui::LayerRank::Settings, QColor(0, 0, 0, 150), kCardWidth),
       commit_(std::move(commit)), journal_(std::move(journal)), services_(services)

@@ -26,7 +26,7 @@ class PlaybookEditor : public ui::CardLayer
     Q_OBJECT
 public:
     // `journal` gives the journal as it is now (the editor reads it when it saves).
-    PlaybookEditor(QWidget* host, CommitFn commit, std::function<JournalPtr()> journal, AppServices& services);
+    PlaybookEditor(QWidget* host, CommitFn commit, std::function<JournalPtr()> journal, ScreenServices services);
 
     // Opens empty ("New Playbook"), or filled from the playbook of that id ("Edit Playbook").
     void openNew();
@@ -43,7 +43,7 @@ private:
 
     CommitFn commit_;
     std::function<JournalPtr()> journal_;
-    AppServices& services_;
+    ScreenServices services_;
     std::string editingId_;
     std::vector<std::string> sessionOrder_; // the toggled codes in the order they were turned on
 

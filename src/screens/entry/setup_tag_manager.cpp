@@ -37,8 +37,9 @@ QString tradesText(std::size_t n)
 
 } // namespace
 
-SetupTagManager::SetupTagManager(CommitFn commit, AppServices& services, QWidget* parent)
-    : QWidget(parent), commit_(std::move(commit)), services_(services)
+SetupTagManager::SetupTagManager(JournalActions actions, ScreenServices services, QWidget* parent)
+    : QWidget(parent), commit_(std::move(actions.commit)), safetyBackup_(std::move(actions.safetyBackup)),
+      services_(services)
 {
     setObjectName(QStringLiteral("setupTagManager"));
     auto* layout = new QVBoxLayout(this);
@@ -239,11 +240,7 @@ QWidget* SetupTagManager::actionPanel(const std::vector<LabelCount>& names)
 
 bool SetupTagManager::backupFirst()
 {
-    JournalStore& store = services_.store;
-    if (!store.fileAccess() || store.status().status == StorageStatus::Browser) {
-        return true; // no journal file storage: nothing to back up to, the change goes ahead
-    }
-    if (store.safetyBackup(*journal_, store.appVersion())) {
+    if (safetyBackup_()) {
         return true;
     }
     services_.dialogs.alert({QStringLiteral("Backup failed"),

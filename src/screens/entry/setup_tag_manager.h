@@ -24,7 +24,7 @@ class SetupTagManager : public QWidget
 {
     Q_OBJECT
 public:
-    SetupTagManager(CommitFn commit, AppServices& services, QWidget* parent = nullptr);
+    SetupTagManager(JournalActions actions, ScreenServices services, QWidget* parent = nullptr);
     void setJournal(JournalPtr journal);
     void showKind(LabelKind kind);
 
@@ -44,7 +44,8 @@ private:
     bool backupFirst();
 
     CommitFn commit_;
-    AppServices& services_;
+    std::function<bool()> safetyBackup_;
+    ScreenServices services_;
     JournalPtr journal_;
     LabelKind kind_ = LabelKind::Setup;
     std::optional<OpenAction> action_;

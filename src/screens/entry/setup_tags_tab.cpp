@@ -8,17 +8,17 @@
 
 namespace qm {
 
-SetupTagsTab::SetupTagsTab(QWidget* host, CommitFn commit, AppServices& services, QWidget* parent)
+SetupTagsTab::SetupTagsTab(QWidget* host, JournalActions actions, ScreenServices services, QWidget* parent)
     : QWidget(parent)
 {
     setObjectName(QStringLiteral("setupTagsTab"));
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(22);
-    manager_ = new SetupTagManager(commit, services);
+    manager_ = new SetupTagManager(actions, services);
     layout->addWidget(manager_);
     layout->addWidget(ui::makeSurface(QStringLiteral("divider")));
-    playbooks_ = new StrategyPlaybooks(host, std::move(commit), services);
+    playbooks_ = new StrategyPlaybooks(host, std::move(actions.commit), services);
     layout->addWidget(playbooks_);
     layout->addStretch(1);
 }

@@ -17,7 +17,7 @@ class SetupTagsTab : public QWidget
     Q_OBJECT
 public:
     // The playbook editor is drawn over `host`, the window's top widget.
-    SetupTagsTab(QWidget* host, CommitFn commit, AppServices& services, QWidget* parent = nullptr);
+    SetupTagsTab(QWidget* host, JournalActions actions, ScreenServices services, QWidget* parent = nullptr);
     void setProps(const JournalProps& props);
 
     SetupTagManager* manager() const { return manager_; }

@@ -14,7 +14,7 @@
 
 namespace qm {
 
-StrategyPlaybooks::StrategyPlaybooks(QWidget* host, CommitFn commit, AppServices& services, QWidget* parent)
+StrategyPlaybooks::StrategyPlaybooks(QWidget* host, CommitFn commit, ScreenServices services, QWidget* parent)
     : QWidget(parent), commit_(commit), services_(services)
 {
     setObjectName(QStringLiteral("strategyPlaybooks"));

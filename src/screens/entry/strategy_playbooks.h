@@ -20,7 +20,7 @@ class StrategyPlaybooks : public QWidget
     Q_OBJECT
 public:
     // The editor is drawn over `host`, the window's top widget.
-    StrategyPlaybooks(QWidget* host, CommitFn commit, AppServices& services, QWidget* parent = nullptr);
+    StrategyPlaybooks(QWidget* host, CommitFn commit, ScreenServices services, QWidget* parent = nullptr);
     void setJournal(JournalPtr journal);
     PlaybookEditor* editor() const { return editor_; }
 
@@ -29,7 +29,7 @@ private:
     void setRetired(const Playbook& playbook, bool retired);
 
     CommitFn commit_;
-    AppServices& services_;
+    ScreenServices services_;
     JournalPtr journal_;
     bool showRetired_ = false;
     PlaybookEditor* editor_;

@@ -143,7 +143,7 @@ PaperSize localPaper()
 
 } // namespace
 
-ReviewScreen::ReviewScreen(ReviewActions actions, AppServices& services, QWidget* parent)
+ReviewScreen::ReviewScreen(ReviewActions actions, ScreenServices services, QWidget* parent)
     : QWidget(parent), actions_(std::move(actions)), services_(services), index_(std::make_unique<ReviewIndex>())
 {
     setObjectName(QStringLiteral("reviewScreen"));

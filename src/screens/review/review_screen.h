@@ -39,7 +39,7 @@ class ReviewScreen : public QWidget
 {
     Q_OBJECT
 public:
-    ReviewScreen(ReviewActions actions, AppServices& services, QWidget* parent = nullptr);
+    ReviewScreen(ReviewActions actions, ScreenServices services, QWidget* parent = nullptr);
     // A new visit: the weekly view of the current week in the active account's scope.
     void startVisit(const ReviewProps& props);
     void setProps(const ReviewProps& props);
@@ -79,7 +79,7 @@ private:
     void deliver(bool pdf);
 
     ReviewActions actions_;
-    AppServices& services_;
+    ScreenServices services_;
     ReviewProps props_;
 
     PeriodKind kind_ = PeriodKind::Week;

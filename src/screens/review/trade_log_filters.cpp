@@ -2,10 +2,9 @@
 
 #include "model/enums.h"
 #include "model/ids.h"
+#include "model/json_codec.h"
+#include "model/json_writer.h"
 
-#include <QJsonArray>
-#include <QJsonDocument>
-#include <QJsonObject>
 
 namespace qm {
 
@@ -21,42 +20,37 @@ template <class F> void eachTextField(TradeLogFilters& f, F&& visit)
     visit("rule", f.rule);
 }
 
-std::string stringMember(const QJsonObject& object, const char* name)
+// The text of a string member; empty when missing or not a string.
+std::string stringMember(const Extras& object, const char* name)
 {
-    const QJsonValue v = object.value(QLatin1String(name));
-    return v.isString() ? v.toString().toStdString() : std::string();
+    const std::optional<std::string> value = jsonMember(object, name);
+    return value ? decodeJsonString(*value).value_or(std::string()) : std::string();
 }
 
-TradeLogFilters filtersFromJson(const QJsonValue& value)
+TradeLogFilters filtersFromJson(const std::optional<std::string>& value)
 {
     TradeLogFilters f;
-    if (!value.isObject()) {
+    const std::optional<Extras> object = value ? decodeJsonObject(*value) : std::nullopt;
+    if (!object) {
         return f;
     }
-    const QJsonObject object = value.toObject();
-    eachTextField(f, [&](const char* name, std::string& field) { field = stringMember(object, name); });
-    f.violations = parseRuleStatusFilter(stringMember(object, "violations")).value_or(RuleStatusFilter::Any);
-    f.result = parseResultFilter(stringMember(object, "result")).value_or(ResultFilter::All);
-    f.fit = parseFitFilter(stringMember(object, "fit")).value_or(FitFilter::Any);
-    f.instrument = parseEnum<InstrumentProfile>(stringMember(object, "instrument"));
+    eachTextField(f, [&](const char* name, std::string& field) { field = stringMember(*object, name); });
+    f.violations = parseRuleStatusFilter(stringMember(*object, "violations")).value_or(RuleStatusFilter::Any);
+    f.result = parseResultFilter(stringMember(*object, "result")).value_or(ResultFilter::All);
+    f.fit = parseFitFilter(stringMember(*object, "fit")).value_or(FitFilter::Any);
+    f.instrument = parseEnum<InstrumentProfile>(stringMember(*object, "instrument"));
     return f;
 }
 
-QJsonObject filtersToJson(TradeLogFilters f)
+void writeFilters(JsonWriter& w, TradeLogFilters f)
 {
-    QJsonObject object;
-    eachTextField(f, [&](const char* name, std::string& field) {
-        object.insert(QLatin1String(name), QString::fromStdString(field));
-    });
-    const auto insert = [&object](const char* name, std::string_view text) {
-        object.insert(QLatin1String(name),
-                      QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())));
-    };
-    insert("violations", toString(f.violations));
-    insert("result", toString(f.result));
-    insert("fit", toString(f.fit));
-    insert("instrument", f.instrument ? toString(*f.instrument) : std::string_view());
-    return object;
+    w.beginObject();
+    eachTextField(f, [&](const char* name, std::string& field) { w.key(name).value(field); });
+    w.key("violations").value(toString(f.violations));
+    w.key("result").value(toString(f.result));
+    w.key("fit").value(toString(f.fit));
+    w.key("instrument").value(f.instrument ? toString(*f.instrument) : std::string_view());
+    w.endObject();
 }
 
 } // namespace
@@ -64,34 +58,26 @@ QJsonObject filtersToJson(TradeLogFilters f)
 StoredTradeFilters parseStoredFilters(std::optional<std::string_view> json)
 {
     StoredTradeFilters stored;
-    if (!json) {
+    const std::optional<Extras> root = json ? decodeJsonObject(*json) : std::nullopt;
+    if (!root) {
         return stored;
     }
-    QJsonParseError error{};
-    const QJsonDocument doc =
-        QJsonDocument::fromJson(QByteArray(json->data(), static_cast<qsizetype>(json->size())), &error);
-    if (error.error != QJsonParseError::NoError || !doc.isObject()) {
+    stored.last = filtersFromJson(jsonMember(*root, "last"));
+    const std::optional<std::string> saved = jsonMember(*root, "saved");
+    const auto entries = saved ? decodeJsonArray(*saved) : std::nullopt;
+    if (!entries) {
         return stored;
     }
-    const QJsonObject root = doc.object();
-    stored.last = filtersFromJson(root.value(QLatin1String("last")));
-    const QJsonValue saved = root.value(QLatin1String("saved"));
-    if (!saved.isArray()) {
-        return stored;
-    }
-    for (const QJsonValue& entry : saved.toArray()) {
-        if (!entry.isObject()) {
+    for (const std::string& entry : *entries) {
+        const std::optional<Extras> object = decodeJsonObject(entry);
+        if (!object) {
             continue;
         }
-        const QJsonObject object = entry.toObject();
         SavedFilter filter;
-        const QJsonValue id = object.value(QLatin1String("id"));
-        filter.id = id.isString() && !id.toString().isEmpty() ? id.toString().toStdString() : newId("filter");
-        const QJsonValue name = object.value(QLatin1String("name"));
-        if (name.isString()) {
-            filter.name = filterName(name.toString().toStdString());
-        }
-        filter.filters = filtersFromJson(object.value(QLatin1String("filters")));
+        const std::string id = stringMember(*object, "id");
+        filter.id = id.empty() ? newId("filter") : id;
+        filter.name = filterName(stringMember(*object, "name"));
+        filter.filters = filtersFromJson(jsonMember(*object, "filters"));
         if (!filter.name.empty()) {
             stored.saved.push_back(std::move(filter));
         }
@@ -104,18 +90,18 @@ StoredTradeFilters parseStoredFilters(std::optional<std::string_view> json)
 
 std::string storedFiltersJson(const StoredTradeFilters& stored)
 {
-    QJsonArray saved;
+    std::string text;
+    JsonWriter w(text, JsonStyle::Compact);
+    w.beginObject().key("last");
+    writeFilters(w, stored.last);
+    w.key("saved").beginArray();
     for (const SavedFilter& filter : stored.saved) {
-        QJsonObject object;
-        object.insert(QLatin1String("id"), QString::fromStdString(filter.id));
-        object.insert(QLatin1String("name"), QString::fromStdString(filter.name));
-        object.insert(QLatin1String("filters"), filtersToJson(filter.filters));
-        saved.append(object);
+        w.beginObject().key("id").value(filter.id).key("name").value(filter.name).key("filters");
+        writeFilters(w, filter.filters);
+        w.endObject();
     }
-    QJsonObject root;
-    root.insert(QLatin1String("last"), filtersToJson(stored.last));
-    root.insert(QLatin1String("saved"), saved);
-    return QJsonDocument(root).toJson(QJsonDocument::Compact).toStdString();
+    w.endArray().endObject();
+    return text;
 }
 
 } // namespace qm
