@@ -10,7 +10,7 @@ packages=(
   libboost-dev libsqlite3-dev libcli11-dev libjemalloc-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   clang libclang-rt-14-dev
-  nodejs
+  nodejs python3
   fonts-dejavu-core
   desktop-file-utils appstream dpkg-dev poppler-utils
 )

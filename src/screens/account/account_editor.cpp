@@ -57,6 +57,17 @@ void showNumber(QLineEdit* edit, const std::optional<double>& stored)
     }
 }
 
+// Two equal columns of labelled fields.
+QGridLayout* fieldGrid()
+{
+    auto* grid = new QGridLayout;
+    grid->setHorizontalSpacing(16);
+    grid->setVerticalSpacing(12);
+    grid->setColumnStretch(0, 1);
+    grid->setColumnStretch(1, 1);
+    return grid;
+}
+
 QWidget* field(const QString& label, QWidget* control, const QString& hint = {}, QLabel** hintOut = nullptr)
 {
     auto* box = new QWidget;
@@ -190,9 +201,7 @@ QWidget* AccountEditor::makeSetup()
     currency_->addItem(QStringLiteral("USDC - USD Coin"), QStringLiteral("USDC"));
     currency_->addItem(QStringLiteral("USDT - Tether"), QStringLiteral("USDT"));
 
-    auto* grid = new QGridLayout;
-    grid->setHorizontalSpacing(16);
-    grid->setVerticalSpacing(12);
+    auto* grid = fieldGrid();
     grid->addWidget(field(QStringLiteral("Account Name"), name_), 0, 0, Qt::AlignTop);
     grid->addWidget(field(QStringLiteral("Account Type"), type_), 0, 1, Qt::AlignTop);
     grid->addWidget(field(QStringLiteral("Starting Balance"), startingBalance_), 1, 0, Qt::AlignTop);
@@ -204,8 +213,6 @@ QWidget* AccountEditor::makeSetup()
               QStringLiteral("Auto-calculated from starting balance + equity adjustment + closed P&L.")),
         2, 0, Qt::AlignTop);
     grid->addWidget(field(QStringLiteral("Currency"), currency_), 2, 1, Qt::AlignTop);
-    grid->setColumnStretch(0, 1);
-    grid->setColumnStretch(1, 1);
     layout->addLayout(grid);
 
     auto* buttons = new QHBoxLayout;
@@ -297,9 +304,7 @@ QWidget* AccountEditor::makeRules()
         row->addWidget(unitSwitch(name, daily));
         return box;
     };
-    auto* grid = new QGridLayout;
-    grid->setHorizontalSpacing(16);
-    grid->setVerticalSpacing(12);
+    auto* grid = fieldGrid();
     grid->addWidget(field(QStringLiteral("Profit Target"), profitTarget_,
                           QStringLiteral("Stop trading when balance reaches this level.")),
                     0, 0, Qt::AlignTop);
@@ -316,20 +321,12 @@ QWidget* AccountEditor::makeRules()
                           QStringLiteral("Trading is paused if equity falls to or below this amount. "
                                          "Auto-calculated if left blank.")),
                     1, 1, Qt::AlignTop);
-    grid->setColumnStretch(0, 1);
-    grid->setColumnStretch(1, 1);
     layout->addLayout(grid);
 
-    const auto nullable = [this](QLineEdit* edit, std::optional<double> Account::*member) {
-        connect(edit, &QLineEdit::textEdited, this, [this, member](const QString& text) {
-            const std::optional<double> value = editorNumber(text.toStdString());
-            this->edit([&](Account& a) { a.*member = value; });
-        });
-    };
-    nullable(profitTarget_, &Account::profitTarget);
-    nullable(maxDailyLoss_, &Account::maxDailyLoss);
-    nullable(maxTotalLoss_, &Account::maxTotalLoss);
-    nullable(minEquity_, &Account::minimumAllowedEquity);
+    bindOptionalNumber(profitTarget_, &Account::profitTarget);
+    bindOptionalNumber(maxDailyLoss_, &Account::maxDailyLoss);
+    bindOptionalNumber(maxTotalLoss_, &Account::maxTotalLoss);
+    bindOptionalNumber(minEquity_, &Account::minimumAllowedEquity);
 
     layout->addWidget(makePropRules());
 
@@ -411,9 +408,7 @@ QWidget* AccountEditor::makePropRules()
     connect(newsNotAllowed_, &QPushButton::clicked, this,
             [this] { edit([](Account& a) { a.newsTradingAllowed = false; }); });
 
-    auto* grid = new QGridLayout;
-    grid->setHorizontalSpacing(16);
-    grid->setVerticalSpacing(12);
+    auto* grid = fieldGrid();
     grid->addWidget(
         field(QStringLiteral("Trailing Drawdown"), trailingDrawdown_,
               QStringLiteral("Amount the floor trails below the peak, for the trailing drawdown types.")),
@@ -428,21 +423,22 @@ QWidget* AccountEditor::makePropRules()
     grid->addWidget(field(QStringLiteral("News Trading"), newsBox,
                           QStringLiteral("Whether trades flagged as news trades are allowed.")),
                     2, 0, Qt::AlignTop);
-    grid->setColumnStretch(0, 1);
-    grid->setColumnStretch(1, 1);
     layout->addLayout(grid);
 
-    const auto nullable = [this](QLineEdit* edit, std::optional<double> Account::*member) {
-        connect(edit, &QLineEdit::textEdited, this, [this, member](const QString& text) {
-            const std::optional<double> value = editorNumber(text.toStdString());
-            this->edit([&](Account& a) { a.*member = value; });
-        });
-    };
-    nullable(trailingDrawdown_, &Account::trailingDrawdown);
-    nullable(consistencyPct_, &Account::consistencyRulePct);
-    nullable(minTradingDays_, &Account::minTradingDays);
-    nullable(maxContracts_, &Account::maxContracts);
+    bindOptionalNumber(trailingDrawdown_, &Account::trailingDrawdown);
+    bindOptionalNumber(consistencyPct_, &Account::consistencyRulePct);
+    bindOptionalNumber(minTradingDays_, &Account::minTradingDays);
+    bindOptionalNumber(maxContracts_, &Account::maxContracts);
     return propRules_;
+}
+
+// An optional figure of the account: each edit of the text commits it, and a blank text clears it.
+void AccountEditor::bindOptionalNumber(QLineEdit* edit, std::optional<double> Account::*member)
+{
+    connect(edit, &QLineEdit::textEdited, this, [this, member](const QString& text) {
+        const std::optional<double> value = editorNumber(text.toStdString());
+        this->edit([&](Account& a) { a.*member = value; });
+    });
 }
 
 void AccountEditor::showAccount(const Account& account, double closedPnl)

@@ -34,6 +34,7 @@ public:
 
 private:
     void edit(const std::function<void(Account&)>& change);
+    void bindOptionalNumber(QLineEdit* edit, std::optional<double> Account::*member);
     void saveSetup();
     void resetAdjustment();
     void refreshBalances();
