@@ -23,7 +23,8 @@ QChart* makeChart()
     chart->legend()->hide();
     chart->setBackgroundVisible(false);
     chart->setPlotAreaBackgroundVisible(false);
-    chart->setMargins(QMargins(0, 4, 4, 0));
+    // Room on the right for half of the last axis label, which is centred on the last point.
+    chart->setMargins(QMargins(0, 4, 18, 0));
     chart->setBackgroundRoundness(0);
     chart->setAnimationOptions(QChart::NoAnimation);
     return chart;

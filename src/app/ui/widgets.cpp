@@ -6,6 +6,7 @@
 
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QRegularExpression>
 #include <QPainter>
 #include <QPainterPath>
 #include <QVBoxLayout>
@@ -248,10 +249,26 @@ void ResultPill::paintEvent(QPaintEvent*)
 
 // ---- Label-value row ---------------------------------------------------------------------------
 
+namespace {
+
+constexpr QChar kWordJoiner(0x2060); // no line break on either side
+
+// A sign stays on the line of the amount it belongs to: "US30 -$231.00" wraps before "-$231.00",
+// never after its minus. value() gives the text as it was set.
+QString keepSignsWithAmounts(const QString& text)
+{
+    static const QRegularExpression sign(QStringLiteral("(^|\\s)([-+])(?=[^\\s\\d])"));
+    QString shown = text;
+    shown.replace(sign, QStringLiteral("\\1\\2") + kWordJoiner);
+    return shown;
+}
+
+} // namespace
+
 LabelValueRow::LabelValueRow(const QString& label, const QString& value, QWidget* parent) : QWidget(parent)
 {
     label_ = makeLabel(label, QStringLiteral("muted"));
-    value_ = makeLabel(value, QStringLiteral("value"));
+    value_ = makeLabel(keepSignsWithAmounts(value), QStringLiteral("value"));
     value_->setAlignment(Qt::AlignRight | Qt::AlignTop);
     // A long value (notes, a setup list) wraps onto more lines instead of widening the page.
     value_->setWordWrap(true);
@@ -264,13 +281,13 @@ LabelValueRow::LabelValueRow(const QString& label, const QString& value, QWidget
 
 void LabelValueRow::setValue(const QString& value, Tone tone)
 {
-    value_->setText(value);
+    value_->setText(keepSignsWithAmounts(value));
     setStyleRole(value_, "tone", toneName(tone));
 }
 
 QString LabelValueRow::value() const
 {
-    return value_->text();
+    return QString(value_->text()).remove(kWordJoiner);
 }
 
 // ---- Rule-check row ----------------------------------------------------------------------------
