@@ -154,6 +154,7 @@ void writeRow(JsonWriter& w, const ImportRow& row, const std::vector<int>* fills
     w.key("pnlEstimated").value(row.pnlEstimated);
     optionalNumber(w.key("stopLoss"), row.stopLoss);
     optionalNumber(w.key("takeProfit"), row.takeProfit);
+    optionalNumber(w.key("fees"), row.fees);
     w.key("instrumentProfile").value(toString(row.instrumentProfile));
     w.key("setup").value(row.setup);
     w.key("session").value(row.session);
@@ -257,6 +258,9 @@ int runImportCheck(const Session& session, const ImportFlags& f)
         table.warnings.push_back(std::move(notice));
     }
     ImportRules dates = importRules(table.headers, mapping, zone, order);
+    if (preset) {
+        applyPresetRules(dates, *preset, table.headers, mapping);
+    }
     if (loaded && loaded->journal.instrumentAssumptions) {
         dates.assumptions = *loaded->journal.instrumentAssumptions;
     }

@@ -214,7 +214,22 @@ struct ImportRules {
     std::string openZone;  // a zone the open column's header names; it wins over `zone`
     std::string closeZone; // the same for the close column
     std::vector<InstrumentAssumption> assumptions; // the trader's own symbols
+    // The quantities count units of the underlying (currency, ounces), as some brokers write them,
+    // not the lots a currency pair or a metal is sized in: they are turned into lots.
+    bool unitQuantities = false;
+    // Further columns of commission and fees whose amounts add to the fees column's ("Commission",
+    // "Exchange Fee", "NFA Fee" of one trade).
+    std::vector<std::size_t> moreFeeColumns;
 };
+
+// A row's commission and fees as one positive amount: the fees column's and those of
+// `rules.moreFeeColumns`, each taken as a cost whatever its sign; none when no such cell is a number.
+std::optional<double> importRowFees(std::span<const std::string> cells, const ColumnMapping& mapping,
+                                    const ImportRules& rules);
+
+// The size a row's quantity stands for in the journal: a quantity of currency units or ounces
+// (`rules.unitQuantities`) of a lot-sized instrument in lots, anything else as it is.
+double importSizeOf(double quantity, std::string_view symbol, InstrumentProfile profile, const ImportRules& rules);
 
 // The rules for a file with these headers and this mapping.
 ImportRules importRules(std::span<const std::string> headers, const ColumnMapping& mapping,
@@ -236,6 +251,7 @@ struct ImportRow {
     bool pnlEstimated = false;
     std::optional<double> stopLoss;
     std::optional<double> takeProfit;
+    std::optional<double> fees; // commission and fees, as a positive amount (0 when the file says 0)
     InstrumentProfile instrumentProfile = InstrumentProfile::Stock;
     std::string setup;
     std::string session;

@@ -39,4 +39,7 @@ inline bool isAsciiSpace(char c)
 void pairDateAndClockColumns(ColumnMapping& mapping, std::span<const std::string> normalised, ImportField date,
                              ImportField clock);
 
+// "20000 units read as 0.2 lots.": what a row's notes say of a quantity turned into lots.
+std::string unitsAsLotsNote(double units, double lots);
+
 } // namespace qm::import_detail

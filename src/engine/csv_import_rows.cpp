@@ -181,6 +181,54 @@ ImportRules importRules(std::span<const std::string> headers, const ColumnMappin
     return rules;
 }
 
+std::optional<double> importRowFees(std::span<const std::string> cells, const ColumnMapping& mapping,
+                                    const ImportRules& rules)
+{
+    std::optional<double> total;
+    const auto add = [&](std::optional<std::size_t> column) {
+        if (!column || *column >= cells.size()) {
+            return;
+        }
+        if (const std::optional<double> amount = readImportNumber(trimCell(cells[*column]));
+            amount && std::isfinite(*amount)) {
+            total = total.value_or(0) + std::abs(*amount);
+        }
+    };
+    add(mapping[ImportField::Fees]);
+    for (const std::size_t column : rules.moreFeeColumns) {
+        if (column != mapping[ImportField::Fees]) {
+            add(column);
+        }
+    }
+    return total;
+}
+
+double importSizeOf(double quantity, std::string_view symbol, InstrumentProfile profile, const ImportRules& rules)
+{
+    if (!rules.unitQuantities || defaultPositionMode(profile) != PositionMode::Lot) {
+        return quantity;
+    }
+    const double lot = contractMultiplier(symbol, profile, PositionMode::Lot, rules.assumptions);
+    if (!(lot > 0)) {
+        return quantity;
+    }
+    // Rounded to a billionth of a lot, so that 11900.31 units are 0.1190031 lots and not a digit
+    // more; a size smaller than that stays unrounded rather than becoming none.
+    const double lots = quantity / lot;
+    const double rounded = std::round(lots * 1e9) / 1e9;
+    return rounded > 0 && std::isfinite(rounded) ? rounded : lots;
+}
+
+std::string import_detail::unitsAsLotsNote(double units, double lots)
+{
+    std::string note;
+    appendJsNumber(note, units);
+    note += " units read as ";
+    appendJsNumber(note, lots);
+    note += lots == 1 ? " lot." : " lots.";
+    return note;
+}
+
 ImportRow checkImportRow(std::span<const std::string> cells, int rowNumber, const ColumnMapping& mapping,
                          std::string_view zone)
 {
@@ -251,6 +299,15 @@ ImportRow checkImportRow(CsvRecord&& cells, int rowNumber, const ColumnMapping& 
     const std::string_view instrumentCell = cell(ImportField::Instrument);
     row.instrumentProfile = instrumentCell.empty() ? importInstrumentOfSymbol(row.symbol, dates.assumptions)
                                                    : readImportInstrument(instrumentCell);
+    std::string sizeNote;
+    if (row.quantity && *row.quantity > 0) {
+        const double size = importSizeOf(*row.quantity, row.symbol, row.instrumentProfile, dates);
+        if (size != *row.quantity) {
+            sizeNote = unitsAsLotsNote(*row.quantity, size);
+            row.quantity = size;
+        }
+    }
+    row.fees = importRowFees(row.raw, mapping, dates);
     if (!row.pnl && row.direction && row.entry && *row.entry > 0 && row.exit && row.quantity &&
         *row.quantity > 0) {
         const double move =
@@ -258,11 +315,7 @@ ImportRow checkImportRow(CsvRecord&& cells, int rowNumber, const ColumnMapping& 
         // As the trade builder will price it: a futures point, a lot of gold or of a currency.
         const double multiplier =
             contractMultiplier(row.symbol, row.instrumentProfile, PositionMode::Unit, dates.assumptions);
-        double estimate = move * *row.quantity * multiplier;
-        if (const std::optional<double> fees = readImportNumber(cell(ImportField::Fees))) {
-            estimate -= std::abs(*fees);
-        }
-        row.pnl = estimate;
+        row.pnl = move * *row.quantity * multiplier - row.fees.value_or(0);
         row.pnlEstimated = true;
     }
 
@@ -274,6 +327,10 @@ ImportRow checkImportRow(CsvRecord&& cells, int rowNumber, const ColumnMapping& 
     const std::string_view sessionCell = cell(ImportField::Session);
     row.session = readImportSession(sessionCell);
     row.notes = composeNotes(cell);
+    if (!sizeNote.empty()) {
+        row.notes += row.notes.empty() ? "" : "\n\n";
+        row.notes += sizeNote;
+    }
     row.brokerId = std::string(cell(ImportField::BrokerId));
 
     const bool setupMissing = setupCell.empty() && strategyCell.empty();

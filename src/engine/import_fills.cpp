@@ -133,8 +133,7 @@ std::string rowList(const std::vector<int>& rows)
     return text;
 }
 
-ImportRow tradeRow(const Position& p, const std::string& account, const std::string& symbol,
-                   std::span<const InstrumentAssumption> assumptions)
+ImportRow tradeRow(const Position& p, const std::string& account, const std::string& symbol, const ImportRules& rules)
 {
     ImportRow row;
     row.rowNumber = p.rows.front();
@@ -142,17 +141,27 @@ ImportRow tradeRow(const Position& p, const std::string& account, const std::str
     row.direction = p.direction;
     row.entry = p.openCost / p.openQuantity;
     row.exit = p.closeCost / p.closeQuantity;
-    row.quantity = p.largest;
+    const double size = importSizeOf(p.largest, symbol, p.profile, rules);
+    row.quantity = size;
     row.openIso = p.firstIso;
     row.closeIso = p.lastIso;
     const double move = p.direction == Direction::Long ? p.closeCost - p.openCost : p.openCost - p.closeCost;
-    // Priced as the trade builder will price it.
-    row.pnl = move * contractMultiplier(symbol, p.profile, PositionMode::Unit, assumptions) - p.fees;
+    // Priced as the trade builder will price it; fills counted in units are priced per unit.
+    const double perUnit = size != p.largest
+                               ? 1
+                               : contractMultiplier(symbol, p.profile, PositionMode::Unit, rules.assumptions);
+    row.pnl = move * perUnit - p.fees;
     row.pnlEstimated = true;
+    if (p.fees > 0) {
+        row.fees = p.fees;
+    }
     row.instrumentProfile = p.profile;
     row.brokerId = p.orderId;
     row.notes = "Grouped from " + std::to_string(p.rows.size()) + (p.rows.size() == 1 ? " fill" : " fills") +
                 " (row" + (p.rows.size() == 1 ? " " : "s ") + rowList(p.rows) + ").";
+    if (size != p.largest) {
+        row.notes += " " + unitsAsLotsNote(p.largest, size);
+    }
     std::string imported;
     if (!p.orderId.empty()) {
         imported = "Broker ID: " + p.orderId;
@@ -369,9 +378,7 @@ FillGrouping groupFills(std::span<const CsvRecord> rows, const ColumnMapping& ma
         fill.side = *side;
         fill.quantity = std::abs(*signedQuantity);
         fill.price = *price;
-        if (const std::optional<double> fees = readImportNumber(cell(ImportField::Fees))) {
-            fill.fees = std::abs(*fees);
-        }
+        fill.fees = importRowFees(cells, mapping, dates).value_or(0);
         fill.iso = *when.iso;
         fills.push_back(std::move(fill));
     }
@@ -400,7 +407,7 @@ FillGrouping groupFills(std::span<const CsvRecord> rows, const ColumnMapping& ma
             const double rest = fill->quantity - closing;
             position.close(*fill, closing, fill->fees * closing / fill->quantity);
             if (position.flat()) {
-                closed.push_back({position.lastIso, position.rows.front(), tradeRow(position, key.first, key.second, dates.assumptions),
+                closed.push_back({position.lastIso, position.rows.front(), tradeRow(position, key.first, key.second, dates),
                                   position.rows});
                 position = Position{};
                 if (rest > 1e-9 * fill->quantity) {

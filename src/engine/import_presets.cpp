@@ -92,6 +92,7 @@ const std::vector<ImportPreset>& presetTable()
           {F::Entry, "entryprice"},
           {F::Exit, "exitprice"},
           {F::Fees, "fees"},
+          {F::Fees, "commissions"},
           {F::Pnl, "pnl"},
           {F::Quantity, "size"},
           {F::Direction, "type"}},
@@ -115,7 +116,11 @@ const std::vector<ImportPreset>& presetTable()
           {F::OpenTime, "entry time"},
           {F::CloseTime, "exit time"},
           {F::Pnl, "profit"},
-          {F::Fees, "commission"}},
+          {F::Fees, "commission"},
+          {F::Fees, "clearing fee"},
+          {F::Fees, "exchange fee"},
+          {F::Fees, "ip fee"},
+          {F::Fees, "nfa fee"}},
          "NinjaTrader Trade Performance, Trades grid, Export (dates in the computer's regional format)"},
         {"ninjatrader-executions",
          "NinjaTrader \xE2\x80\x94 Executions grid",
@@ -171,7 +176,8 @@ const std::vector<ImportPreset>& presetTable()
           {F::Entry, "t price"},
           {F::Fees, "comm/fee"}},
          "Interactive Brokers Activity Statement, CSV (the Trades section's executions; a negative "
-         "quantity is a sale; times Eastern)"},
+         "quantity is a sale; times Eastern; forex quantities in units of the base currency)",
+         true},
     };
     return table;
 }
@@ -299,12 +305,23 @@ void turnBoughtSold(ImportTable& table)
 // lines rearranged to them by name; only execution lines ("Order", "Trade") are kept.
 void readSection(ImportTable& table, std::vector<CsvRecord>& records, std::size_t headerAt, const ImportPreset& preset)
 {
+    // The forex lines of a statement come under a header of their own whose commission column is
+    // named for the base currency ("Comm in USD"): the same column as "Comm/Fee".
+    const auto sectionNames = [](std::span<const std::string> cells) {
+        std::vector<std::string> names = normalisedCells(CsvRecord(cells.begin(), cells.end()));
+        for (std::string& name : names) {
+            if (name.starts_with("comm in ")) {
+                name = "comm/fee";
+            }
+        }
+        return names;
+    };
     const std::span<const std::string> first = sectionCells(records[headerAt]);
+    const std::vector<std::string> names = sectionNames(first);
     table.headers.clear();
-    for (const std::string& cell : first) {
-        table.headers.emplace_back(trimCell(cell));
+    for (std::size_t i = 0; i < first.size(); ++i) {
+        table.headers.emplace_back(names[i] == "comm/fee" ? std::string_view("Comm/Fee") : trimCell(first[i]));
     }
-    const std::vector<std::string> names = normalisedCells(table.headers);
     const std::optional<std::size_t> dateColumn = columnNamed(names, "date/time");
     std::vector<std::optional<std::size_t>> placeOf; // current header column -> first header column
     for (std::size_t i = 0; i < names.size(); ++i) {
@@ -313,7 +330,7 @@ void readSection(ImportTable& table, std::vector<CsvRecord>& records, std::size_
     for (std::size_t r = headerAt + 1; r < records.size(); ++r) {
         CsvRecord& record = records[r];
         if (isSectionLine(record, preset.section, "Header")) {
-            const std::vector<std::string> current = normalisedCells(CsvRecord(record.begin() + 2, record.end()));
+            const std::vector<std::string> current = sectionNames(sectionCells(record));
             placeOf.clear();
             for (const std::string& name : current) {
                 placeOf.push_back(columnNamed(names, name));
@@ -456,9 +473,35 @@ ColumnMapping presetMapping(const ImportPreset& preset, std::span<const std::str
     }
     ColumnMapping mapping;
     for (const PresetColumn& column : preset.columns) {
-        mapping[column.field] = columnNamed(names, column.header, column.nth);
+        // The first of a field's columns the file has (further fee columns add to it, see below).
+        if (!mapping[column.field]) {
+            mapping[column.field] = columnNamed(names, column.header, column.nth);
+        }
     }
     return mapping;
+}
+
+void applyPresetRules(ImportRules& rules, const ImportPreset& preset, std::span<const std::string> headers,
+                      const ColumnMapping& mapping)
+{
+    rules.unitQuantities = preset.unitQuantities;
+    rules.moreFeeColumns.clear();
+    const ColumnMapping own = presetMapping(preset, headers);
+    if (!own[ImportField::Fees] || mapping[ImportField::Fees] != own[ImportField::Fees]) {
+        return;
+    }
+    std::vector<std::string> names;
+    names.reserve(headers.size());
+    for (const std::string& header : headers) {
+        names.push_back(normaliseHeader(header));
+    }
+    for (const PresetColumn& column : preset.columns) {
+        const std::optional<std::size_t> found =
+            column.field == ImportField::Fees ? columnNamed(names, column.header, column.nth) : std::nullopt;
+        if (found && found != own[ImportField::Fees]) {
+            rules.moreFeeColumns.push_back(*found);
+        }
+    }
 }
 
 std::string presetListLabel(const ImportPreset& preset)

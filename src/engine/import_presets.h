@@ -44,6 +44,9 @@ struct ImportPreset {
     std::vector<std::string_view> signature; // normalised headers that all appear in its header row
     std::vector<PresetColumn> columns;
     std::string_view source; // where the layout comes from, for the list
+    // Quantities in units of the underlying (a currency pair's base currency, ounces of a metal),
+    // turned into the lots such instruments are sized in (see ImportRules::unitQuantities).
+    bool unitQuantities = false;
 };
 
 // Every known layout, in the order the map step lists them.
@@ -62,6 +65,11 @@ ImportTable readPresetTable(std::string_view text, const ImportPreset& preset);
 
 // The layout's columns found in the table's headers; a column the file lacks stays unmapped.
 ColumnMapping presetMapping(const ImportPreset& preset, std::span<const std::string> headers);
+
+// What the layout tells the rules beyond the mapping: quantities counted in units, and its further
+// columns of commission and fees (only while the fees field keeps the layout's own column).
+void applyPresetRules(ImportRules& rules, const ImportPreset& preset, std::span<const std::string> headers,
+                      const ColumnMapping& mapping);
 
 // "Tradovate — Performance (trades)": as lists show it.
 std::string presetListLabel(const ImportPreset& preset);

@@ -55,6 +55,8 @@ TradeInput importTradeInput(const ImportRow& row)
     in.strategy = row.setup;
     in.session = row.session;
     in.notes = row.notes;
+    // Stored beside the gross P&L, as a logged trade's fees are.
+    in.fees = Loose::optional(row.fees);
     in.followedPlan = true;
     if (row.pnl && !row.pnlEstimated && std::isfinite(*row.pnl)) {
         in.pnlOverride = *row.pnl;

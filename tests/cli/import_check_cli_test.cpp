@@ -149,6 +149,7 @@ TEST(ImportCheck, FillsAreGroupedIntoTrades)
     EXPECT_EQ(std::string_view(trade["direction"]), "LONG");
     EXPECT_EQ(std::string_view(trade["instrumentProfile"]), "FUTURES");
     EXPECT_EQ(int64_t(array(trade["fills"]).at(1)), 2);
+    EXPECT_DOUBLE_EQ(double(trade["fees"]), 4.2);
     EXPECT_EQ(int64_t(doc["summary"]["fills"]), 3);
     EXPECT_EQ(int64_t(doc["summary"]["skipped"]), 1);
     EXPECT_EQ(int64_t(doc["summary"]["open"]), 1);
@@ -177,11 +178,18 @@ TEST(ImportCheck, PresetsListedRecognisedAndNamed)
     EXPECT_EQ(std::string_view(fills["preset"]), "ibkr-activity-trades");
     EXPECT_EQ(std::string_view(fills["kind"]), "fills");
     EXPECT_EQ(std::string_view(fills["sourceZone"]), "America/New_York");
-    EXPECT_EQ(int64_t(fills["summary"]["fills"]), 4);
-    EXPECT_EQ(int64_t(fills["summary"]["willImport"]), 2);
+    EXPECT_EQ(int64_t(fills["summary"]["fills"]), 6);
+    EXPECT_EQ(int64_t(fills["summary"]["willImport"]), 3);
     EXPECT_EQ(std::string_view(rowAt(fills, 1)["symbol"]), "ESH5");
     EXPECT_EQ(std::string_view(rowAt(fills, 1)["direction"]), "SHORT");
     EXPECT_EQ(array(rowAt(fills, 1)["fills"]).size(), 2U);
+    EXPECT_DOUBLE_EQ(double(rowAt(fills, 1)["fees"]), 4.5);
+    // Forex fills count euros: 20,000 of them are 0.2 lots, and the commission in USD is the fee.
+    const element forex = rowAt(fills, 2);
+    EXPECT_EQ(std::string_view(forex["instrumentProfile"]), "FOREX");
+    EXPECT_DOUBLE_EQ(double(forex["quantity"]), 0.2);
+    EXPECT_DOUBLE_EQ(double(forex["fees"]), 4);
+    EXPECT_NEAR(double(forex["pnl"]), 46, 1e-9);
 
     const RunResult named = cli.run(
         {"import-check", fixture("../../data/import/metatrader5_history.csv"), "--preset", "metatrader5-positions",

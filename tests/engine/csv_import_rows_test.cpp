@@ -125,12 +125,14 @@ TEST(ImportRowValues, EstimatedPnlSubtractsTheFeesWhateverTheirSign)
         1, mapping, kZone);
     EXPECT_EQ(longRow.pnl, 18.5);
     EXPECT_TRUE(longRow.pnlEstimated);
+    EXPECT_EQ(longRow.fees, 1.5); // carried into the trade as a positive amount
     EXPECT_EQ(longRow.notes, "[Imported \xE2\x80\x94 Account: Main]");
 
     const ImportRow shortRow = checkImportRow(
         Strings{"AAPL", "SHORT", "110", "100", "2", "2026-07-09 09:30", "2026-07-09 10:15", "abc"}, 2,
         mapping, kZone);
     EXPECT_EQ(shortRow.pnl, 20);
+    EXPECT_FALSE(shortRow.fees);
 
     // Without a positive quantity nothing is estimated.
     const ImportRow noSize =

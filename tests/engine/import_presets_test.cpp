@@ -3,6 +3,9 @@
 // the file holds, with nothing read into wrong data.
 #include "engine/import_fills.h"
 #include "engine/import_presets.h"
+#include "engine/import_preview.h"
+#include "engine/trade_builder.h"
+#include "scoped_tz.h"
 
 #include <gtest/gtest.h>
 
@@ -52,8 +55,9 @@ std::vector<ImportRow> readAs(const ImportPreset& preset, const std::string& tex
     const ColumnMapping mapping = presetMapping(preset, table.headers);
     const DateOrder order =
         preset.order ? *preset.order : suggestedDateOrder(detectDateOrder(table.rows, importDateColumns(mapping)));
-    const ImportRules rules =
+    ImportRules rules =
         importRules(table.headers, mapping, preset.zone.empty() ? kZone : std::string(preset.zone), order);
+    applyPresetRules(rules, preset, table.headers, mapping);
     if (preset.kind == ImportKind::Fills) {
         FillGrouping grouped = groupFills(table.rows, mapping, rules);
         std::vector<ImportRow> rows = grouped.rows;
@@ -113,13 +117,16 @@ TEST(ImportPresets, EachLayoutIsRecognisedAndReadFromItsFixture)
          "tradovate-orders",
          {{"ESH5", D::Long, 6050.25, 6057.5, 2, "2025-01-28T14:31:02.000Z", "2025-01-28T14:45:30.000Z",
            7.25 * 2 * 50, P::Futures}}},
-        // Only the Trades section's executions; a negative quantity is a sale; times Eastern.
+        // Only the Trades section's executions; a negative quantity is a sale; times Eastern. The
+        // forex lines count euros, not lots: 20,000 EUR are 0.2 lots, each pip of them worth $2.
         {"ibkr_activity_statement.csv",
          "ibkr-activity-trades",
          {{"AAPL", D::Long, 230.5, 232.25, 100, "2025-01-28T14:31:02.000Z", "2025-01-28T15:15:00.000Z",
            1.75 * 100 - 2.02, P::Stock},
           {"ESH5", D::Short, 6050.25, 6040.25, 1, "2025-01-28T16:00:00.000Z", "2025-01-28T16:30:00.000Z",
-           10 * 50 - 4.5, P::Futures}}},
+           10 * 50 - 4.5, P::Futures},
+          {"EUR.USD", D::Long, 1.0412, 1.0437, 0.2, "2025-01-28T17:05:10.000Z", "2025-01-28T18:40:00.000Z",
+           (1.0437 - 1.0412) * 20000 - 4, P::Forex}}},
     };
     for (const PresetCase& c : cases) {
         SCOPED_TRACE(c.file);
@@ -155,6 +162,65 @@ TEST(ImportPresets, EachLayoutIsRecognisedAndReadFromItsFixture)
             EXPECT_EQ(row.instrumentProfile, want.profile);
         }
     }
+}
+
+// What the preview shows reaches the journal: an IBKR forex trade counted in euros is stored in
+// lots, priced 100,000 units a lot as a logged forex trade is, and keeps its commissions beside
+// the gross P&L; a futures trade keeps its fees too.
+TEST(ImportPresets, ForexUnitsAndFeesReachTheBuiltTrade)
+{
+    const std::vector<ImportRow> rows = readAs(*findImportPreset("ibkr-activity-trades"), fixture("ibkr_activity_statement.csv"));
+    const std::vector<TradeInput> inputs = importTradeInputs(rows);
+    ASSERT_EQ(inputs.size(), 3U);
+    const Instant now = test::at("2025-02-01T12:00:00.000Z");
+    const Trade futures = buildTrade(inputs[1], nullptr, {}, {}, now);
+    EXPECT_EQ(futures.fees, 4.5);
+    EXPECT_EQ(futures.pnl, 500);
+    EXPECT_EQ(netAfterFees(futures), 495.5);
+
+    ASSERT_EQ(rows[2].symbol, "EUR.USD");
+    EXPECT_EQ(rows[2].fees, 4);
+    EXPECT_NE(rows[2].notes.find("20000 units read as 0.2 lots."), std::string::npos);
+    const Trade forex = buildTrade(inputs[2], nullptr, {}, {}, now);
+    EXPECT_EQ(forex.instrumentProfile, InstrumentProfile::Forex);
+    EXPECT_EQ(forex.positionInput, 0.2);
+    EXPECT_EQ(forex.calculatedUnits, 20000);
+    EXPECT_EQ(forex.pnl, 50);
+    EXPECT_EQ(forex.fees, 4);
+    EXPECT_EQ(netAfterFees(forex), 46);
+    // Imported again, the stored trade is the row's duplicate.
+    EXPECT_EQ(tradeFingerprint(forex), rows[2].fingerprint);
+
+    // The same lines in a layout that counts lots are left as they are.
+    EXPECT_EQ(importSizeOf(20000, "EUR.USD", InstrumentProfile::Forex, ImportRules{}), 20000);
+    ImportRules units;
+    units.unitQuantities = true;
+    EXPECT_EQ(importSizeOf(250, "XAGUSD", InstrumentProfile::Metal, units), 0.05);
+    EXPECT_EQ(importSizeOf(100, "AAPL", InstrumentProfile::Stock, units), 100);
+    EXPECT_EQ(importSizeOf(2, "ESH5", InstrumentProfile::Futures, units), 2);
+}
+
+// A layout that gives commission and fees in several columns adds them up; once the trader maps
+// the fees to another column, only that column counts.
+TEST(ImportPresets, FeesAddUpAcrossALayoutsColumns)
+{
+    const ImportPreset& ninja = *findImportPreset("ninjatrader-trades");
+    const std::vector<ImportRow> rows = readAs(ninja, fixture("ninjatrader_trades.csv"));
+    ASSERT_EQ(rows.size(), 2U);
+    EXPECT_NEAR(rows[0].fees.value_or(-1), 4.12 + 1.14 + 0.04, 1e-9);
+    EXPECT_NEAR(rows[1].fees.value_or(-1), 8.24, 1e-9);
+    EXPECT_NEAR(readAs(*findImportPreset("topstepx-trades"), fixture("topstepx_trades.csv"))[0].fees.value_or(-1), 0.74,
+                1e-9);
+
+    const ImportTable table = readPresetTable(fixture("ninjatrader_trades.csv"), ninja);
+    ColumnMapping mapping = presetMapping(ninja, table.headers);
+    ImportRules rules;
+    applyPresetRules(rules, ninja, table.headers, mapping);
+    EXPECT_EQ(rules.moreFeeColumns.size(), 4U);
+    mapping[ImportField::Fees] = 16; // "Exchange Fee" alone
+    applyPresetRules(rules, ninja, table.headers, mapping);
+    EXPECT_TRUE(rules.moreFeeColumns.empty());
+    EXPECT_NEAR(importRowFees(table.rows[0], mapping, rules).value_or(-1), 1.14, 1e-9);
 }
 
 TEST(ImportPresets, FillLayoutsCountWhatTheyPassOver)

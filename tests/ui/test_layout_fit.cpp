@@ -8,6 +8,7 @@
 #include "app/ui/dialogs.h"
 #include "journal_generator.h"
 #include "model/journal_ops.h"
+#include "screens/import/import_wizard.h"
 #include "ui/support/test_app.h"
 
 #include <QAbstractItemView>
@@ -15,7 +16,9 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QPlainTextEdit>
+#include <QFile>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QScrollBar>
 #include <QTest>
 #include <QTextEdit>
@@ -148,6 +151,52 @@ QStringList problemsUnder(QWidget* root)
     return problems;
 }
 
+// The import wizard's own tables and boxes: none scrolls sideways (the paste box, which shows the
+// file's lines unwrapped, aside), and on the upload step what the file was read as is in view.
+QStringList wizardProblems(ImportWizard* wizard)
+{
+    QStringList problems;
+    for (QAbstractScrollArea* area : wizard->findChildren<QAbstractScrollArea*>()) {
+        if (area->isVisible() && !qobject_cast<QPlainTextEdit*>(area) && area->horizontalScrollBar()->maximum() > 0) {
+            problems << QStringLiteral("scrolls sideways by %1 px: %2")
+                            .arg(area->horizontalScrollBar()->maximum())
+                            .arg(describe(area));
+        }
+    }
+    if (wizard->step() == ImportWizard::Step::Upload) {
+        auto* scroll = wizard->findChild<QScrollArea*>();
+        for (const char* name : {"importDetected", "importPresetLine", "importUploadContinue"}) {
+            auto* w = wizard->findChild<QWidget*>(QString::fromLatin1(name));
+            if (scroll && w && w->isVisible() &&
+                w->mapTo(scroll->viewport(), QPoint(0, w->height())).y() > scroll->viewport()->height()) {
+                problems << QStringLiteral("below the fold: %1").arg(describe(w));
+            }
+        }
+    }
+    return problems;
+}
+
+QByteArray importFixture(const char* name)
+{
+    QFile file(QStringLiteral(QM_TEST_DATA_DIR "/import/") + QString::fromLatin1(name));
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// A trades export with wide cells: long symbols, large prices, losses in parentheses, a refused
+// row whose notes run long, and more rows than the preview lists.
+std::string wideExport()
+{
+    std::string text = "Trade ID,Symbol,Side,Qty,Entry Price,Exit Price,Open Time,Close Time,P&L,Commission,Notes\n";
+    for (int i = 0; i < 30; ++i) {
+        const std::string n = std::to_string(i + 10);
+        text += "ID-2025-" + n + (i % 3 == 0 ? ",XAUUSD,Sell,0.25,2755.40,2761.90," : ",MNQH5,Buy,12,21000.25,21010.50,") +
+                "03/" + n.substr(0, 1) + "1/2025 09:31:05 AM,03/" + n.substr(0, 1) + "1/2025 11:48:40 AM,$(1,625.00),$14.20," +
+                "Faded the opening drive after the second push failed at the prior day's high\n";
+    }
+    text += "ID-2025-99,ESH5,Buy to Open,1,0,abc,13/45/2025 25:00,,,\n";
+    return text;
+}
+
 struct Walk {
     TestApp& t;
     QSize size;
@@ -169,7 +218,48 @@ struct Walk {
         QVERIFY2(button, qPrintable(name));
         qm::test::click(button);
     }
+    // The wizard's step after its worker is done, with its own checks.
+    void checkWizard(ImportWizard* wizard, const QString& step)
+    {
+        QTRY_VERIFY(!wizard->busy());
+        check(QStringLiteral("Import / ") + step);
+        for (const QString& p : wizardProblems(wizard)) {
+            problems << QStringLiteral("%1x%2 Import / %3: %4").arg(size.width()).arg(size.height()).arg(step, p);
+        }
+    }
 };
+
+// Every step of the import wizard, on a wide trades export and on a recognised statement of fills.
+void walkImportWizard(Walk& walk)
+{
+    auto* wizard = walk.t.app().window().findChild<ImportWizard*>();
+    QVERIFY(wizard && wizard->isVisible());
+    wizard->processText(wideExport(), std::string("trades.csv"));
+    walk.checkWizard(wizard, QStringLiteral("Upload"));
+    walk.click(QStringLiteral("importUploadContinue"));
+    walk.click(QStringLiteral("importTypeFills"));
+    walk.checkWizard(wizard, QStringLiteral("Type (fills)"));
+    walk.click(QStringLiteral("importTypeClosed"));
+    walk.click(QStringLiteral("importTypeContinue"));
+    walk.checkWizard(wizard, QStringLiteral("Map"));
+    walk.click(QStringLiteral("importPreview"));
+    walk.checkWizard(wizard, QStringLiteral("Preview"));
+    walk.click(QStringLiteral("importValid"));
+    walk.checkWizard(wizard, QStringLiteral("Done"));
+
+    walk.click(QStringLiteral("importMore"));
+    const QByteArray statement = importFixture("ibkr_activity_statement.csv");
+    wizard->processText(statement.toStdString(), std::string("U1234567_20250128.csv"));
+    walk.checkWizard(wizard, QStringLiteral("Upload (recognised)"));
+    QVERIFY(wizard->preset());
+    walk.click(QStringLiteral("importUploadContinue"));
+    walk.click(QStringLiteral("importTypeContinue"));
+    walk.checkWizard(wizard, QStringLiteral("Map (fills)"));
+    walk.click(QStringLiteral("importPreview"));
+    walk.checkWizard(wizard, QStringLiteral("Preview (fills)"));
+    wizard->close();
+    settle();
+}
 
 Journal walkJournal(Instant now)
 {
@@ -241,6 +331,7 @@ private slots:
         }
         walk.click(QStringLiteral("tradeLogImport"));
         walk.check(QStringLiteral("Trade Log / Import Trades"));
+        walkImportWizard(walk);
 
         root.setScreen(Screen::Account);
         settle();

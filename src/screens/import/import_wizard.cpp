@@ -56,6 +56,55 @@ QPushButton* namedButton(QPushButton* button, const char* name)
     return button;
 }
 
+// A named button that calls `onClick` when pressed.
+QPushButton* actionButton(QPushButton* button, const char* name, QObject* context, std::function<void()> onClick)
+{
+    QObject::connect(button, &QPushButton::clicked, context, std::move(onClick));
+    return namedButton(button, name);
+}
+
+// A step's page, its content stacked from the top.
+QVBoxLayout* stepPage(QWidget*& page, int spacing = 10)
+{
+    page = new QWidget;
+    auto* layout = new QVBoxLayout(page);
+    layout->setContentsMargins(0, 8, 0, 0);
+    layout->setSpacing(spacing);
+    return layout;
+}
+
+// The foot of a step: `left` at the start, `right` at the end.
+QHBoxLayout* footRow(std::initializer_list<QWidget*> left, std::initializer_list<QWidget*> right)
+{
+    auto* row = new QHBoxLayout;
+    for (QWidget* w : left) {
+        row->addWidget(w);
+    }
+    row->addStretch(1);
+    for (QWidget* w : right) {
+        row->addWidget(w);
+    }
+    return row;
+}
+
+// Count tiles side by side, each named.
+struct TileSpec {
+    ui::StatTile** tile;
+    QString title;
+    const char* name;
+};
+QHBoxLayout* tileRow(std::initializer_list<TileSpec> specs)
+{
+    auto* row = new QHBoxLayout;
+    row->setSpacing(10);
+    for (const TileSpec& spec : specs) {
+        *spec.tile = new ui::StatTile(spec.title);
+        (*spec.tile)->setObjectName(QString::fromLatin1(spec.name));
+        row->addWidget(*spec.tile, 1);
+    }
+    return row;
+}
+
 QString number(const std::optional<double>& value)
 {
     if (!value) {
@@ -123,7 +172,7 @@ void ImportWizard::buildHeader()
     auto* top = new QHBoxLayout;
     auto* titles = new QVBoxLayout;
     titles->setSpacing(4);
-    titles->addWidget(ui::makeCaption(QStringLiteral("IMPORT TRADES"), QStringLiteral("eyebrow")));
+    titles->addWidget(ui::makeCaption(QStringLiteral("Import Trades"), QStringLiteral("eyebrow")));
     accountLine_ = ui::makeLabel({}, QStringLiteral("faint"));
     accountLine_->setObjectName(QStringLiteral("importAccountLine"));
     titles->addWidget(accountLine_);
@@ -203,10 +252,8 @@ void ImportWizard::buildHeader()
 
 QWidget* ImportWizard::buildUpload()
 {
-    auto* page = new QWidget;
-    auto* layout = new QVBoxLayout(page);
-    layout->setContentsMargins(0, 8, 0, 0);
-    layout->setSpacing(10);
+    QWidget* page = nullptr;
+    QVBoxLayout* layout = stepPage(page);
 
     auto* fileBox = ui::makeSurface(QStringLiteral("panel"));
     auto* fileLayout = new QVBoxLayout(fileBox);
@@ -215,9 +262,8 @@ QWidget* ImportWizard::buildUpload()
     fileLayout->addWidget(
         ui::makeLabel(QStringLiteral("For Excel files, export or save as CSV first."), QStringLiteral("muted")));
     auto* fileRow = new QHBoxLayout;
-    auto* choose = namedButton(ui::makeButton(QStringLiteral("Choose File"), QStringLiteral("secondary")),
-                               "importChooseFile");
-    connect(choose, &QPushButton::clicked, this, [this] { chooseFile(); });
+    auto* choose = actionButton(ui::makeButton(QStringLiteral("Choose File"), QStringLiteral("secondary")),
+                                "importChooseFile", this, [this] { chooseFile(); });
     fileRow->addWidget(choose);
     loadedLine_ = wrapped({}, QStringLiteral("soft"), "importLoaded");
     fileRow->addWidget(loadedLine_, 1);
@@ -232,47 +278,53 @@ QWidget* ImportWizard::buildUpload()
         QStringLiteral("symbol,direction,entry,exit,quantity,open_time,close_time,pnl\n"
                        "XAUUSD,LONG,4100,4400,0.02,2026-07-09 09:30,2026-07-09 10:15,600"));
     paste_->setLineWrapMode(QPlainTextEdit::NoWrap);
-    paste_->setMinimumHeight(130);
+    // A fixed height: the box would otherwise take all the height the layer offers and push what
+    // the text was read as, and "Continue", out of view in a small window.
+    paste_->setFixedHeight(132);
     paste_->setTabChangesFocus(true);
     connect(paste_, &QPlainTextEdit::textChanged, this, [this] {
         if (!fillingPaste_) {
             processText(paste_->toPlainText().toStdString(), std::nullopt);
         }
     });
-    layout->addWidget(paste_, 1);
+    layout->addWidget(paste_);
     layout->addWidget(ui::makeLabel(
         QStringLiteral("You will map columns and preview trades before anything is imported."),
         QStringLiteral("muted")));
     layout->addWidget(ui::makeLabel(QStringLiteral("Your trade data stays on this computer."), QStringLiteral("faint")));
+    // What the text was read as stands beside "Continue", so that it is in view with it in a
+    // small window.
+    auto* parsed = new QWidget;
+    auto* parsedLines = new QVBoxLayout(parsed);
+    parsedLines->setContentsMargins(0, 0, 0, 0);
+    parsedLines->setSpacing(2);
     detectedLine_ = wrapped({}, QStringLiteral("soft"), "importDetected");
-    layout->addWidget(detectedLine_);
+    parsedLines->addWidget(detectedLine_);
     presetLine_ = wrapped({}, QStringLiteral("soft"), "importPresetLine");
     ui::setStyleRole(presetLine_, "tone", QStringLiteral("positive"));
-    layout->addWidget(presetLine_);
-
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    auto* next = namedButton(new ui::PrimaryButton(QStringLiteral("Continue")), "importUploadContinue");
-    connect(next, &QPushButton::clicked, this, [this] { continueFromUpload(); });
-    buttons->addWidget(next);
-    layout->addLayout(buttons);
+    parsedLines->addWidget(presetLine_);
+    auto* foot = new QHBoxLayout;
+    foot->setSpacing(16);
+    foot->addWidget(parsed, 1);
+    foot->addWidget(actionButton(new ui::PrimaryButton(QStringLiteral("Continue")), "importUploadContinue", this,
+                                 [this] { continueFromUpload(); }),
+                    0, Qt::AlignBottom);
+    layout->addLayout(foot);
     return page;
 }
 
 QWidget* ImportWizard::buildType()
 {
-    auto* page = new QWidget;
-    auto* layout = new QVBoxLayout(page);
-    layout->setContentsMargins(0, 8, 0, 0);
-    layout->setSpacing(10);
+    QWidget* page = nullptr;
+    QVBoxLayout* layout = stepPage(page);
     auto* cards = new QHBoxLayout;
     cards->setSpacing(12);
     closedCard_ = namedButton(ui::makeButton({}, QStringLiteral("choice")), "importTypeClosed");
-    choiceCard(closedCard_, QStringLiteral("RECOMMENDED"), QStringLiteral("A. Closed Trades / Trade History"),
+    choiceCard(closedCard_, QStringLiteral("Recommended"), QStringLiteral("A. Closed Trades / Trade History"),
                QStringLiteral("Each row is a completed trade with an entry and exit. This is the safest and most "
                               "accurate import path."));
     fillsCard_ = namedButton(ui::makeButton({}, QStringLiteral("choice")), "importTypeFills");
-    choiceCard(fillsCard_, QStringLiteral("ADVANCED"), QStringLiteral("B. Executions / Fills"),
+    choiceCard(fillsCard_, QStringLiteral("Advanced"), QStringLiteral("B. Executions / Fills"),
                QStringLiteral("Each row is an individual buy/sell execution, not a paired trade."));
     connect(closedCard_, &QPushButton::clicked, this, [this] {
         typeChosen_ = true;
@@ -296,30 +348,23 @@ QWidget* ImportWizard::buildType()
     ui::setStyleRole(fillsNote_, "tone", QStringLiteral("warning"));
     layout->addWidget(fillsNote_);
     layout->addStretch(1);
-    auto* buttons = new QHBoxLayout;
-    auto* back = namedButton(ui::makeButton(QStringLiteral("Back"), QStringLiteral("ghost")), "importTypeBack");
-    connect(back, &QPushButton::clicked, this, [this] { setStep(Step::Upload); });
-    buttons->addWidget(back);
-    buttons->addStretch(1);
-    typeContinue_ = namedButton(new ui::PrimaryButton(QStringLiteral("Continue")), "importTypeContinue");
-    connect(typeContinue_, &QPushButton::clicked, this, [this] {
+    auto* back = actionButton(ui::makeButton(QStringLiteral("Back"), QStringLiteral("ghost")), "importTypeBack", this,
+                              [this] { setStep(Step::Upload); });
+    typeContinue_ = actionButton(new ui::PrimaryButton(QStringLiteral("Continue")), "importTypeContinue", this, [this] {
         if (typeChosen_) {
             setNotice({});
             useMappingKind();
             setStep(Step::Map);
         }
     });
-    buttons->addWidget(typeContinue_);
-    layout->addLayout(buttons);
+    layout->addLayout(footRow({back}, {typeContinue_}));
     return page;
 }
 
 QWidget* ImportWizard::buildMap()
 {
-    auto* page = new QWidget;
-    auto* layout = new QVBoxLayout(page);
-    layout->setContentsMargins(0, 8, 0, 0);
-    layout->setSpacing(10);
+    QWidget* page = nullptr;
+    QVBoxLayout* layout = stepPage(page);
     layout->addWidget(wrapped(QStringLiteral("Match each Quellmark field to a column from your file. Optional "
                                              "fields can be left as \"Not imported\"."),
                               QStringLiteral("muted")));
@@ -364,9 +409,9 @@ QWidget* ImportWizard::buildMap()
     mapGrid_->setContentsMargins(0, 0, 0, 0);
     mapGrid_->setHorizontalSpacing(14);
     mapGrid_->setVerticalSpacing(6);
-    mapGrid_->addWidget(ui::makeCaption(QStringLiteral("QUELLMARK FIELD")), 0, 0);
-    mapGrid_->addWidget(ui::makeCaption(QStringLiteral("SOURCE COLUMN")), 0, 1);
-    mapGrid_->addWidget(ui::makeCaption(QStringLiteral("SAMPLE VALUE")), 0, 2);
+    mapGrid_->addWidget(ui::makeCaption(QStringLiteral("Quellmark Field")), 0, 0);
+    mapGrid_->addWidget(ui::makeCaption(QStringLiteral("Source Column")), 0, 1);
+    mapGrid_->addWidget(ui::makeCaption(QStringLiteral("Sample Value")), 0, 2);
     int gridRow = 1;
     for (const ImportFieldInfo& info : importFields()) {
         auto* nameCell = new QWidget;
@@ -407,41 +452,25 @@ QWidget* ImportWizard::buildMap()
     mapGrid_->setColumnStretch(2, 1);
     layout->addWidget(grid);
 
-    auto* buttons = new QHBoxLayout;
-    auto* back = namedButton(ui::makeButton(QStringLiteral("Back"), QStringLiteral("ghost")), "importMapBack");
-    connect(back, &QPushButton::clicked, this, [this] {
-        setNotice({});
-        setStep(Step::Type);
-    });
-    buttons->addWidget(back);
-    buttons->addStretch(1);
-    previewButton_ = namedButton(new ui::PrimaryButton(QStringLiteral("Preview Import")), "importPreview");
-    connect(previewButton_, &QPushButton::clicked, this, [this] { previewImport(); });
-    buttons->addWidget(previewButton_);
-    layout->addLayout(buttons);
+    auto* back = actionButton(ui::makeButton(QStringLiteral("Back"), QStringLiteral("ghost")), "importMapBack", this,
+                              [this] {
+                                  setNotice({});
+                                  setStep(Step::Type);
+                              });
+    previewButton_ = actionButton(new ui::PrimaryButton(QStringLiteral("Preview Import")), "importPreview", this,
+                                  [this] { previewImport(); });
+    layout->addLayout(footRow({back}, {previewButton_}));
     return page;
 }
 
 QWidget* ImportWizard::buildPreview()
 {
-    auto* page = new QWidget;
-    auto* layout = new QVBoxLayout(page);
-    layout->setContentsMargins(0, 8, 0, 0);
-    layout->setSpacing(10);
-    auto* tiles = new QHBoxLayout;
-    tiles->setSpacing(10);
-    willImportTile_ = new ui::StatTile(QStringLiteral("Will Import"));
-    duplicatesTile_ = new ui::StatTile(QStringLiteral("Duplicates"));
-    errorsTile_ = new ui::StatTile(QStringLiteral("Errors"));
-    warningsTile_ = new ui::StatTile(QStringLiteral("Warnings"));
-    willImportTile_->setObjectName(QStringLiteral("importTileWillImport"));
-    duplicatesTile_->setObjectName(QStringLiteral("importTileDuplicates"));
-    errorsTile_->setObjectName(QStringLiteral("importTileErrors"));
-    warningsTile_->setObjectName(QStringLiteral("importTileWarnings"));
-    for (ui::StatTile* tile : {willImportTile_, duplicatesTile_, errorsTile_, warningsTile_}) {
-        tiles->addWidget(tile, 1);
-    }
-    layout->addLayout(tiles);
+    QWidget* page = nullptr;
+    QVBoxLayout* layout = stepPage(page);
+    layout->addLayout(tileRow({{&willImportTile_, QStringLiteral("Will Import"), "importTileWillImport"},
+                               {&duplicatesTile_, QStringLiteral("Duplicates"), "importTileDuplicates"},
+                               {&errorsTile_, QStringLiteral("Errors"), "importTileErrors"},
+                               {&warningsTile_, QStringLiteral("Warnings"), "importTileWarnings"}}));
     showingLine_ = wrapped({}, QStringLiteral("muted"), "importShowing");
     layout->addWidget(showingLine_);
     fillsLine_ = wrapped({}, QStringLiteral("soft"), "importFillsLine");
@@ -464,17 +493,13 @@ QWidget* ImportWizard::buildPreview()
     table_view_->setStyleSheet(tradeTableStyleSheet());
     table_view_->horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     table_view_->horizontalHeader()->setHighlightSections(false);
-    // The notes take the width the other columns leave (their whole text is in the tooltip), so
-    // the table does not scroll sideways for them.
-    table_view_->horizontalHeader()->setStretchLastSection(true);
-    table_view_->horizontalHeader()->setMinimumSectionSize(40);
-    for (int column = 0; column < 10; ++column) {
-        table_view_->horizontalHeader()->setSectionResizeMode(column, QHeaderView::ResizeToContents);
-    }
-    // The dates and the notes share what the other columns leave, elided when narrow.
-    for (const int column : {6, 7, 10}) {
-        table_view_->horizontalHeader()->setSectionResizeMode(column, QHeaderView::Stretch);
-    }
+    // The columns are fitted to the table's width whenever it or the rows change (fitPreviewColumns),
+    // so the table never scrolls sideways.
+    table_view_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    table_view_->horizontalHeader()->setStretchLastSection(false);
+    table_view_->horizontalHeader()->setMinimumSectionSize(8);
+    table_view_->horizontalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    table_view_->viewport()->installEventFilter(this);
     layout->addWidget(table_view_);
     layout->addWidget(wrapped(QStringLiteral("* P&L estimated from entry, exit, and quantity \u2014 the broker's "
                                              "stated P&L was not provided or not mapped."),
@@ -485,65 +510,44 @@ QWidget* ImportWizard::buildPreview()
     backupLayout->setContentsMargins(14, 10, 14, 10);
     backupLayout->addWidget(
         wrapped(QStringLiteral("Recommended: export a backup before large imports."), QStringLiteral("soft")), 1);
-    auto* download = namedButton(ui::makeButton(QStringLiteral("Download Backup First"), QStringLiteral("secondary")),
-                                 "importDownloadBackup");
-    connect(download, &QPushButton::clicked, this, [this] {
-        if (actions_.downloadBackup) {
-            actions_.downloadBackup();
-        }
-    });
-    backupLayout->addWidget(download);
+    backupLayout->addWidget(actionButton(ui::makeButton(QStringLiteral("Download Backup First"), QStringLiteral("secondary")),
+                                         "importDownloadBackup", this, [this] {
+                                             if (actions_.downloadBackup) {
+                                                 actions_.downloadBackup();
+                                             }
+                                         }));
     layout->addWidget(backup);
 
-    auto* buttons = new QHBoxLayout;
-    auto* back =
-        namedButton(ui::makeButton(QStringLiteral("Back to Mapping"), QStringLiteral("ghost")), "importBackToMapping");
-    connect(back, &QPushButton::clicked, this, [this] { setStep(Step::Map); });
-    buttons->addWidget(back);
-    buttons->addStretch(1);
-    buttons->addWidget(ui::makeLabel(QStringLiteral("This will add valid imported trades to your local journal."),
-                                     QStringLiteral("faint")));
-    importButton_ = namedButton(new ui::PrimaryButton(QStringLiteral("Import Valid Trades")), "importValid");
-    connect(importButton_, &QPushButton::clicked, this, [this] { importValid(); });
-    buttons->addWidget(importButton_);
-    layout->addLayout(buttons);
+    auto* back = actionButton(ui::makeButton(QStringLiteral("Back to Mapping"), QStringLiteral("ghost")),
+                              "importBackToMapping", this, [this] { setStep(Step::Map); });
+    importButton_ = actionButton(new ui::PrimaryButton(QStringLiteral("Import Valid Trades")), "importValid", this,
+                                 [this] { importValid(); });
+    layout->addLayout(footRow({back}, {ui::makeLabel(QStringLiteral("This will add valid imported trades to your "
+                                                                    "local journal."),
+                                                     QStringLiteral("faint")),
+                                       importButton_}));
     layout->addStretch(1);
     return page;
 }
 
 QWidget* ImportWizard::buildDone()
 {
-    auto* page = new QWidget;
-    auto* layout = new QVBoxLayout(page);
-    layout->setContentsMargins(0, 8, 0, 0);
-    layout->setSpacing(12);
+    QWidget* page = nullptr;
+    QVBoxLayout* layout = stepPage(page, 12);
     layout->addWidget(ui::makeLabel(QStringLiteral("Import complete"), QStringLiteral("heading")));
     doneLine_ = wrapped({}, QStringLiteral("soft"), "importDoneLine");
     layout->addWidget(doneLine_);
-    auto* tiles = new QHBoxLayout;
-    tiles->setSpacing(10);
-    importedTile_ = new ui::StatTile(QStringLiteral("Imported"));
-    duplicatesSkippedTile_ = new ui::StatTile(QStringLiteral("Duplicates Skipped"));
-    errorsSkippedTile_ = new ui::StatTile(QStringLiteral("Errors Skipped"));
-    doneWarningsTile_ = new ui::StatTile(QStringLiteral("Warnings"));
-    importedTile_->setObjectName(QStringLiteral("importTileImported"));
-    for (ui::StatTile* tile : {importedTile_, duplicatesSkippedTile_, errorsSkippedTile_, doneWarningsTile_}) {
-        tiles->addWidget(tile, 1);
-    }
-    layout->addLayout(tiles);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    auto* more = namedButton(ui::makeButton(QStringLiteral("Import More"), QStringLiteral("secondary")),
-                             "importMore");
-    connect(more, &QPushButton::clicked, this, [this] {
-        const ImportWizardProps props = props_;
-        open(props);
-    });
-    buttons->addWidget(more);
-    auto* done = namedButton(new ui::PrimaryButton(QStringLiteral("Done")), "importDone");
-    connect(done, &QPushButton::clicked, this, [this] { close(); });
-    buttons->addWidget(done);
-    layout->addLayout(buttons);
+    layout->addLayout(tileRow({{&importedTile_, QStringLiteral("Imported"), "importTileImported"},
+                               {&duplicatesSkippedTile_, QStringLiteral("Duplicates Skipped"), "importTileDuplicatesSkipped"},
+                               {&errorsSkippedTile_, QStringLiteral("Errors Skipped"), "importTileErrorsSkipped"},
+                               {&doneWarningsTile_, QStringLiteral("Warnings"), "importTileDoneWarnings"}}));
+    auto* more = actionButton(ui::makeButton(QStringLiteral("Import More"), QStringLiteral("secondary")), "importMore",
+                              this, [this] {
+                                  const ImportWizardProps props = props_;
+                                  open(props);
+                              });
+    auto* done = actionButton(new ui::PrimaryButton(QStringLiteral("Done")), "importDone", this, [this] { close(); });
+    layout->addLayout(footRow({}, {more, done}));
     layout->addStretch(1);
     return page;
 }
@@ -846,8 +850,59 @@ void ImportWizard::renderPreview()
     const int visibleRows = std::clamp(static_cast<int>(shown), 1, 6);
     table_view_->setFixedHeight(table_view_->horizontalHeader()->sizeHint().height() +
                                 visibleRows * table_view_->verticalHeader()->defaultSectionSize() +
-                                table_view_->horizontalScrollBar()->sizeHint().height() +
                                 2 * table_view_->frameWidth());
+    fitPreviewColumns();
+}
+
+// The figures as wide as their text; the dates (at most a third each of what is left) and the notes
+// share the rest, elided when narrow with their whole text in the tooltip. In a table too narrow
+// even for the figures, every column gives way in proportion.
+void ImportWizard::fitPreviewColumns()
+{
+    QHeaderView* header = table_view_->horizontalHeader();
+    const int count = header->count();
+    const int available = table_view_->viewport()->width();
+    if (count == 0 || available <= 0) {
+        return;
+    }
+    const auto elastic = [](int column) { return column == 6 || column == 7 || column == 10; };
+    constexpr int kElasticMinimum = 48;
+    std::vector<int> width(static_cast<std::size_t>(count));
+    int fixed = 0;
+    const QAbstractItemView* view = table_view_; // its column size hint is public there
+    for (int column = 0; column < count; ++column) {
+        const int wanted = std::max(header->sectionSizeHint(column), view->sizeHintForColumn(column));
+        width[static_cast<std::size_t>(column)] = wanted;
+        fixed += elastic(column) ? 0 : wanted;
+    }
+    int rest = available - fixed;
+    if (rest < 3 * kElasticMinimum) {
+        const double scale = std::max(0, available - 3 * kElasticMinimum) / static_cast<double>(std::max(1, fixed));
+        rest = available;
+        for (int column = 0; column < count; ++column) {
+            if (!elastic(column)) {
+                int& w = width[static_cast<std::size_t>(column)];
+                w = static_cast<int>(w * scale);
+                rest -= w;
+            }
+        }
+    }
+    int& opened = width[6];
+    int& closed = width[7];
+    opened = std::min(opened, rest / 3);
+    closed = std::min(closed, rest / 3);
+    width[10] = std::max(0, rest - opened - closed);
+    for (int column = 0; column < count; ++column) {
+        header->resizeSection(column, width[static_cast<std::size_t>(column)]);
+    }
+}
+
+bool ImportWizard::eventFilter(QObject* watched, QEvent* event)
+{
+    if (table_view_ && watched == table_view_->viewport() && event->type() == QEvent::Resize) {
+        fitPreviewColumns();
+    }
+    return CardLayer::eventFilter(watched, event);
 }
 
 void ImportWizard::renderDone()
@@ -1010,6 +1065,9 @@ void ImportWizard::previewImport()
     request->rows = table_.rows;
     request->mapping = mapping_;
     request->dates = importRules(table_.headers, mapping_, zone, dateOrder());
+    if (preset_) {
+        applyPresetRules(request->dates, *preset_, table_.headers, mapping_);
+    }
     request->dates.assumptions = props_.assumptions;
     if (props_.accountTrades) {
         request->knownFingerprints = knownImportFingerprints(*props_.accountTrades);

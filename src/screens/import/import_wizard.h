@@ -80,6 +80,7 @@ public:
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void buildHeader();
@@ -96,6 +97,7 @@ private:
     void renderUpload();
     void renderMap();
     void renderPreview();
+    void fitPreviewColumns();
     void renderDone();
 
     void chooseFile();
@@ -190,7 +192,7 @@ private:
     ui::StatTile* errorsTile_;
     ui::StatTile* warningsTile_;
     QLabel* showingLine_;
-    QTableWidget* table_view_;
+    QTableWidget* table_view_ = nullptr;
     QPushButton* importButton_;
 
     // Done.
