@@ -25,7 +25,6 @@
 #include <QPushButton>
 #include <QScrollBar>
 #include <QSpinBox>
-#include <QStackedWidget>
 #include <QTableWidget>
 #include <QVBoxLayout>
 
@@ -149,13 +148,18 @@ ImportWizard::ImportWizard(QWidget* host, ImportWizardActions actions, ScreenSer
     card()->setObjectName(QStringLiteral("importWizardCard"));
     buildHeader();
 
-    pages_ = new QStackedWidget;
+    // The steps' pages in one column, only the current one shown: the card is as tall as that step
+    // (a stacked widget would be as tall as its tallest page at the width it gets).
+    pages_ = new QWidget;
     pages_->setObjectName(QStringLiteral("importPages"));
-    pages_->addWidget(buildUpload());
-    pages_->addWidget(buildType());
-    pages_->addWidget(buildMap());
-    pages_->addWidget(buildPreview());
-    pages_->addWidget(buildDone());
+    auto* pageColumn = new QVBoxLayout(pages_);
+    pageColumn->setContentsMargins(0, 0, 0, 0);
+    pageColumn->setSpacing(0);
+    for (QWidget* page : {buildUpload(), buildType(), buildMap(), buildPreview(), buildDone()}) {
+        page->hide();
+        pageColumn->addWidget(page);
+        stepPages_.push_back(page);
+    }
     cardLayout()->addWidget(pages_);
     reset();
     hide();
@@ -629,14 +633,9 @@ void ImportWizard::setNotice(const QString& notice)
 void ImportWizard::setStep(Step step)
 {
     step_ = step;
-    pages_->setCurrentIndex(static_cast<int>(step));
-    // The card is as tall as the step shown, not as the tallest step.
-    for (int i = 0; i < pages_->count(); ++i) {
-        const QSizePolicy::Policy policy = i == pages_->currentIndex() ? QSizePolicy::Preferred : QSizePolicy::Ignored;
-        pages_->widget(i)->setSizePolicy(policy, policy);
+    for (std::size_t i = 0; i < stepPages_.size(); ++i) {
+        stepPages_[i]->setVisible(i == static_cast<std::size_t>(step));
     }
-    pages_->layout()->invalidate();
-    pages_->updateGeometry();
     const bool done = step == Step::Done;
     stepBar_->setVisible(!done);
     localLine_->setVisible(!done);
@@ -854,8 +853,8 @@ void ImportWizard::renderPreview()
     fitPreviewColumns();
 }
 
-// The figures as wide as their text; the dates (at most a third each of what is left) and the notes
-// share the rest, elided when narrow with their whole text in the tooltip. In a table too narrow
+// The figures as wide as their text; the dates and the notes share the rest, elided when narrow with
+// their whole text in the tooltip. In a table too narrow
 // even for the figures, every column gives way in proportion.
 void ImportWizard::fitPreviewColumns()
 {
@@ -887,10 +886,13 @@ void ImportWizard::fitPreviewColumns()
             }
         }
     }
+    // The dates before the notes (whose whole text is in their tooltip), the notes kept readable.
+    constexpr int kNotesMinimum = 72;
     int& opened = width[6];
     int& closed = width[7];
-    opened = std::min(opened, rest / 3);
-    closed = std::min(closed, rest / 3);
+    const int dateRoom = std::max(rest / 3, (rest - kNotesMinimum) / 2);
+    opened = std::min(opened, dateRoom);
+    closed = std::min(closed, dateRoom);
     width[10] = std::max(0, rest - opened - closed);
     for (int column = 0; column < count; ++column) {
         header->resizeSection(column, width[static_cast<std::size_t>(column)]);

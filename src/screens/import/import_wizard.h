@@ -29,7 +29,6 @@ class QPlainTextEdit;
 class QProgressBar;
 class QPushButton;
 class QSpinBox;
-class QStackedWidget;
 class QTableWidget;
 
 namespace qm {
@@ -157,7 +156,8 @@ private:
     QFrame* noticeBox_;
     QLabel* noticeText_;
     QProgressBar* progress_;
-    QStackedWidget* pages_;
+    QWidget* pages_;
+    std::vector<QWidget*> stepPages_; // in step order
 
     // Upload.
     QLabel* loadedLine_;
