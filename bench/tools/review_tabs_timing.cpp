@@ -27,6 +27,8 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
+#include <ctime>
 #include <functional>
 #include <string>
 #include <vector>
@@ -34,6 +36,27 @@
 using namespace qm;
 
 using namespace qm::timing;
+
+namespace {
+
+// Milliseconds of this thread's processor time: steadier than the wall clock on a busy machine.
+double threadMs()
+{
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) / 1e6;
+}
+
+// `timed`, also noting the interface thread's processor time in `cpu`.
+double timedBoth(QWidget* window, std::vector<double>& cpu, const std::function<void()>& change)
+{
+    const double from = threadMs();
+    const double ms = timed(window, change);
+    cpu.push_back(threadMs() - from);
+    return ms;
+}
+
+} // namespace
 
 int main(int argc, char** argv)
 {
@@ -56,17 +79,71 @@ int main(int argc, char** argv)
     }
     report("repainting the window alone (for reference)", repaint);
 
+    // For a profiler: only the named change, many times over.
+    if (const char* only = std::getenv("QM_TABS_PROFILE")) {
+        const std::string what = only;
+        root.setScreen(Screen::Trades);
+        page->setTab(what == "commit" ? TradeLogScreen::Tab::Charts : TradeLogScreen::Tab::Calendar);
+        settle();
+        const CalendarDayIndex index = calendarDayIndex(*root.derived().accountTrades);
+        for (std::size_t i = 0; i < 60; ++i) {
+            if (what == "commit") {
+                const Journal next = editedJournal(*root.journal(), i);
+                timed(window, [&] { root.commit(next); });
+            } else if (what == "step") {
+                timed(window, [&] { page->calendarTab()->stepMonth(i % 2 == 0 ? -1 : 1); });
+            } else if (what == "detail") {
+                auto it = index.days.begin();
+                std::advance(it, static_cast<std::ptrdiff_t>((i * 7919) % index.days.size()));
+                timed(window, [&] { page->calendarTab()->openDay(it->first); });
+                page->calendarTab()->closeDay();
+                settle();
+            }
+        }
+        return 0;
+    }
+
     // Opening the Charts tab on a fresh visit of the page, when everything is computed anew.
     std::vector<double> opening;
+    std::vector<double> openingCpu;
     for (int i = 0; i < 6; ++i) {
         root.setScreen(Screen::Dashboard);
         settle();
         root.setScreen(Screen::Trades);
         page->setTab(TradeLogScreen::Tab::Calendar);
         settle();
-        opening.push_back(timed(window, [&] { page->setTab(TradeLogScreen::Tab::Charts); }));
+        opening.push_back(timedBoth(window, openingCpu, [&] { page->setTab(TradeLogScreen::Tab::Charts); }));
+        if (i == 0) {
+            std::printf("%-58s %7.2f ms   (processor %.2f ms)\n", "opening the Charts tab the first time", opening[0],
+                        openingCpu[0]);
+        }
     }
     report("opening the Charts tab (charts, insights, tables)", opening);
+    report("  the same in the interface thread's processor time", openingCpu);
+
+    // One trade changed while the Charts tab is on screen: the commit and the repaint, against the
+    // same commit with the Calendar tab shown.
+    const auto commitsWith = [&](TradeLogScreen::Tab tab, std::vector<double>& cpu) {
+        page->setTab(tab);
+        settle();
+        std::vector<double> ms;
+        for (std::size_t i = 0; i < 8; ++i) {
+            const Journal next = editedJournal(*root.journal(), i);
+            ms.push_back(timedBoth(window, cpu, [&] { root.commit(next); }));
+            settle();
+        }
+        return ms;
+    };
+    {
+        std::vector<double> calendarCpu;
+        std::vector<double> chartsCpu;
+        const auto calendarShown = commitsWith(TradeLogScreen::Tab::Calendar, calendarCpu);
+        const auto chartsShown = commitsWith(TradeLogScreen::Tab::Charts, chartsCpu);
+        report("a commit changing one trade, Calendar tab shown", calendarShown);
+        report("a commit changing one trade, Charts tab shown", chartsShown);
+        std::printf("%-58s %7.2f ms   (processor %.2f ms)\n", "  what the Charts tab adds to the commit (medians)",
+                    median(chartsShown) - median(calendarShown), median(chartsCpu) - median(calendarCpu));
+    }
     // Where the time of the Charts tab goes: the engine's parts on their own.
     {
         const auto measure = [](const char* what, const std::function<void()>& work) {
@@ -111,13 +188,15 @@ int main(int argc, char** argv)
     auto* previous = page->findChild<QPushButton*>(QStringLiteral("calendarPrevious"));
     auto* next = page->findChild<QPushButton*>(QStringLiteral("calendarNext"));
     std::vector<double> steps;
+    std::vector<double> stepsCpu;
     for (int i = 0; i < 12; ++i) {
-        steps.push_back(timed(window, [&] { previous->click(); }));
+        steps.push_back(timedBoth(window, stepsCpu, [&] { previous->click(); }));
     }
     for (int i = 0; i < 12; ++i) {
-        steps.push_back(timed(window, [&] { next->click(); }));
+        steps.push_back(timedBoth(window, stepsCpu, [&] { next->click(); }));
     }
     report("a month step of the calendar", steps);
+    report("  the same in the interface thread's processor time", stepsCpu);
     std::vector<double> stepOnly;
     for (int i = 0; i < 12; ++i) {
         QElapsedTimer c;
@@ -128,10 +207,17 @@ int main(int argc, char** argv)
     report("  of which the tab's own update (before layout and paint)", stepOnly);
     std::vector<double> paintOnly;
     std::vector<double> layoutOnly;
+    std::vector<double> paintCpu;
+    std::vector<double> layoutCpu;
+    std::vector<double> windowCpu;
     for (int i = 0; i < 10; ++i) {
-        paintOnly.push_back(timed(window, [&] { page->calendarTab()->update(); }));
-        layoutOnly.push_back(timed(window, [&] { page->calendarTab()->updateGeometry(); }));
+        paintOnly.push_back(timedBoth(window, paintCpu, [&] { page->calendarTab()->update(); }));
+        layoutOnly.push_back(timedBoth(window, layoutCpu, [&] { page->calendarTab()->updateGeometry(); }));
+        timedBoth(window, windowCpu, [] {});
     }
+    report("  for comparison: processor time, the window repainted", windowCpu);
+    report("  for comparison: processor time, the calendar repainted", paintCpu);
+    report("  for comparison: processor time, laid out and repainted", layoutCpu);
     report("  for comparison: the calendar repainted", paintOnly);
     report("  for comparison: the page laid out again and repainted", layoutOnly);
 
@@ -142,16 +228,18 @@ int main(int argc, char** argv)
         days.push_back(key);
     }
     std::vector<double> detail;
+    std::vector<double> detailCpu;
     std::size_t largest = 0;
     for (std::size_t i = 0; i < 20 && !days.empty(); ++i) {
         const std::string& day = days[(i * 7919) % days.size()];
         largest = std::max(largest, index.days.find(day)->second.size());
-        detail.push_back(timed(window, [&] { page->calendarTab()->openDay(day); }));
+        detail.push_back(timedBoth(window, detailCpu, [&] { page->calendarTab()->openDay(day); }));
         page->calendarTab()->closeDay();
         settle();
     }
     std::printf("%zu days with trades, up to %zu trades among the days opened\n", days.size(), largest);
     report("opening Day Detail", detail);
+    report("  the same in the interface thread's processor time", detailCpu);
 
     // One trade changed while the calendar is on screen: the commit, the day index updated from
     // the previous one, and the repaint.

@@ -419,13 +419,23 @@ ReviewScopeData reviewScopeData(const Journal& journal, ReviewScope scope)
 ReviewScopeData reviewScopeData(const Journal& journal, const ReviewIndex& index, ReviewScope scope)
 {
     ReviewScopeData d;
+    fillReviewScopeData(d, journal, index, scope);
+    return d;
+}
+
+void fillReviewScopeData(ReviewScopeData& d, const Journal& journal, const ReviewIndex& index, ReviewScope scope)
+{
     d.scope = scope;
     d.scopeName = scopeLabel(journal, scope);
     d.showScopeChoice = journal.accounts.size() > 1;
     d.reviews = scopedReviews(journal, scope);
+    d.comparison.clear();
     if (journal.accounts.size() >= 2) {
         d.comparison = comparisonRows(journal, index);
     }
+    d.timeline.clear();
+    d.risk = RiskReview{};
+    d.trend.clear();
 
     const auto& rows = index.closed;
     const bool all = scope == ReviewScope::All;
@@ -434,28 +444,45 @@ ReviewScopeData reviewScopeData(const Journal& journal, const ReviewIndex& index
     };
 
     // The scope's trades in stored order, and where each row landed among them.
-    std::vector<std::uint32_t> scopePos(rows.size());
+    thread_local std::vector<std::uint32_t> scopePos;
+    scopePos.resize(rows.size());
     bool canonicalKeys = true;
+    // The trades already listed are written over where they differ: after a commit nearly all are
+    // the same records, and comparing pointers touches no record's count.
+    const std::size_t listed = d.closed.size();
+    std::size_t count = 0;
     d.closed.reserve(rows.size());
     for (std::size_t i = 0; i < rows.size(); ++i) {
         constexpr std::size_t kAhead = 16;
-        if (i + kAhead < rows.size()) {
+        if (count + kAhead >= listed && i + kAhead < rows.size()) {
             // The count lives right before a record made in one allocation with it.
             __builtin_prefetch(journal.trades[rows[i + kAhead].position].get(), 1);
         }
         if (!inScope(rows[i])) {
             continue;
         }
-        scopePos[i] = static_cast<std::uint32_t>(d.closed.size());
-        d.closed.push_back(journal.trades[rows[i].position]);
+        scopePos[i] = static_cast<std::uint32_t>(count);
+        const TradePtr& trade = journal.trades[rows[i].position];
+        if (count < listed) {
+            if (d.closed[count] != trade) {
+                d.closed[count] = trade;
+            }
+        } else {
+            d.closed.push_back(trade);
+        }
+        ++count;
         canonicalKeys = canonicalKeys && rows[i].dayCode != 0;
     }
+    d.closed.resize(count);
     if (d.closed.empty()) {
-        return d;
+        d.drawdown.clear();
+        return;
     }
 
-    // Time order: the equity path, the drawdown curve and the timeline.
+    // Time order: the equity path, the drawdown curve and the timeline. The points already there
+    // are written over, which keeps their labels' storage.
     RiskReview& risk = d.risk;
+    std::size_t points = 0;
     d.drawdown.reserve(d.closed.size());
     d.timeline.reserve(d.closed.size());
     double cumulative = 0;
@@ -475,14 +502,22 @@ ReviewScopeData reviewScopeData(const Journal& journal, const ReviewIndex& index
             run = 0;
         }
         char label[24] = "#";
-        const auto end = std::to_chars(label + 1, label + sizeof label, d.drawdown.size() + 1).ptr;
-        d.drawdown.push_back({std::string(label, end), roundCents(cumulative - peak)});
+        const auto end = std::to_chars(label + 1, label + sizeof label, points + 1).ptr;
+        if (points < d.drawdown.size()) {
+            DrawdownPoint& p = d.drawdown[points];
+            p.label.assign(label, end);
+            p.drawdown = roundCents(cumulative - peak);
+        } else {
+            d.drawdown.push_back({std::string(label, end), roundCents(cumulative - peak)});
+        }
+        ++points;
         if (row.dayCode != 0) {
             d.timeline.push_back({row.resultMs, scopePos[i]});
         } else if (const auto t = readInstant(resultTimeText(*journal.trades[row.position]))) {
             d.timeline.push_back({t->time_since_epoch().count(), scopePos[i]});
         }
     }
+    d.drawdown.resize(points);
     risk.currentDD = peak - cumulative;
     sortByTime(d.timeline); // already in order unless some times are written unusually
 
@@ -492,7 +527,7 @@ ReviewScopeData reviewScopeData(const Journal& journal, const ReviewIndex& index
         risk.worstDay = general.worstDay;
         risk.largestViolationLoss = general.largestViolationLoss;
         d.trend = disciplineTrend(d.closed);
-        return d;
+        return;
     }
 
     // Stored order: day sums, month tallies and the largest rule-break loss.
@@ -522,7 +557,6 @@ ReviewScopeData reviewScopeData(const Journal& journal, const ReviewIndex& index
         risk.worstDay = DayTotal{dayKeyText(worst->key), worst->pnl};
     }
     d.trend = trendPoints(months.entries());
-    return d;
 }
 
 PeriodSummary periodSummary(const ReviewScopeData& data, const ReviewPeriod& period)

@@ -116,6 +116,10 @@ ReviewScopeData reviewScopeData(const Journal& journal, ReviewScope scope);
 // index serves both scopes: a screen builds it once per journal version and switches scope
 // without walking the trades again.
 ReviewScopeData reviewScopeData(const Journal& journal, const ReviewIndex& index, ReviewScope scope);
+// The same, written over `data`: its lists keep their storage, so a screen that works a scope out
+// again after each commit neither allocates nor faults in the long lists afresh.
+void fillReviewScopeData(ReviewScopeData& data, const Journal& journal, const ReviewIndex& index,
+                         ReviewScope scope);
 
 // The summary of the scope's closed trades whose result time lies in the period.
 PeriodSummary periodSummary(const ReviewScopeData& data, const ReviewPeriod& period);

@@ -458,6 +458,12 @@ std::optional<std::vector<SharedRun>> sharedRuns(const std::vector<TradePtr>& be
 
 ReviewIndex updateReviewIndex(const ReviewIndex& previous, const Journal& before, const Journal& after)
 {
+    return updateReviewIndex(previous, before, after, ReviewIndex{});
+}
+
+ReviewIndex updateReviewIndex(const ReviewIndex& previous, const Journal& before, const Journal& after,
+                              ReviewIndex storage)
+{
     // A fresh row costs a few cache misses where a kept one costs a copy; past this many the
     // build's passes, which overlap the misses of many records, are as quick.
     const std::size_t limit = std::max<std::size_t>(64, after.trades.size() / 16);
@@ -471,12 +477,17 @@ ReviewIndex updateReviewIndex(const ReviewIndex& previous, const Journal& before
 
     const RowContext context(after);
     const auto& trades = after.trades;
-    ReviewIndex index;
-    index.times.resize(trades.size());
+    ReviewIndex index = std::move(storage);
+    index.closed.clear();
+    index.timeOrder.clear();
+    index.lastTradeAt.clear();
+    index.times.resize(trades.size()); // every entry is written below
     index.closed.reserve(previous.closed.size() + limit);
     // Where each previous row went; -1 for the rows of removed records.
-    std::vector<std::int32_t> moved(previous.closed.size(), -1);
-    std::vector<std::uint32_t> added; // rows read afresh
+    thread_local std::vector<std::int32_t> moved;
+    moved.assign(previous.closed.size(), -1);
+    thread_local std::vector<std::uint32_t> added; // rows read afresh
+    added.clear();
     std::size_t next = 0;             // the next position of `after` to fill
     const auto readUpTo = [&](std::size_t end) {
         for (; next < end; ++next) {

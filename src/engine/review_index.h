@@ -64,5 +64,10 @@ ReviewIndex buildReviewIndex(const Journal& journal);
 // must be the index of `before` (built or updated); the result holds views into `after`'s trades
 // only, so `before` and `previous` may go once it is made.
 ReviewIndex updateReviewIndex(const ReviewIndex& previous, const Journal& before, const Journal& after);
+// The same, made in the lists of `storage`, an index no longer needed (its contents are ignored):
+// a screen that keeps its index from commit to commit alternates two of them, so that a long
+// journal's lists are neither allocated nor faulted in afresh each time.
+ReviewIndex updateReviewIndex(const ReviewIndex& previous, const Journal& before, const Journal& after,
+                              ReviewIndex storage);
 
 } // namespace qm

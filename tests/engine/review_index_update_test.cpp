@@ -340,13 +340,15 @@ TEST(ReviewIndexUpdateChain, EveryChangeInTurn)
 }
 
 // Seeded runs of one to four adds, edits and deletes anywhere in a short journal, down to an
-// empty one and back, each update made from the last.
-TEST(ReviewIndexUpdateChain, RandomChanges)
+// empty one and back, each update made from the last; with `recycle`, each made in the lists of
+// the index before the last, as the Review page alternates two.
+void randomChanges(bool recycle)
 {
     std::mt19937_64 g(21);
     Journal journal = test::seededJournal({"Random", 22, 0.2});
     journal.trades.resize(24);
     ReviewIndex index = buildReviewIndex(journal);
+    ReviewIndex spare;
     const auto pick = [&](std::size_t n) { return std::uniform_int_distribution<std::size_t>(0, n - 1)(g); };
     const std::vector<std::string> times = {"2025-01-02T10:00:00.000Z", "2025-03-02T11:00:00.000Z",
                                             "2025-03-02T11:00:00.000Z", "2024-12-31T23:59:59.999Z",
@@ -379,13 +381,29 @@ TEST(ReviewIndexUpdateChain, RandomChanges)
                 trades.erase(trades.begin() + static_cast<std::ptrdiff_t>(pick(trades.size())));
             }
         }
-        index = updateReviewIndex(index, journal, next);
+        if (recycle) {
+            ReviewIndex made = updateReviewIndex(index, journal, next, std::move(spare));
+            spare = std::move(index);
+            index = std::move(made);
+        } else {
+            index = updateReviewIndex(index, journal, next);
+        }
         journal = std::move(next);
         expectSameIndex(index, buildReviewIndex(journal));
         if (::testing::Test::HasFailure()) {
             return;
         }
     }
+}
+
+TEST(ReviewIndexUpdateChain, RandomChanges)
+{
+    randomChanges(false);
+}
+
+TEST(ReviewIndexUpdateChain, RandomChangesInRecycledLists)
+{
+    randomChanges(true);
 }
 
 } // namespace

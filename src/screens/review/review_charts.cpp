@@ -220,13 +220,21 @@ void DrawdownChart::setPoints(const std::vector<DrawdownPoint>* points)
         drawn.append(QPointF(static_cast<double>(count), points->back().drawdown));
     }
     drawn_ = static_cast<std::size_t>(drawn.size());
-    line_->replace(drawn);
-    axisX_->setRange(1, std::max<double>(2, static_cast<double>(count)));
-    axisX_->setTickCount(std::clamp<int>(static_cast<int>(count), 2, 6));
-
     const double span = lowest < -1e-9 ? -lowest : 1;
     const double step = niceStep(span);
     const double from = std::floor(std::min(lowest, -step) / step) * step;
+    if (drawn == drawnPoints_ && count == drawnFrom_ && from == axisFrom_ && step == axisStep_) {
+        return; // the same line on the same axes
+    }
+    drawnPoints_ = drawn;
+    drawnFrom_ = count;
+    axisFrom_ = from;
+    axisStep_ = step;
+    // Every change of an axis lays the line out again, stroke and all: the axes are set while the
+    // line is empty and the points come last, so that the long line is laid out once.
+    line_->clear();
+    axisX_->setRange(1, std::max<double>(2, static_cast<double>(count)));
+    axisX_->setTickCount(std::clamp<int>(static_cast<int>(count), 2, 6));
     for (const QString& label : axisY_->categoriesLabels()) {
         axisY_->remove(label);
     }
@@ -235,6 +243,7 @@ void DrawdownChart::setPoints(const std::vector<DrawdownPoint>* points)
         axisY_->append(axisMoney(std::fabs(v) < step / 1e6 ? 0 : v), v);
     }
     axisY_->setRange(from, 0);
+    line_->replace(drawn);
 }
 
 std::size_t DrawdownChart::drawnCount() const

@@ -4,6 +4,8 @@
 
 #include "engine/review_data.h"
 
+#include <QList>
+#include <QPointF>
 #include <QWidget>
 
 #include <vector>
@@ -60,6 +62,11 @@ private:
 
     const std::vector<DrawdownPoint>* points_ = nullptr;
     std::size_t drawn_ = 0;
+    // What the line and its axes were last set from.
+    QList<QPointF> drawnPoints_;
+    std::size_t drawnFrom_ = 0;
+    double axisFrom_ = 0;
+    double axisStep_ = 0;
     QChart* chart_;
     QChartView* view_;
     QSplineSeries* line_;

@@ -447,25 +447,35 @@ void ReviewScreen::refreshIndex(const JournalPtr& journal)
     if (indexed_ == journal) {
         return;
     }
-    *index_ = indexed_ ? updateReviewIndex(*index_, *indexed_, *journal) : buildReviewIndex(*journal);
+    if (indexed_) {
+        ReviewIndex next = updateReviewIndex(*index_, *indexed_, *journal, std::move(spareIndex_));
+        spareIndex_ = std::move(*index_);
+        *index_ = std::move(next);
+    } else {
+        *index_ = buildReviewIndex(*journal);
+    }
     indexed_ = journal;
 }
 
 void ReviewScreen::refreshScope()
 {
-    scopeData_ = reviewScopeData(*indexed_, *index_, scope_);
-    if (!scopeData_.showScopeChoice && scope_ != ReviewScope::Active) {
+    if (indexed_->accounts.size() <= 1) {
         // The other accounts went away: there is only the active account's scope left.
         scope_ = ReviewScope::Active;
-        scopeData_ = reviewScopeData(*indexed_, *index_, scope_);
     }
+    ScopeFigures& figures = scopes_[scope_ == ReviewScope::All ? 1 : 0];
+    if (figures.from != indexed_) {
+        fillReviewScopeData(figures.data, *indexed_, *index_, scope_);
+        figures.from = indexed_;
+    }
+    scopeData_ = &figures.data;
 }
 
 void ReviewScreen::refreshPeriod()
 {
     const Instant now = services_.clock.now();
     period_ = reviewPeriod(kind_, offset_, now);
-    summary_ = periodSummary(scopeData_, period_);
+    summary_ = periodSummary(scopeData(), period_);
     drawnOn_ = localDate(now);
 }
 
@@ -568,8 +578,8 @@ void ReviewScreen::renderToolbar()
     }
     periodLabel_->setText(ui::qstr(navigatorLabel(period_)));
     next_->setEnabled(hasNextPeriod(offset_));
-    scopeChoice_->setVisible(scopeData_.showScopeChoice);
-    if (scopeData_.showScopeChoice) {
+    scopeChoice_->setVisible(scopeData().showScopeChoice);
+    if (scopeData().showScopeChoice) {
         scopeActive_->setText(ui::buttonText(ui::qstr(activeScopeName(*indexed_))));
         ui::setStyleRole(scopeActive_, "active", scope_ == ReviewScope::Active ? "true" : "false");
         ui::setStyleRole(scopeAll_, "active", scope_ == ReviewScope::All ? "true" : "false");
@@ -584,7 +594,7 @@ void ReviewScreen::renderToolbar()
 
 void ReviewScreen::renderPeriod()
 {
-    const bool anyTrades = !scopeData_.closed.empty();
+    const bool anyTrades = !scopeData().closed.empty();
     const bool periodTrades = !summary_.trades.empty();
     noTrades_->setVisible(!anyTrades);
     noPeriodTrades_->setVisible(anyTrades && !periodTrades);
@@ -628,6 +638,11 @@ void ReviewScreen::renderPeriod()
         topTag_->setValue(QStringLiteral("None"));
     }
 
+    if (killersDrawn_ && drawnKillers_ == summary_.topViolations) {
+        return;
+    }
+    killersDrawn_ = true;
+    drawnKillers_ = summary_.topViolations;
     clearLayout(killers_);
     if (summary_.topViolations.empty()) {
         auto* none = ui::makeLabel(QStringLiteral("No rule violations in this period."), QStringLiteral("muted"));
@@ -645,22 +660,22 @@ void ReviewScreen::renderPeriod()
 
 void ReviewScreen::renderAllTime()
 {
-    const bool anyTrades = !scopeData_.closed.empty();
+    const bool anyTrades = !scopeData().closed.empty();
     trendSection_->setVisible(anyTrades);
     riskSection_->setVisible(anyTrades);
     drawdownSection_->setVisible(anyTrades);
     if (!anyTrades) {
         return;
     }
-    const bool trend = scopeData_.trend.size() >= 2;
+    const bool trend = scopeData().trend.size() >= 2;
     trendEmpty_->setVisible(!trend);
     trendChart_->setVisible(trend);
     if (trend) {
-        trendChart_->setPoints(scopeData_.trend);
+        trendChart_->setPoints(scopeData().trend);
     }
 
-    const RiskReview& r = scopeData_.risk;
-    riskNote_->setText(ui::qstr(riskReviewNote(scopeData_)));
+    const RiskReview& r = scopeData().risk;
+    riskNote_->setText(ui::qstr(riskReviewNote(scopeData())));
     maxDDTile_->setValue(drawdownValue(r.maxDD), r.maxDD > 0.005 ? ui::Tone::Negative : ui::Tone::Neutral);
     currentDDTile_->setValue(drawdownValue(r.currentDD), r.currentDD > 0.005 ? ui::Tone::Negative : ui::Tone::Neutral);
     streakTile_->setValue(ui::qstr(tradeCountText(r.longestLossStreak)));
@@ -671,17 +686,22 @@ void ReviewScreen::renderAllTime()
 
     drawdownNote_->setText(QStringLiteral("Underwater equity across closed trades · max drawdown %1 · historical only.")
                                .arg(drawdownValue(r.maxDD)));
-    const bool curve = scopeData_.drawdown.size() >= 2;
+    const bool curve = scopeData().drawdown.size() >= 2;
     drawdownEmpty_->setVisible(!curve);
     drawdownChart_->setVisible(curve);
-    drawdownChart_->setPoints(curve ? &scopeData_.drawdown : nullptr);
+    drawdownChart_->setPoints(curve ? &scopeData().drawdown : nullptr);
 }
 
 void ReviewScreen::renderReviews()
 {
+    reviewsSection_->setVisible(!scopeData().reviews.empty());
+    if (reviewsDrawn_ && drawnReviews_ == scopeData().reviews) {
+        return;
+    }
+    reviewsDrawn_ = true;
+    drawnReviews_ = scopeData().reviews;
     clearLayout(reviewCards_);
-    reviewsSection_->setVisible(!scopeData_.reviews.empty());
-    for (const DisciplineReview& review : scopeData_.reviews) {
+    for (const DisciplineReview& review : scopeData().reviews) {
         auto* card = ui::makeSurface(QStringLiteral("panel"));
         card->setObjectName(QStringLiteral("reviewNoteCard"));
         auto* layout = new QVBoxLayout(card);
@@ -705,11 +725,13 @@ void ReviewScreen::renderReviews()
 
 void ReviewScreen::renderComparison()
 {
-    const auto& rows = scopeData_.comparison;
+    const auto& rows = scopeData().comparison;
     comparisonSection_->setVisible(rows.size() >= 2);
-    if (rows.size() < 2) {
+    if (rows.size() < 2 || (comparisonDrawn_ && drawnComparison_ == rows)) {
         return;
     }
+    comparisonDrawn_ = true;
+    drawnComparison_ = rows;
     namespace c = ui::colour;
     const QColor tint(52, 211, 153, 22);
     comparison_->setRowCount(static_cast<int>(rows.size()));

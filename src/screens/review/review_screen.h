@@ -88,7 +88,24 @@ private:
 
     JournalPtr indexed_; // the journal version the index was built from
     std::unique_ptr<ReviewIndex> index_;
-    ReviewScopeData scopeData_;
+    ReviewIndex spareIndex_; // the one before, whose lists the next update is made in
+    // Each scope's figures with the journal version they were worked out for: a scope switch
+    // back and forth works nothing out again, and a commit works out the shown scope only, over
+    // the storage of its previous figures.
+    struct ScopeFigures {
+        ReviewScopeData data;
+        JournalPtr from;
+    };
+    std::array<ScopeFigures, 2> scopes_;
+    const ReviewScopeData* scopeData_ = nullptr; // the shown scope's entry of scopes_
+    const ReviewScopeData& scopeData() const { return *scopeData_; }
+    // What the sections were last drawn from, so that unchanged ones are left as they are.
+    std::vector<DisciplineReview> drawnReviews_;
+    std::vector<AccountComparisonRow> drawnComparison_;
+    std::vector<TallyEntry> drawnKillers_;
+    bool killersDrawn_ = false;
+    bool reviewsDrawn_ = false;
+    bool comparisonDrawn_ = false;
     ReviewPeriod period_;
     PeriodSummary summary_;
     std::chrono::year_month_day drawnOn_{};
