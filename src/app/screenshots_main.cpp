@@ -1116,6 +1116,34 @@ int measureAccount()
         std::printf("100000 trades, %s account (%zu trades): My Account re-render %.1f ms median\n",
                     std::string(toString(root.journal()->account.accountType)).c_str(),
                     root.derived().accountTrades->size(), median(pageMs));
+        // A commit that edited one of the account's trades: the page goes from the version before
+        // to the one after (and back, between the runs), each a change of one trade.
+        std::vector<double> editMs;
+        const std::string activeId = *root.journal()->account.id;
+        for (int i = 0; i < 7; ++i) {
+            const JournalProps before = journalProps(root);
+            Journal next = *root.journal();
+            for (std::size_t k = static_cast<std::size_t>(i) * 977; k < next.trades.size(); ++k) {
+                const TradePtr& t = next.trades[k];
+                if (t && t->pnl && t->accountId.value_or("") == activeId) {
+                    Trade edited = *t;
+                    edited.pnl = *edited.pnl + 1;
+                    next.trades[k] = std::make_shared<const Trade>(std::move(edited));
+                    break;
+                }
+            }
+            root.commit(std::move(next));
+            settle();
+            const JournalProps after = journalProps(root);
+            page->setProps(before);
+            QElapsedTimer time;
+            time.start();
+            page->setProps(after);
+            editMs.push_back(static_cast<double>(time.nsecsElapsed()) / 1e6);
+            settle();
+        }
+        std::printf("100000 trades, %s account: My Account re-render after a commit editing one trade %.1f ms median\n",
+                    std::string(toString(root.journal()->account.accountType)).c_str(), median(editMs));
     }
     std::vector<double> switchMs;
     for (int i = 0; i < 6; ++i) {

@@ -51,6 +51,91 @@ AccountTradeLists accountTradeLists(const Journal& journal)
     return out;
 }
 
+std::vector<std::string> updateAccountTradeLists(AccountTradeLists& lists, const Journal& before, const Journal& after)
+{
+    const std::string_view firstId = firstAccountId(after);
+    const std::vector<TradePtr>& old = before.trades;
+    const std::vector<TradePtr>& now = after.trades;
+    // A commit keeps a long common head and tail (one record replaced, one added at the front).
+    const std::size_t nb = old.size();
+    const std::size_t na = now.size();
+    std::size_t head = 0;
+    while (head < nb && head < na && old[head] == now[head]) {
+        ++head;
+    }
+    std::size_t tail = 0;
+    while (tail < nb - head && tail < na - head && old[nb - 1 - tail] == now[na - 1 - tail]) {
+        ++tail;
+    }
+    const auto afresh = [&] {
+        AccountTradeLists fresh = accountTradeLists(after);
+        std::vector<std::string> owners;
+        for (const auto& [id, trades] : fresh.byAccount) {
+            owners.push_back(id);
+        }
+        for (const auto& [id, trades] : lists.byAccount) {
+            if (!fresh.byAccount.contains(id)) {
+                owners.push_back(id);
+            }
+        }
+        lists = std::move(fresh);
+        return owners;
+    };
+    if (firstAccountId(before) != firstId || (nb - head - tail) + (na - head - tail) > na / 8 + 64) {
+        return afresh();
+    }
+    // The owners of the records that went and came: only their lists change. Each list is its
+    // records in the head, then its records among those that came, then its records in the tail.
+    std::vector<std::string> touched;
+    const auto touch = [&](std::string_view owner) {
+        if (std::find(touched.begin(), touched.end(), owner) == touched.end()) {
+            touched.emplace_back(owner);
+        }
+    };
+    for (std::size_t i = head; i < nb - tail; ++i) {
+        if (old[i]) {
+            touch(tradeOwner(*old[i], firstId));
+        }
+    }
+    for (std::size_t i = head; i < na - tail; ++i) {
+        if (now[i]) {
+            touch(tradeOwner(*now[i], firstId));
+        }
+    }
+    for (const std::string& owner : touched) {
+        auto found = lists.byAccount.find(owner);
+        std::vector<TradePtr> empty;
+        std::vector<TradePtr>& list = found == lists.byAccount.end() ? empty : found->second;
+        // Its records in the head are a prefix of its list, those in the tail a suffix: found by
+        // address, reading no record.
+        std::size_t prefix = 0;
+        for (std::size_t i = 0; i < head && prefix < list.size(); ++i) {
+            prefix += old[i] == list[prefix] ? 1 : 0;
+        }
+        std::size_t suffix = 0;
+        for (std::size_t i = 0; i < tail && suffix < list.size() - prefix; ++i) {
+            suffix += old[nb - 1 - i] == list[list.size() - 1 - suffix] ? 1 : 0;
+        }
+        std::vector<TradePtr> came;
+        for (std::size_t i = head; i < na - tail; ++i) {
+            if (now[i] && tradeOwner(*now[i], firstId) == owner) {
+                came.push_back(now[i]);
+            }
+        }
+        const auto from = list.begin() + static_cast<std::ptrdiff_t>(prefix);
+        list.erase(from, list.end() - static_cast<std::ptrdiff_t>(suffix));
+        list.insert(list.begin() + static_cast<std::ptrdiff_t>(prefix), came.begin(), came.end());
+        if (found == lists.byAccount.end()) {
+            if (!list.empty()) {
+                lists.byAccount.emplace(owner, std::move(list));
+            }
+        } else if (list.empty()) {
+            lists.byAccount.erase(found);
+        }
+    }
+    return touched;
+}
+
 std::vector<AccountRow> accountRows(const Journal& journal, bool withArchived)
 {
     return accountRows(journal, withArchived, accountTradeLists(journal));

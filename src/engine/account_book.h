@@ -31,6 +31,13 @@ struct AccountTradeLists {
     const std::vector<TradePtr>& of(std::string_view accountId) const;
 };
 AccountTradeLists accountTradeLists(const Journal& journal);
+// Makes `lists`, the lists of `before`, the lists of `after`: exactly accountTradeLists(after).
+// Only the lists of the accounts whose records the change removed or added are touched, found by
+// the records' addresses, so a commit that replaced one trade reads that trade alone; the ids of
+// those accounts are returned (every account's, when a change of most records or of the first
+// account made the lists afresh).
+std::vector<std::string> updateAccountTradeLists(AccountTradeLists& lists, const Journal& before,
+                                                 const Journal& after);
 
 // One row per account of the list, in list order; archived accounts only when `withArchived`.
 std::vector<AccountRow> accountRows(const Journal& journal, bool withArchived);

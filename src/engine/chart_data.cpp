@@ -261,7 +261,11 @@ std::string analyticsPlaceholderText(int closedTrades)
 ChartsData chartsData(TradeList scopeClosed, std::string_view currency)
 {
     // One walk over the trades; every chart and insight is taken from what it gathered.
-    const auto facts = closedTradeFacts(scopeClosed);
+    return chartsDataOf(closedTradeFacts(scopeClosed), currency);
+}
+
+ChartsData chartsDataOf(const std::vector<ClosedTradeFacts>& facts, std::string_view currency)
+{
     ChartsData d;
     d.closedTrades = static_cast<int>(facts.size());
     d.unlocked = d.closedTrades >= kAnalyticsThreshold;

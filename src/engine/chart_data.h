@@ -12,6 +12,8 @@
 
 namespace qm {
 
+struct ClosedTradeFacts;
+
 // Charts, insights and the breakdown need this many closed trades.
 inline constexpr int kAnalyticsThreshold = 5;
 
@@ -62,5 +64,8 @@ struct ChartsData {
 };
 // Every chart of the tab and the edge insights, in the given currency's money format.
 ChartsData chartsData(TradeList scopeClosed, std::string_view currency = "USD");
+// The same from the facts of the scope's trades (closed_trade_facts.h), which a screen carries
+// from one journal version to the next.
+ChartsData chartsDataOf(const std::vector<ClosedTradeFacts>& facts, std::string_view currency = "USD");
 
 } // namespace qm

@@ -29,6 +29,12 @@ struct ClosedTradeFacts {
 
 // The list's trades that have a P&L (null entries skipped), in list order.
 std::vector<ClosedTradeFacts> closedTradeFacts(TradeList trades);
+// The facts of `after` from `previous`, the facts of `before`: exactly closedTradeFacts(after).
+// A record both lists hold (the same shared object) keeps its facts; only the others are read,
+// so a commit that replaced one trade of a long list reads one record. `before`'s records that
+// `after` still holds must be alive; many changes read the whole list afresh.
+std::vector<ClosedTradeFacts> updateClosedTradeFacts(const std::vector<ClosedTradeFacts>& previous, TradeList before,
+                                                     TradeList after);
 
 // Positions into the facts in ascending result time, equal times in list order: the order of
 // closedTimeOrder and timeOrder over the same trades.

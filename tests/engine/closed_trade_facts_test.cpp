@@ -7,6 +7,7 @@
 #include "engine/format.h"
 #include "engine/insights.h"
 #include "engine/rule_checks.h"
+#include "engine/time_order.h"
 #include "engine/trading_time.h"
 #include "review_fixtures.h"
 #include "scoped_tz.h"
@@ -18,6 +19,7 @@
 #include <cstdint>
 #include <limits>
 #include <map>
+#include <random>
 #include <unordered_map>
 
 namespace qm {
@@ -499,6 +501,82 @@ TEST(ClosedTradeFacts, PlaybookPerformanceInOneWalkEqualsTheFormerLists)
         EXPECT_EQ(rows[k].topMistake, expected[k].topMistake);
         EXPECT_EQ(rows[k].largestLoss, expected[k].largestLoss);
         EXPECT_EQ(rows[k].lastTraded, expected[k].lastTraded);
+    }
+}
+
+void expectSameFacts(const std::vector<ClosedTradeFacts>& got, const std::vector<ClosedTradeFacts>& want)
+{
+    ASSERT_EQ(got.size(), want.size());
+    for (std::size_t i = 0; i < want.size(); ++i) {
+        SCOPED_TRACE("fact " + std::to_string(i));
+        const ClosedTradeFacts& a = got[i];
+        const ClosedTradeFacts& b = want[i];
+        EXPECT_EQ(a.trade, b.trade);
+        EXPECT_EQ(a.millis, b.millis);
+        if (b.millis != kUnreadableMillis) {
+            EXPECT_EQ(a.day, b.day);
+        }
+        EXPECT_EQ(a.pnl, b.pnl);
+        EXPECT_EQ(a.r, b.r);
+        EXPECT_EQ(a.riskPct, b.riskPct);
+        EXPECT_EQ(a.sized, b.sized);
+        EXPECT_EQ(a.canonical, b.canonical);
+        EXPECT_EQ(a.ruleBreaking, b.ruleBreaking);
+        EXPECT_EQ(a.violations, b.violations);
+        EXPECT_EQ(a.setup, b.setup);
+        EXPECT_EQ(a.session, b.session);
+    }
+}
+
+// The Charts tab carries the facts from one version of the trade list to the next: after any run
+// of adds, edits, deletes, reopened and duplicated records, the carried facts and the charts made
+// from them equal those gathered afresh.
+TEST(ClosedTradeFacts, CarriedThroughRandomChangesEqualFreshOnes)
+{
+    ScopedTz tz("America/New_York");
+    std::mt19937_64 g(17);
+    const auto pick = [&](std::size_t n) { return std::uniform_int_distribution<std::size_t>(0, n - 1)(g); };
+    const auto pool = variedTrades(9, 400);
+    std::vector<TradePtr> trades(pool.begin(), pool.begin() + 120);
+    std::vector<ClosedTradeFacts> facts = closedTradeFacts(trades);
+    for (int step = 0; step < 400; ++step) {
+        SCOPED_TRACE("step " + std::to_string(step));
+        std::vector<TradePtr> next = trades;
+        const std::size_t changes = step % 50 == 49 ? 200 : 1 + pick(3); // now and then most of the list
+        for (std::size_t c = 0; c < changes; ++c) {
+            const std::size_t kind = next.empty() ? 0 : pick(5);
+            if (kind == 0) {
+                next.insert(next.begin() + static_cast<std::ptrdiff_t>(next.empty() ? 0 : pick(next.size() + 1)),
+                            pool[pick(pool.size())]);
+            } else if (kind == 1) {
+                next.erase(next.begin() + static_cast<std::ptrdiff_t>(pick(next.size())));
+            } else if (kind == 2) {
+                next.insert(next.begin(), next[pick(next.size())]); // the same record twice
+            } else {
+                const std::size_t at = pick(next.size());
+                Trade edited = *next[at];
+                if (kind == 3 || !edited.pnl) {
+                    edited.pnl = static_cast<double>(pick(400)) - 200;
+                    edited.closedAt = pick(2) == 0 ? "2025-03-0" + std::to_string(1 + pick(9)) + "T04:30:00.000Z"
+                                                   : std::string("2025-03-02T01:30:00+05:00");
+                } else {
+                    edited.pnl.reset(); // reopened
+                }
+                edited.setup = pick(2) == 0 ? " Breakout " : "";
+                next[at] = std::make_shared<const Trade>(std::move(edited));
+            }
+        }
+        facts = updateClosedTradeFacts(facts, trades, next);
+        trades = std::move(next);
+        const auto fresh = closedTradeFacts(trades);
+        expectSameFacts(facts, fresh);
+        if (static_cast<int>(fresh.size()) >= kAnalyticsThreshold) {
+            EXPECT_EQ(chartsDataOf(facts).equity, chartsData(trades).equity);
+            EXPECT_EQ(chartsDataOf(facts).insights, chartsData(trades).insights);
+        }
+        if (::testing::Test::HasFailure()) {
+            return;
+        }
     }
 }
 

@@ -17,6 +17,7 @@
 #include <algorithm>
 #include <cmath>
 #include <map>
+#include <random>
 
 namespace qm {
 namespace {
@@ -239,6 +240,67 @@ TEST(AccountTradeLists, ListsAndClosedPnlEqualThePerAccountWalks)
     EXPECT_EQ(rows[0].tradeCount, static_cast<int>(tradesOfAccount(j, "acct_a").size()));
     EXPECT_EQ(rows[1].tradeCount, static_cast<int>(tradesOfAccount(j, "acct_b").size()));
     EXPECT_EQ(rows[2].tradeCount, 0);
+}
+
+// My Account carries the lists from commit to commit: after any run of adds, edits (a trade moved
+// to another account, to none, to an unknown one), deletes and duplicated records, the carried
+// lists equal the lists made afresh, and every account whose list changed is named.
+TEST(AccountTradeLists, CarriedThroughRandomChangesEqualFreshOnes)
+{
+    const Instant now = test::at("2025-03-04T15:00:00.000Z");
+    std::mt19937_64 g(23);
+    const auto pick = [&](std::size_t n) { return std::uniform_int_distribution<std::size_t>(0, n - 1)(g); };
+    const std::vector<std::optional<std::string>> owners = {"acct_a", "acct_b", "acct_c", "ghost", std::nullopt};
+    const auto pool = propTrades(300, now);
+    const auto owned = [&](const TradePtr& t) {
+        Trade copy = *t;
+        copy.accountId = owners[pick(owners.size())];
+        return std::make_shared<const Trade>(std::move(copy));
+    };
+    Journal j;
+    j.accounts = {test::account("acct_a", "A"), test::account("acct_b", "B"), test::account("acct_c", "C")};
+    j.activeAccountId = "acct_b";
+    j.account = j.accounts[1];
+    for (std::size_t i = 0; i < 80; ++i) {
+        j.trades.push_back(owned(pool[i]));
+    }
+    AccountTradeLists lists = accountTradeLists(j);
+    for (int step = 0; step < 400; ++step) {
+        SCOPED_TRACE("step " + std::to_string(step));
+        Journal next = j;
+        auto& trades = next.trades;
+        const std::size_t changes = step % 40 == 39 ? 60 : 1 + pick(3);
+        for (std::size_t c = 0; c < changes; ++c) {
+            const std::size_t kind = trades.empty() ? 0 : pick(4);
+            if (kind == 0) {
+                trades.insert(trades.begin() + static_cast<std::ptrdiff_t>(trades.empty() ? 0 : pick(trades.size() + 1)),
+                              owned(pool[pick(pool.size())]));
+            } else if (kind == 1) {
+                trades.erase(trades.begin() + static_cast<std::ptrdiff_t>(pick(trades.size())));
+            } else if (kind == 2) {
+                trades.insert(trades.begin() + static_cast<std::ptrdiff_t>(pick(trades.size())), trades[pick(trades.size())]);
+            } else {
+                const std::size_t at = pick(trades.size());
+                trades[at] = owned(trades[at]);
+            }
+        }
+        if (step % 97 == 96) {
+            std::swap(next.accounts[0], next.accounts[2]); // another first account
+        }
+        const AccountTradeLists before = lists;
+        const std::vector<std::string> touched = updateAccountTradeLists(lists, j, next);
+        const AccountTradeLists fresh = accountTradeLists(next);
+        EXPECT_EQ(lists.byAccount, fresh.byAccount);
+        for (const char* id : {"acct_a", "acct_b", "acct_c", "ghost"}) {
+            if (before.of(id) != fresh.of(id)) {
+                EXPECT_NE(std::find(touched.begin(), touched.end(), id), touched.end()) << id;
+            }
+        }
+        j = std::move(next);
+        if (::testing::Test::HasFailure()) {
+            return;
+        }
+    }
 }
 
 } // namespace

@@ -101,9 +101,15 @@ void MyAccountScreen::render()
         return;
     }
     const Journal& j = *props_.journal;
-    if (!sameTradesAsBefore(j)) {
+    if (!tradesFrom_) {
         tradeLists_ = accountTradeLists(j);
         figures_.clear();
+    } else if (!sameTradesAsBefore(j)) {
+        // Only the lists of the accounts whose trades the commit touched change, and only their
+        // figures are worked out again.
+        for (const std::string& owner : updateAccountTradeLists(tradeLists_, *tradesFrom_, j)) {
+            figures_.erase(owner);
+        }
     }
     tradesFrom_ = props_.journal;
     list_->setRows(accountRows(j, showArchived_, tradeLists_), archivedAccountCount(j), showArchived_);

@@ -402,8 +402,33 @@ void ChartsTab::computeScope()
     }
     computedFrom_ = source;
     computedScope_ = scope_;
-    closed_ = source ? closedTradesOf(*source) : std::vector<TradePtr>{};
-    data_ = chartsData(closed_, inputs_.currency);
+    if (!source) {
+        facts_.clear();
+        closed_.clear();
+    } else if (source != factsFrom_) {
+        facts_ = factsFrom_ ? updateClosedTradeFacts(facts_, *factsFrom_, *source) : closedTradeFacts(*source);
+        // The closed trades are the records the facts were gathered from, in list order: found by
+        // address, and written over only where they differ, so no record is read or counted again.
+        std::size_t k = 0;
+        std::size_t count = 0;
+        const std::size_t listed = closed_.size();
+        for (const TradePtr& t : *source) {
+            if (k < facts_.size() && t && t.get() == facts_[k].trade) {
+                if (count < listed) {
+                    if (closed_[count] != t) {
+                        closed_[count] = t;
+                    }
+                } else {
+                    closed_.push_back(t);
+                }
+                ++count;
+                ++k;
+            }
+        }
+        closed_.resize(count);
+    }
+    factsFrom_ = source;
+    data_ = chartsDataOf(facts_, inputs_.currency);
     groupsByDimension_.clear();
     computeBreakdown();
     playbookRows_ = playbookPerformance(closed_, inputs_.playbooks);

@@ -7,6 +7,7 @@
 
 #include "engine/breakdowns.h"
 #include "engine/chart_data.h"
+#include "engine/closed_trade_facts.h"
 #include "engine/review_scope.h"
 #include "model/records.h"
 
@@ -88,6 +89,10 @@ private:
     ReviewScope computedScope_ = ReviewScope::Active;
     bool stale_ = true;
     std::vector<TradePtr> closed_;
+    // What the charts read of each of closed_'s trades, and the list they were gathered from:
+    // carried to the next version of the list, so that a commit reads only the trades it changed.
+    std::vector<ClosedTradeFacts> facts_;
+    std::shared_ptr<const std::vector<TradePtr>> factsFrom_;
     ChartsData data_;
     std::vector<GroupStats> groups_; // group order
     // The groups of each dimension shown since the figures were computed: going back to one costs

@@ -21,6 +21,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPushButton>
+#include <QSignalBlocker>
 #include <QStandardItemModel>
 #include <QTableView>
 #include <QVBoxLayout>
@@ -177,6 +178,9 @@ void DayDetailDialog::setDay(const std::string& dayKey, std::vector<TradePtr> tr
     table_->setUpdatesEnabled(false);
     model_->setRowCount(0);
     model_->setRowCount(static_cast<int>(trades_.size()));
+    // The view hears of the cells once, below: one notice per cell would have it work out each
+    // cell's place on its own.
+    QSignalBlocker quiet(model_);
     int row = 0;
     for (const TradePtr& t : trades_) {
         const bool isLong = t->direction == Direction::Long;
@@ -197,6 +201,10 @@ void DayDetailDialog::setDay(const std::string& dayKey, std::vector<TradePtr> tr
             model_->setItem(row, c, cells[c]);
         }
         ++row;
+    }
+    quiet.unblock();
+    if (row > 0) {
+        emit model_->dataChanged(model_->index(0, 0), model_->index(row - 1, ColumnCount - 1));
     }
     table_->setUpdatesEnabled(true);
     fitTableHeight(table_, static_cast<int>(trades_.size()), 8);
