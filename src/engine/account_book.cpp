@@ -2,6 +2,7 @@
 
 #include "engine/account_passes.h"
 #include "engine/account_status.h"
+#include "engine/shared_ends.h"
 #include "engine/text.h"
 #include "engine/time_order.h"
 #include "engine/trade_input.h"
@@ -56,17 +57,11 @@ std::vector<std::string> updateAccountTradeLists(AccountTradeLists& lists, const
     const std::string_view firstId = firstAccountId(after);
     const std::vector<TradePtr>& old = before.trades;
     const std::vector<TradePtr>& now = after.trades;
-    // A commit keeps a long common head and tail (one record replaced, one added at the front).
     const std::size_t nb = old.size();
     const std::size_t na = now.size();
-    std::size_t head = 0;
-    while (head < nb && head < na && old[head] == now[head]) {
-        ++head;
-    }
-    std::size_t tail = 0;
-    while (tail < nb - head && tail < na - head && old[nb - 1 - tail] == now[na - 1 - tail]) {
-        ++tail;
-    }
+    const SharedEnds ends = sharedEnds(old, now);
+    const std::size_t head = ends.head;
+    const std::size_t tail = ends.tail;
     const auto afresh = [&] {
         AccountTradeLists fresh = accountTradeLists(after);
         std::vector<std::string> owners;

@@ -2,6 +2,7 @@
 
 #include "engine/local_day_reader.h"
 #include "engine/rule_checks.h"
+#include "engine/shared_ends.h"
 #include "engine/time_order.h"
 
 #include <cmath>
@@ -68,18 +69,13 @@ std::vector<ClosedTradeFacts> closedTradeFacts(TradeList trades)
 std::vector<ClosedTradeFacts> updateClosedTradeFacts(const std::vector<ClosedTradeFacts>& previous, TradeList before,
                                                      TradeList after)
 {
-    // A commit keeps a long common head and tail (one record replaced, one added at the front):
-    // those keep their facts by position; the records of the middle are looked up by address.
+    // The records a commit left at both ends keep their facts by position; the records of the
+    // middle are looked up by address.
     const std::size_t nb = before.size();
     const std::size_t na = after.size();
-    std::size_t head = 0;
-    while (head < nb && head < na && before[head] == after[head]) {
-        ++head;
-    }
-    std::size_t tail = 0;
-    while (tail < nb - head && tail < na - head && before[nb - 1 - tail] == after[na - 1 - tail]) {
-        ++tail;
-    }
+    const SharedEnds ends = sharedEnds(before, after);
+    const std::size_t head = ends.head;
+    const std::size_t tail = ends.tail;
     if ((nb - head - tail) + (na - head - tail) > na / 4 + 64) {
         return closedTradeFacts(after);
     }

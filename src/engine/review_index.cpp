@@ -1,6 +1,7 @@
 #include "engine/review_index.h"
 
 #include "engine/rule_checks.h"
+#include "engine/shared_ends.h"
 #include "engine/stats.h"
 #include "engine/time_order.h"
 #include "model/journal_ops.h"
@@ -394,14 +395,9 @@ std::optional<std::vector<SharedRun>> sharedRuns(const std::vector<TradePtr>& be
 {
     const std::size_t nb = before.size();
     const std::size_t na = after.size();
-    std::size_t front = 0;
-    while (front < nb && front < na && before[front] == after[front]) {
-        ++front;
-    }
-    std::size_t back = 0;
-    while (back < nb - front && back < na - front && before[nb - 1 - back] == after[na - 1 - back]) {
-        ++back;
-    }
+    const SharedEnds ends = sharedEnds(before, after);
+    const std::size_t front = ends.head;
+    const std::size_t back = ends.tail;
     std::vector<SharedRun> runs;
     if (front > 0) {
         runs.push_back({0, 0, front});
