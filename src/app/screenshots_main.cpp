@@ -188,7 +188,11 @@ public:
     {
         settle();
         const QSize before = scene.app->window().size();
-        const int height = std::max(before.height(), page->sizeHint().height() + 140);
+        // A page of wrapping rows is taller at this width than its plain size hint says.
+        const int pageHeight = page->hasHeightForWidth() ? std::max(page->heightForWidth(page->width()),
+                                                                    page->sizeHint().height())
+                                                         : page->sizeHint().height();
+        const int height = std::max(before.height(), pageHeight + 140);
         scene.app->window().resize(before.width(), height);
         shoot(scene, name);
         scene.app->window().resize(before);
