@@ -3,27 +3,13 @@
 #include "engine/local_day_reader.h"
 #include "engine/rule_checks.h"
 #include "engine/shared_ends.h"
+#include "engine/text.h"
 #include "engine/time_order.h"
 
 #include <cmath>
 #include <unordered_map>
 
 namespace qm {
-
-namespace {
-
-std::string_view trimmedView(std::string_view s)
-{
-    constexpr std::string_view blanks = " \t\n\r\f\v";
-    const auto first = s.find_first_not_of(blanks);
-    if (first == std::string_view::npos) {
-        return {};
-    }
-    const auto last = s.find_last_not_of(blanks);
-    return s.substr(first, last - first + 1);
-}
-
-} // namespace
 
 namespace {
 
@@ -45,7 +31,7 @@ ClosedTradeFacts factsOf(const Trade& t, LocalDayReader& days)
     f.riskPct = f.sized ? *t.plannedRiskPct : 0;
     f.violations = violationCount(t);
     f.ruleBreaking = !t.followedPlan || f.violations > 0;
-    const std::string_view setup = trimmedView(t.setup);
+    const std::string_view setup = trimmed(t.setup);
     f.setup = setup.empty() ? std::string_view("Unlabeled") : setup;
     f.session = t.session;
     return f;
