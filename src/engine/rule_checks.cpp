@@ -8,18 +8,34 @@
 #include "model/ids.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 namespace qm {
 namespace {
 
-RuleCheck makeCheck(const Trade& trade, std::string_view rule, bool passed, Severity failSeverity,
-                    std::string message, const std::string& createdAt)
+// The rule names as texts every check of every trade built in this session shares.
+SharedText ruleNameText(std::string_view rule)
+{
+    static const std::array<SharedText, 8> names = {
+        SharedText(kRuleMaxRisk),          SharedText(kRuleMinimumRR),   SharedText(kRuleAllowedSession),
+        SharedText(kRuleAllowedSetup),     SharedText(kRuleConsecutiveLosses), SharedText(kRuleStopLoss),
+        SharedText(kRuleTakeProfit),       SharedText(kRuleTradingPlan)};
+    for (const SharedText& name : names) {
+        if (name == rule) {
+            return name;
+        }
+    }
+    return SharedText(rule);
+}
+
+RuleCheck makeCheck(const SharedText& tradeId, std::string_view rule, bool passed, Severity failSeverity,
+                    std::string message, const SharedText& createdAt)
 {
     RuleCheck c;
     c.id = newId("check");
-    c.tradeId = trade.id;
-    c.ruleName = std::string(rule);
+    c.tradeId = tradeId;
+    c.ruleName = ruleNameText(rule);
     c.passed = passed;
     c.severity = passed ? Severity::Low : failSeverity;
     c.message = std::move(message);
@@ -109,10 +125,11 @@ int lossStreakBefore(const Trade& trade, std::span<const TradePtr> preceding)
 std::vector<RuleCheck> runPlanRuleChecks(const Plan* plan, const Trade& trade,
                                          std::span<const TradePtr> preceding, Instant now)
 {
-    const std::string createdAt = toIso(now);
+    const SharedText createdAt{toIso(now)};
+    const SharedText tradeId{trade.id};
     std::vector<RuleCheck> checks;
     if (plan == nullptr) {
-        checks.push_back(makeCheck(trade, kRuleTradingPlan, false, Severity::High,
+        checks.push_back(makeCheck(tradeId, kRuleTradingPlan, false, Severity::High,
                                    "No trading plan was attached to this trade.", createdAt));
         return checks;
     }
@@ -121,7 +138,7 @@ std::vector<RuleCheck> runPlanRuleChecks(const Plan* plan, const Trade& trade,
     if (trade.plannedRiskPct) {
         const std::string max = plainNumber(plan->maxRiskPerTradePct);
         const bool passed = *trade.plannedRiskPct <= plan->maxRiskPerTradePct;
-        checks.push_back(makeCheck(trade, kRuleMaxRisk, passed, Severity::Critical,
+        checks.push_back(makeCheck(tradeId, kRuleMaxRisk, passed, Severity::Critical,
                                    passed ? "Risk was within your " + max + "% limit."
                                           : "This trade risked " + toFixed(*trade.plannedRiskPct, 2) +
                                                 "%, above your " + max + "% max risk rule.",
@@ -131,7 +148,7 @@ std::vector<RuleCheck> runPlanRuleChecks(const Plan* plan, const Trade& trade,
     {
         const std::string min = plainNumber(plan->minRiskRewardRatio);
         const bool passed = trade.plannedRR >= plan->minRiskRewardRatio;
-        checks.push_back(makeCheck(trade, kRuleMinimumRR, passed, Severity::High,
+        checks.push_back(makeCheck(tradeId, kRuleMinimumRR, passed, Severity::High,
                                    passed ? "Planned R:R met your " + min + ":1 minimum."
                                           : "This trade had a planned R:R of " + toFixed(trade.plannedRR, 2) +
                                                 ", below your required " + min + ":1 minimum.",
@@ -142,7 +159,7 @@ std::vector<RuleCheck> runPlanRuleChecks(const Plan* plan, const Trade& trade,
         const auto& allowed = plan->allowedSessions;
         const bool passed = std::find(allowed.begin(), allowed.end(), trade.session) != allowed.end();
         checks.push_back(
-            makeCheck(trade, kRuleAllowedSession, passed, Severity::High,
+            makeCheck(tradeId, kRuleAllowedSession, passed, Severity::High,
                       passed ? std::string("Trade was taken during an allowed session.")
                              : "Trade was taken during " + trade.session + ", outside your allowed sessions.",
                       createdAt));
@@ -154,7 +171,7 @@ std::vector<RuleCheck> runPlanRuleChecks(const Plan* plan, const Trade& trade,
         const bool passed = std::any_of(allowed.begin(), allowed.end(), [&](const std::string& s) {
             return equalsIgnoringCase(s, trade.setup);
         });
-        checks.push_back(makeCheck(trade, kRuleAllowedSetup, passed, Severity::High,
+        checks.push_back(makeCheck(tradeId, kRuleAllowedSetup, passed, Severity::High,
                                    passed ? std::string("Setup matched your trading plan.")
                                           : "\"" + trade.setup + "\" is not in your allowed setup list.",
                                    createdAt));
@@ -163,7 +180,7 @@ std::vector<RuleCheck> runPlanRuleChecks(const Plan* plan, const Trade& trade,
     {
         const int streak = lossStreakBefore(trade, preceding);
         const bool passed = streak < plan->maxConsecutiveLosses;
-        checks.push_back(makeCheck(trade, kRuleConsecutiveLosses, passed, Severity::High,
+        checks.push_back(makeCheck(tradeId, kRuleConsecutiveLosses, passed, Severity::High,
                                    passed ? std::string("Consecutive losses remain within your limit.")
                                           : "You traded after " + std::to_string(streak) +
                                                 " consecutive losses, violating your stop rule.",
@@ -171,9 +188,9 @@ std::vector<RuleCheck> runPlanRuleChecks(const Plan* plan, const Trade& trade,
     }
 
     checks.push_back(makeCheck(
-        trade, kRuleStopLoss, trade.stopLoss.has_value(), Severity::High,
+        tradeId, kRuleStopLoss, trade.stopLoss.has_value(), Severity::High,
         trade.stopLoss ? "Trade has a stop loss." : "This trade is missing a stop loss.", createdAt));
-    checks.push_back(makeCheck(trade, kRuleTakeProfit, trade.takeProfit.has_value(), Severity::Medium,
+    checks.push_back(makeCheck(tradeId, kRuleTakeProfit, trade.takeProfit.has_value(), Severity::Medium,
                                trade.takeProfit ? "Trade has a take-profit target."
                                                 : "This trade is missing a take-profit target.",
                                createdAt));

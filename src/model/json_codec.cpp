@@ -31,6 +31,7 @@ enum class Outcome { Ok, Wrong, Fail };
 struct Ctx {
     error_code error = simdjson::SUCCESS;
     std::size_t depth = 0;
+    TextPool texts; // one shared text for each repeated text the records share
     Outcome fail(error_code e)
     {
         if (error == simdjson::SUCCESS) {
@@ -307,7 +308,7 @@ template <class T> Outcome decodeValue(T& out, Value& v, std::string& raw, Ctx& 
     if (!typeOf(v, type, ctx)) {
         return Outcome::Fail;
     }
-    if constexpr (std::is_same_v<T, std::string>) {
+    if constexpr (std::is_same_v<T, std::string> || std::is_same_v<T, SharedText>) {
         if (type != od::json_type::string) {
             return wrong(v, raw, ctx);
         }
@@ -317,7 +318,11 @@ template <class T> Outcome decodeValue(T& out, Value& v, std::string& raw, Ctx& 
                 return ctx.fail(e);
             }
         }
-        out.assign(s);
+        if constexpr (std::is_same_v<T, SharedText>) {
+            out = ctx.texts.get(s);
+        } else {
+            out.assign(s);
+        }
         return Outcome::Ok;
     } else if constexpr (std::is_same_v<T, double>) {
         if (type != od::json_type::number) {
@@ -439,6 +444,8 @@ template <class T> void encodeValue(const T& value, JsonWriter& w)
 {
     if constexpr (std::is_same_v<T, std::string> || std::is_same_v<T, double> || std::is_same_v<T, bool>) {
         w.value(value);
+    } else if constexpr (std::is_same_v<T, SharedText>) {
+        w.value(value.str());
     } else if constexpr (std::is_enum_v<T>) {
         w.value(toString(value));
     } else if constexpr (std::is_same_v<T, TradePtr>) {
@@ -458,6 +465,8 @@ template <class T> [[gnu::always_inline]] inline void compactValue(const T& valu
 {
     if constexpr (std::is_same_v<T, std::string>) {
         writeJsonString(out, value);
+    } else if constexpr (std::is_same_v<T, SharedText>) {
+        writeJsonString(out, value.str());
     } else if constexpr (std::is_same_v<T, double>) {
         char* p = out.room(kMaxJsNumberSize);
         if (std::isfinite(value)) {

@@ -9,6 +9,7 @@
 
 #include "model/enums.h"
 #include "model/raw_json.h"
+#include "model/shared_text.h"
 
 #include <memory>
 #include <optional>
@@ -147,14 +148,16 @@ struct Playbook {
     bool operator==(const Playbook&) const = default;
 };
 
+// A trade holds several checks whose rule names, messages, trade id and time repeat across checks
+// and trades: those texts are shared, not copied.
 struct RuleCheck {
     std::string id;
-    std::string tradeId;
-    std::string ruleName;
+    SharedText tradeId;
+    SharedText ruleName;
     bool passed = true;
     Severity severity = Severity::Low;
-    std::string message;
-    std::string createdAt;
+    SharedText message;
+    SharedText createdAt;
     KeptFields kept;
     bool operator==(const RuleCheck&) const = default;
 };

@@ -124,6 +124,46 @@ TEST(JournalCodec, LoadSaveLoadIsEqualAndSaveLoadSaveIsByteIdentical)
     }
 }
 
+// A loaded journal keeps a rule check text that many checks repeat once: the checks share it,
+// and the journal is written back byte for byte as it was read.
+TEST(JournalCodec, RepeatedCheckTextsAreSharedAndWrittenBackAsRead)
+{
+    Journal j = freshJournal(kNow);
+    for (const char* id : {"trade_1", "trade_2"}) {
+        auto trade = std::make_shared<Trade>();
+        trade->id = id;
+        for (const char* rule : {"Max Risk Per Trade", "Minimum R:R"}) {
+            RuleCheck c;
+            c.id = std::string("check_") + id + rule;
+            c.tradeId = std::string(id);
+            c.ruleName = std::string(rule);
+            c.message = std::string("Within the plan \"") + rule + "\"";
+            c.createdAt = std::string("2025-03-04T14:30:00.000Z");
+            trade->ruleChecks.push_back(c);
+        }
+        j.trades.push_back(trade);
+    }
+    for (JsonStyle style : {JsonStyle::Compact, JsonStyle::Indented}) {
+        const DecodedJournal normalised = decodeJournal(encodeJournal(j, style), kNow);
+        ASSERT_TRUE(normalised.journal) << normalised.error;
+        const std::string saved = encodeJournal(*normalised.journal, style);
+        const DecodedJournal decoded = decodeJournal(saved, kNow);
+        ASSERT_TRUE(decoded.journal) << decoded.error;
+        const Journal& back = *decoded.journal;
+        ASSERT_EQ(back.trades.size(), 2u);
+        const RuleCheck& a = back.trades[0]->ruleChecks[1];
+        const RuleCheck& b = back.trades[1]->ruleChecks[1];
+        EXPECT_EQ(a.ruleName, "Minimum R:R");
+        EXPECT_TRUE(a.ruleName.sharesWith(b.ruleName));
+        EXPECT_TRUE(a.message.sharesWith(b.message));
+        EXPECT_TRUE(a.createdAt.sharesWith(back.trades[0]->ruleChecks[0].createdAt));
+        EXPECT_TRUE(a.tradeId.sharesWith(back.trades[0]->ruleChecks[0].tradeId));
+        EXPECT_FALSE(a.tradeId.sharesWith(b.tradeId));
+        EXPECT_TRUE(back == *normalised.journal);
+        EXPECT_EQ(encodeJournal(back, style), saved);
+    }
+}
+
 TEST(JournalCodec, FieldsAreWrittenInStoredOrderAndOptionalOnesLeftOut)
 {
     Journal j = freshJournal(kNow);
