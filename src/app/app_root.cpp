@@ -68,6 +68,7 @@ AppRoot::AppRoot(AppServices services, Journal startJournal, QObject* parent)
             store.appVersion());
     }
     ui::setFormatDefaults(*journal_);
+    derived_.index = buildTradeIndex(*journal_);
     recomputeAll();
     scheduleRollover();
     rearmGuardTick();
@@ -110,9 +111,11 @@ void AppRoot::setJournal(JournalPtr next)
         state_.tradingDayKey = tradingDayKey(now(), journal_->settings);
         scheduleRollover();
     }
+    carryTradeIndex(derived_.index, *previous, *journal_);
     recomputeAll();
     rearmGuardTick();
-    if (!sameTradeList(previous->trades, journal_->trades)) {
+    // Moving inline screenshots into files looks at every trade: only when the index saw one.
+    if (!sameTradeList(previous->trades, journal_->trades) && anyInlineScreenshot(derived_.index)) {
         scheduleScreenshotMigration();
     }
     notify(JournalChanged | StatusChanged | GuardChanged);
@@ -125,8 +128,8 @@ void AppRoot::recomputeAll()
     const Journal& j = *journal_;
     derived_.activeAccountId = activeAccountId(j);
     derived_.activeAccountName = accountDisplayName(j, derived_.activeAccountId);
-    derived_.accountTrades =
-        std::make_shared<const std::vector<TradePtr>>(tradesOfAccount(j, derived_.activeAccountId));
+    derived_.accountTrades = std::make_shared<const std::vector<TradePtr>>(
+        indexedTrades(derived_.index, accountRows(derived_.index, derived_.activeAccountId), j.trades));
     const Plan* plan = activePlan(j);
     derived_.activePlan = plan ? std::optional<Plan>(*plan) : std::nullopt;
     derived_.needsAccountSetup = needsAccountSetup(j.account);
@@ -140,7 +143,9 @@ void AppRoot::recomputeStatus()
 {
     const Journal& j = *journal_;
     const Instant t = now();
-    derived_.status = computeAccountStatus(*derived_.accountTrades, j.account, j.settings, t);
+    const RowScope rows = accountRows(derived_.index, derived_.activeAccountId);
+    derived_.status = indexedAccountStatus(derived_.index, rows, j.account, j.settings, t);
+    derived_.accountFees = indexedFees(derived_.index, rows);
     recomputeScope();
 }
 
@@ -148,19 +153,44 @@ void AppRoot::recomputeScope()
 {
     const Journal& j = *journal_;
     if (state_.scope == DashboardScope::All) {
-        derived_.scopeTrades = std::make_shared<const std::vector<TradePtr>>(j.trades);
-        derived_.dashboardFigures = allAccountsFigures(j, derived_.status, now());
+        derived_.scopeTrades = TradeListPtr(journal_, &j.trades); // the journal's own list, not a copy
+        derived_.dashboardFigures = allAccountsFigures(j, derived_.index, derived_.status, now());
     } else {
         derived_.scopeTrades = derived_.accountTrades;
         derived_.dashboardFigures = derived_.status;
     }
-    derived_.equitySeries =
-        std::make_shared<const std::vector<EquitySeriesPoint>>(equitySeries(*derived_.scopeTrades));
+    // The points view the journal's trades: the series keeps that journal.
+    struct OwnedSeries {
+        JournalPtr journal;
+        std::vector<EquitySeriesPoint> points;
+    };
+    auto series = std::make_shared<OwnedSeries>(OwnedSeries{journal_, equitySeries(derived_.index, scopeRows())});
+    derived_.equitySeries = EquitySeriesPtr(series, &series->points);
+}
+
+RowScope AppRoot::scopeRows() const
+{
+    return state_.scope == DashboardScope::All ? allRows() : accountRows(derived_.index, derived_.activeAccountId);
+}
+
+DashboardSnapshot AppRoot::dashboardSnapshot() const
+{
+    const Journal& j = *journal_;
+    DashboardSnapshotInputs in;
+    in.index = &derived_.index;
+    in.rows = scopeRows();
+    in.indexed = j.trades;
+    in.status = &derived_.dashboardFigures;
+    in.protocol = &state_.recoveryMode;
+    in.plan = derived_.activePlan ? &*derived_.activePlan : nullptr;
+    in.focus = j.settings.mainInsightFocus;
+    in.now = now();
+    return snapshotDashboard(in);
 }
 
 void AppRoot::recomputeGuard()
 {
-    derived_.guard = evaluateBehaviorGuard(*journal_, derived_.activeAccountId, now());
+    derived_.guard = indexedBehaviorGuard(*journal_, derived_.index, derived_.activeAccountId, now());
 }
 
 void AppRoot::ensureSearchIndex()
@@ -427,7 +457,7 @@ bool AppRoot::setInsightFocus(MainInsightFocus focus)
 
 BehaviorGuardResult AppRoot::evaluateGuardForSession(std::string_view session) const
 {
-    return evaluateBehaviorGuard(*journal_, derived_.activeAccountId, now(), session);
+    return indexedBehaviorGuard(*journal_, derived_.index, derived_.activeAccountId, now(), session);
 }
 
 bool AppRoot::loadSampleData()

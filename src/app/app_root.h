@@ -11,6 +11,7 @@
 #include "app/derived_state.h"
 #include "app/navigation.h"
 #include "engine/behavior_guard.h"
+#include "engine/dashboard_snapshot.h"
 #include "engine/discipline_review.h"
 #include "engine/risk_protocol.h"
 #include "engine/trade_input.h"
@@ -71,6 +72,9 @@ public:
     const JournalPtr& journal() const { return journal_; }
     const RootState& state() const { return state_; }
     const DerivedState& derived() const { return derived_; }
+    // The dashboard's figures for the scope shown, read from the journal's index, with no
+    // violation opened from its list.
+    DashboardSnapshot dashboardSnapshot() const;
     AppServices& services() { return services_; }
     // Whether the store has written a backup (or found one at start).
     bool backupWritten() const { return services_.store.status().lastBackup.has_value(); }
@@ -159,6 +163,7 @@ private:
     void recomputeAll();
     void recomputeStatus();
     void recomputeScope();
+    RowScope scopeRows() const; // the dashboard scope's rows of the index
     void recomputeGuard();
     void recomputeSearch();
     void ensureSearchIndex();

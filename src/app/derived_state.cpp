@@ -20,6 +20,45 @@ double round2(double v)
 
 } // namespace
 
+namespace {
+
+// Adds the next closed trade to the curve.
+struct EquityWalk {
+    std::vector<EquitySeriesPoint> points;
+    double equity = 0;
+    double cumulativeR = 0;
+    double peak = 0;
+
+    void add(const Trade* trade, double pnl, double r, double discipline)
+    {
+        equity += pnl;
+        cumulativeR += r;
+        peak = std::max(peak, equity);
+        EquitySeriesPoint p;
+        p.tradeNumber = static_cast<int>(points.size()) + 1;
+        p.trade = trade;
+        p.pnl = round2(pnl);
+        p.r = round2(r);
+        p.equity = round2(equity);
+        p.cumulativeR = round2(cumulativeR);
+        p.drawdown = round2(equity - peak);
+        p.discipline = discipline;
+        points.push_back(p);
+    }
+};
+
+} // namespace
+
+std::string equityPointLabel(const EquitySeriesPoint& point)
+{
+    return "#" + std::to_string(point.tradeNumber);
+}
+
+std::string equityPointDate(const EquitySeriesPoint& point)
+{
+    return point.trade ? shortDate(resultTimeText(*point.trade)) : std::string();
+}
+
 std::vector<EquitySeriesPoint> equitySeries(std::span<const TradePtr> trades)
 {
     std::vector<TradePtr> closed;
@@ -30,36 +69,25 @@ std::vector<EquitySeriesPoint> equitySeries(std::span<const TradePtr> trades)
         }
     }
     const std::vector<std::uint32_t> order = timeOrder(closed);
-
-    std::vector<EquitySeriesPoint> points;
-    points.reserve(order.size());
-    double equity = 0;
-    double cumulativeR = 0;
-    double peak = 0;
-    int number = 0;
+    EquityWalk walk;
+    walk.points.reserve(order.size());
     for (std::uint32_t index : order) {
         const Trade& t = *closed[index];
-        const double pnl = *t.pnl;
-        const double r = t.rMultiple.value_or(0);
-        equity += pnl;
-        cumulativeR += r;
-        peak = std::max(peak, equity);
-        ++number;
-        EquitySeriesPoint p;
-        p.tradeNumber = number;
-        p.label = "#" + std::to_string(number);
-        p.date = shortDate(resultTimeText(t));
-        p.symbol = t.symbol;
-        p.setup = t.setup.empty() ? std::string("Unlabeled") : t.setup;
-        p.pnl = round2(pnl);
-        p.r = round2(r);
-        p.equity = round2(equity);
-        p.cumulativeR = round2(cumulativeR);
-        p.drawdown = round2(equity - peak);
-        p.discipline = t.disciplineScore;
-        points.push_back(std::move(p));
+        walk.add(&t, *t.pnl, t.rMultiple.value_or(0), t.disciplineScore);
     }
-    return points;
+    return std::move(walk.points);
+}
+
+std::vector<EquitySeriesPoint> equitySeries(const TradeIndex& index, RowScope scope)
+{
+    const std::vector<std::uint32_t> order = indexedClosedTimeOrder(index, scope);
+    EquityWalk walk;
+    walk.points.reserve(order.size());
+    for (std::uint32_t at : order) {
+        const TradeRow& row = index.rows[at];
+        walk.add(row.trade, row.pnl, row.r, row.discipline);
+    }
+    return std::move(walk.points);
 }
 
 bool needsAccountSetup(const Account& account)
@@ -78,9 +106,10 @@ bool hasMultipleAccounts(const Journal& journal)
     return unarchived > 1;
 }
 
-AccountStatus allAccountsFigures(const Journal& journal, const AccountStatus& activeStatus, Instant now)
+namespace {
+
+AccountStatus withActiveFigures(AccountStatus all, const AccountStatus& activeStatus)
 {
-    AccountStatus all = computeAccountStatus(journal.trades, journal.account, journal.settings, now);
     all.safeToTrade = activeStatus.safeToTrade;
     all.dailyLossRemaining = activeStatus.dailyLossRemaining;
     all.currentBalance = activeStatus.currentBalance;
@@ -88,6 +117,21 @@ AccountStatus allAccountsFigures(const Journal& journal, const AccountStatus& ac
     all.accountPnl = activeStatus.accountPnl;
     all.todayPnl = activeStatus.todayPnl;
     return all;
+}
+
+} // namespace
+
+AccountStatus allAccountsFigures(const Journal& journal, const AccountStatus& activeStatus, Instant now)
+{
+    return withActiveFigures(computeAccountStatus(journal.trades, journal.account, journal.settings, now),
+                             activeStatus);
+}
+
+AccountStatus allAccountsFigures(const Journal& journal, const TradeIndex& index, const AccountStatus& activeStatus,
+                                 Instant now)
+{
+    return withActiveFigures(indexedAccountStatus(index, allRows(), journal.account, journal.settings, now),
+                             activeStatus);
 }
 
 bool sameGuardResult(const BehaviorGuardResult& a, const BehaviorGuardResult& b)

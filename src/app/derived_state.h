@@ -5,6 +5,8 @@
 
 #include "engine/account_status.h"
 #include "engine/behavior_guard.h"
+#include "engine/index_figures.h"
+#include "engine/trade_index.h"
 #include "model/records.h"
 #include "model/time.h"
 
@@ -21,14 +23,13 @@ enum class DashboardScope { Active, All };
 
 using TradeListPtr = std::shared_ptr<const std::vector<TradePtr>>;
 
-// One point of the dashboard's equity curve.
+// One point of the dashboard's equity curve. Its texts (label, date, symbol) are read from the
+// trade only for the point a tooltip shows: a long journal has too many points to write them all
+// at every change.
 struct EquitySeriesPoint {
-    int tradeNumber = 0; // 1-based
-    std::string label;   // "#12"
-    std::string date;    // "Mar 04"
-    std::string symbol;
-    std::string setup; // "Unlabeled" when empty
-    double pnl = 0;    // money and R values rounded to 2 decimals
+    int tradeNumber = 0;           // 1-based
+    const Trade* trade = nullptr;  // the series' owner keeps it alive
+    double pnl = 0;                // money and R values rounded to 2 decimals
     double r = 0;
     double equity = 0; // cumulative P&L from 0
     double cumulativeR = 0;
@@ -38,8 +39,14 @@ struct EquitySeriesPoint {
 };
 using EquitySeriesPtr = std::shared_ptr<const std::vector<EquitySeriesPoint>>;
 
+std::string equityPointLabel(const EquitySeriesPoint& point); // "#12"
+std::string equityPointDate(const EquitySeriesPoint& point);  // "Mar 04"
+
 // The trades with a P&L, oldest result first (closed time, else opened time), as curve points.
+// The trades must outlive the points.
 std::vector<EquitySeriesPoint> equitySeries(std::span<const TradePtr> trades);
+// The same for the rows of an index in scope (the records of the journal it was built for).
+std::vector<EquitySeriesPoint> equitySeries(const TradeIndex& index, RowScope scope);
 
 // The account has not been set up: setupComplete false or no starting balance above 0.
 bool needsAccountSetup(const Account& account);
@@ -49,14 +56,20 @@ bool hasMultipleAccounts(const Journal& journal);
 // The journal-wide figures for the "all accounts" dashboard, with the active account's own
 // balance, daily loss remaining, verdict, distance to the floor, account P&L and today's P&L.
 AccountStatus allAccountsFigures(const Journal& journal, const AccountStatus& activeStatus, Instant now);
+// The same from the journal's index.
+AccountStatus allAccountsFigures(const Journal& journal, const TradeIndex& index, const AccountStatus& activeStatus,
+                                 Instant now);
 
 struct DerivedState {
+    // Built once per journal and carried forward by each commit; only the root reads it.
+    TradeIndex index;
     std::string activeAccountId;
     std::string activeAccountName; // trimmed name, "Main Trading Account" when blank
     TradeListPtr accountTrades = std::make_shared<const std::vector<TradePtr>>();
     std::optional<Plan> activePlan;
     BehaviorGuardResult guard;
     AccountStatus status;
+    double accountFees = 0; // the account trades' fees
     bool needsAccountSetup = false;
     bool multipleAccounts = false;
     TradeListPtr scopeTrades = std::make_shared<const std::vector<TradePtr>>();

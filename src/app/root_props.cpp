@@ -29,6 +29,7 @@ DashboardProps dashboardProps(const AppRoot& root)
     p.account = j.account;
     p.scopeTrades = d.scopeTrades;
     p.equitySeries = d.equitySeries;
+    p.snapshot = std::make_shared<const DashboardSnapshot>(root.dashboardSnapshot());
     p.scope = root.state().scope;
     p.multipleAccounts = d.multipleAccounts;
     p.activeAccountName = d.activeAccountName;
@@ -83,6 +84,8 @@ TradeLogProps tradeLogProps(const AppRoot& root)
     // The journal's own list, shared rather than copied.
     p.allTrades = TradeListPtr(root.journal(), &root.journal()->trades);
     p.multipleAccounts = d.multipleAccounts;
+    p.accountFigures = d.status;
+    p.accountFees = d.accountFees;
     p.account = j.account;
     return p;
 }

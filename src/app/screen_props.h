@@ -8,6 +8,7 @@
 #include "app/settings/data_actions.h"
 #include "engine/account_status.h"
 #include "engine/behavior_guard.h"
+#include "engine/dashboard_snapshot.h"
 #include "engine/discipline_review.h"
 #include "engine/log_trade_figures.h"
 #include "engine/risk_protocol.h"
@@ -33,6 +34,9 @@ struct DashboardProps {
     Account account; // the journal's working account
     TradeListPtr scopeTrades;
     EquitySeriesPtr equitySeries;
+    // The figures read from the journal's index, for the page with no violation opened from its
+    // list; without it (or with one opened) the page reads them from scopeTrades.
+    std::shared_ptr<const DashboardSnapshot> snapshot;
     DashboardScope scope = DashboardScope::Active;
     bool multipleAccounts = false;
     std::string activeAccountName;
@@ -73,6 +77,9 @@ struct TradeLogProps {
     std::vector<Playbook> playbooks;
     TradeListPtr allTrades;
     bool multipleAccounts = false;
+    // The account trades' status and fees, for the tiles.
+    AccountStatus accountFigures;
+    double accountFees = 0;
     // For the status computation (Part of the engine: computeAccountStatus) over other lists.
     Account account;
 };

@@ -36,6 +36,9 @@ public:
     AccountStatusPass(const AccountStatusPass&) = delete;
     AccountStatusPass& operator=(const AccountStatusPass&) = delete;
     void add(const Trade& t, std::int64_t resultMs);
+    // The same from a trade's figures: `pnl` null without one; `hasCloseTime` when closedAt is
+    // present and not empty.
+    void addFigures(double discipline, const double* pnl, bool hasCloseTime, std::int64_t resultMs);
     AccountStatus finish();
 
 private:
@@ -68,6 +71,9 @@ public:
     // False when no rule is on: the trades need not be walked.
     bool needsTrades() const { return needLatest_ || countToday_; }
     void add(const Trade& t, std::int64_t resultMs);
+    // The same with the open time read already (kUnreadableMillis when unreadable) and `pnl` null
+    // without one; `t` is read only for its session, and kept as the latest closed trade.
+    void addTimes(const Trade& t, std::int64_t openedMs, const double* pnl, std::int64_t resultMs);
     BehaviorGuardResult finish();
 
 private:

@@ -71,12 +71,18 @@ AccountStatusPass::~AccountStatusPass()
 
 void AccountStatusPass::add(const Trade& t, std::int64_t resultMs)
 {
+    addFigures(t.disciplineScore, t.pnl ? &*t.pnl : nullptr, t.closedAt && !t.closedAt->empty(), resultMs);
+}
+
+void AccountStatusPass::addFigures(double discipline, const double* pnlValue, bool hasCloseTime,
+                                   std::int64_t resultMs)
+{
     ++allTrades_;
-    disciplineSum_ += t.disciplineScore;
-    if (!t.pnl) {
+    disciplineSum_ += discipline;
+    if (!pnlValue) {
         return;
     }
-    const double pnl = *t.pnl;
+    const double pnl = *pnlValue;
     ++closedTrades_;
     netPnl_ += pnl;
     if (pnl > 0) {
@@ -87,7 +93,6 @@ void AccountStatusPass::add(const Trade& t, std::int64_t resultMs)
         grossLoss_ -= pnl;
     }
     // Only a stored close time can place a trade in today.
-    const bool hasCloseTime = t.closedAt && !t.closedAt->empty();
     if (hasCloseTime && resultMs != kUnreadableMillis && resultMs >= todayStart_ && resultMs < todayEnd_) {
         todayPnl_ += pnl;
     }

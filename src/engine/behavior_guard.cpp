@@ -137,16 +137,21 @@ BehaviorGuardPass::BehaviorGuardPass(const Journal& journal, std::string_view ac
 
 void BehaviorGuardPass::add(const Trade& t, std::int64_t resultMs)
 {
+    const std::int64_t openedMs = countToday_ ? isoMillis(t.openedAt).value_or(kUnreadableMillis) : kUnreadableMillis;
+    addTimes(t, openedMs, t.pnl ? &*t.pnl : nullptr, resultMs);
+}
+
+void BehaviorGuardPass::addTimes(const Trade& t, std::int64_t openedMs, const double* pnl, std::int64_t resultMs)
+{
     if (countToday_) {
-        const auto opened = isoMillis(t.openedAt);
-        if (opened && *opened >= todayStart_ && *opened < todayEnd_) {
+        if (openedMs != kUnreadableMillis && openedMs >= todayStart_ && openedMs < todayEnd_) {
             ++tradesToday_;
             if (sessionCap_ && t.session == *session_) {
                 ++sessionTradesToday_;
             }
         }
     }
-    if (needLatest_ && t.pnl) {
+    if (needLatest_ && pnl) {
         // The first in stored order wins among equal times.
         if (!latest_ || resultMs > latestMs_) {
             latest_ = &t;
@@ -154,7 +159,7 @@ void BehaviorGuardPass::add(const Trade& t, std::int64_t resultMs)
         }
         if (streakCooldown_) {
             // Keep the newest few: newer means a later time, or the same time earlier in the list.
-            const Closed entry{resultMs, closedCount_, *t.pnl < 0};
+            const Closed entry{resultMs, closedCount_, *pnl < 0};
             if (newest_.size() < streakLength_) {
                 newest_.push_back(entry);
                 std::push_heap(newest_.begin(), newest_.end(), newerFirst<Closed>);

@@ -6,6 +6,7 @@
 
 #include "engine/dashboard_status.h"
 #include "engine/equity_range.h"
+#include "engine/index_figures.h"
 #include "engine/main_insight.h"
 #include "engine/needs_attention.h"
 
@@ -32,6 +33,12 @@ struct DashboardSnapshotInputs {
     MainInsightFocus focus = MainInsightFocus::Auto;
     const OpenedViolations* opened = nullptr;
     Instant now{};
+    // Read instead of `scope` when set: the rows of `index` that `rows` holds, whose records are
+    // `indexed` (the trades of the journal the index was built for). The same figures as `scope`
+    // holding those records, without touching them.
+    const TradeIndex* index = nullptr;
+    RowScope rows{};
+    TradeList indexed{};
 };
 
 DashboardSnapshot snapshotDashboard(const DashboardSnapshotInputs& in);

@@ -51,27 +51,36 @@ void InsightTally::add(const Trade& t)
     if (!t.closedAt || t.closedAt->empty() || !t.rMultiple || !std::isfinite(*t.rMultiple)) {
         return;
     }
-    const double r = *t.rMultiple;
-    all_.add(r);
-    (t.followedPlan ? followed_ : broke_).add(r);
-    if (r < 0) {
-        losers_.add(r);
-        if (plan_ && t.plannedRR > 0 && t.plannedRR < plan_->minRiskRewardRatio) {
-            belowMinimum_.add(r);
-        }
-    }
-    const std::string_view setup = trimmed(t.setup);
+    addClosed(*t.rMultiple, t.followedPlan, t.plannedRR, setupSlot(t.setup));
+}
+
+InsightTally::SetupSlot InsightTally::setupSlot(std::string_view setupText)
+{
+    const std::string_view setup = trimmed(setupText);
     bool allowed = false;
     for (const auto& key : allowed_) {
         allowed = allowed || sameIgnoringCase(setup, key);
     }
-    (allowed ? inPlan_ : outside_).add(r);
     const std::string_view group = setup.empty() ? std::string_view("(no setup)") : setup;
     auto [it, added] = setupIndex_.try_emplace(group, setups_.size());
     if (added) {
         setups_.emplace_back(group, Side{});
     }
-    setups_[it->second].second.add(r);
+    return SetupSlot{it->second, allowed};
+}
+
+void InsightTally::addClosed(double r, bool followedPlan, double plannedRR, SetupSlot slot)
+{
+    all_.add(r);
+    (followedPlan ? followed_ : broke_).add(r);
+    if (r < 0) {
+        losers_.add(r);
+        if (plan_ && plannedRR > 0 && plannedRR < plan_->minRiskRewardRatio) {
+            belowMinimum_.add(r);
+        }
+    }
+    (slot.allowed ? inPlan_ : outside_).add(r);
+    setups_[slot.group].second.add(r);
 }
 
 Insight InsightTally::finish(MainInsightFocus focus) const

@@ -35,6 +35,16 @@ class InsightTally
 public:
     explicit InsightTally(const Plan* plan);
     void add(const Trade& trade);
+
+    // The same in two steps, for callers that read a trade's figures elsewhere: the setup's group
+    // (made on first use, so call it where add would meet the trade) and the closed trade's R.
+    // The setup text must outlive the tally.
+    struct SetupSlot {
+        std::size_t group = 0;
+        bool allowed = false; // one of the plan's allowed setups
+    };
+    SetupSlot setupSlot(std::string_view setup);
+    void addClosed(double r, bool followedPlan, double plannedRR, SetupSlot slot);
     Insight finish(MainInsightFocus focus) const;
 
     struct Side {

@@ -43,7 +43,7 @@ struct Group {
     Instant newest{};
     std::size_t newestIndex = 0; // stored position of the newest member, for equal times
     int trades = 0;
-    const Trade* lastTrade = nullptr; // a trade's violations arrive together: count it once
+    const void* lastTrade = nullptr; // a trade's violations arrive together: count it once
 };
 
 int levelRank(AttentionLevel level)
@@ -104,32 +104,49 @@ bool AttentionTally::hasViolations(const Trade& t)
 void AttentionTally::add(const Trade& t, std::size_t position, Instant time)
 {
     State& st = *state_;
-    st.open += t.isOpen() ? 1 : 0;
-    st.withoutNotes += trimmed(t.notes).empty() ? 1 : 0;
+    addCounts(t.isOpen(), trimmed(t.notes).empty());
     for (std::size_t c = 0; c < t.ruleChecks.size(); ++c) {
         const RuleCheck& check = t.ruleChecks[c];
         if (!isViolation(check)) {
             continue;
         }
-        ++st.totalViolations;
         if (!st.opened.empty() && st.opened.count(violationKey(t, c))) {
+            ++st.totalViolations;
             continue;
         }
-        const std::string_view name = attentionGroup(check.ruleName);
-        auto [it, added] = st.index.try_emplace(name, st.groups.size());
-        if (added) {
-            st.groups.push_back(Group{std::string(name), false, time, position, 0, nullptr});
-        }
-        Group& g = st.groups[it->second];
-        g.critical = g.critical || check.severity == Severity::Critical;
-        if (g.lastTrade != &t) {
-            g.lastTrade = &t;
-            ++g.trades;
-        }
-        if (time > g.newest) {
-            g.newest = time;
-            g.newestIndex = position;
-        }
+        addViolation(&t, attentionGroup(check.ruleName), check.severity == Severity::Critical, position, time);
+    }
+}
+
+void AttentionTally::addCounts(bool open, bool notesBlank)
+{
+    state_->open += open ? 1 : 0;
+    state_->withoutNotes += notesBlank ? 1 : 0;
+}
+
+bool AttentionTally::anyOpened() const
+{
+    return !state_->opened.empty();
+}
+
+void AttentionTally::addViolation(const void* trade, std::string_view group, bool critical, std::size_t position,
+                                  Instant time)
+{
+    State& st = *state_;
+    ++st.totalViolations;
+    auto [it, added] = st.index.try_emplace(group, st.groups.size());
+    if (added) {
+        st.groups.push_back(Group{std::string(group), false, time, position, 0, nullptr});
+    }
+    Group& g = st.groups[it->second];
+    g.critical = g.critical || critical;
+    if (g.lastTrade != trade) {
+        g.lastTrade = trade;
+        ++g.trades;
+    }
+    if (time > g.newest) {
+        g.newest = time;
+        g.newestIndex = position;
     }
 }
 

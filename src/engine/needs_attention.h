@@ -51,6 +51,13 @@ public:
     AttentionTally& operator=(const AttentionTally&) = delete;
     // `position` is the trade's place in the scope; `resultTime` its close (else open) time.
     void add(const Trade& trade, std::size_t position, Instant resultTime);
+    // The same in parts, for callers that read a trade's figures elsewhere: its counts once, then
+    // each of its violations in check order (only while no violation was opened: anyOpened), with
+    // the group's name (attentionGroup; it must outlive the tally) and the trade as its identity.
+    void addCounts(bool open, bool notesBlank);
+    bool anyOpened() const;
+    void addViolation(const void* trade, std::string_view group, bool critical, std::size_t position,
+                      Instant resultTime);
     // Whether the trade has a violation at all (else its time is not needed).
     static bool hasViolations(const Trade& trade);
     NeedsAttention finish(SafeToTrade safeToTrade, Instant now);

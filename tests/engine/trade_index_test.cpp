@@ -26,6 +26,17 @@ std::vector<std::string> tagsOf(const TradeIndex& index, const TradeRow& row)
     return tags;
 }
 
+// The violations as (rule name, critical) texts.
+std::vector<std::string> violationsOf(const TradeIndex& index, const TradeRow& row)
+{
+    std::vector<std::string> out;
+    for (std::uint32_t i = 0; i < row.violationCount; ++i) {
+        const std::uint32_t code = index.violations.at(row.violationsAt + i);
+        out.push_back(index.names.name(violationName(code)) + (violationCritical(code) ? " !" : ""));
+    }
+    return out;
+}
+
 void expectSameIndex(const TradeIndex& got, const TradeIndex& want)
 {
     EXPECT_EQ(got.firstAccountId, want.firstAccountId);
@@ -41,10 +52,14 @@ void expectSameIndex(const TradeIndex& got, const TradeIndex& want)
         EXPECT_EQ(a.r, b.r);
         EXPECT_EQ(a.risk, b.risk);
         EXPECT_EQ(a.discipline, b.discipline);
+        EXPECT_EQ(a.plannedRR, b.plannedRR);
+        EXPECT_EQ(a.fees, b.fees);
+        EXPECT_EQ(a.at, b.at);
         EXPECT_EQ(a.flags, b.flags);
         EXPECT_EQ(got.names.name(a.account), want.names.name(b.account));
         EXPECT_EQ(got.names.name(a.setup), want.names.name(b.setup));
         EXPECT_EQ(tagsOf(got, a), tagsOf(want, b));
+        EXPECT_EQ(violationsOf(got, a), violationsOf(want, b));
     }
 }
 
@@ -61,6 +76,7 @@ TEST(TradeIndex, RowsReadWhatTheFiguresUse)
         EXPECT_EQ(row.pnl, t.pnl.value_or(0));
         EXPECT_EQ((row.flags & kTradeOpen) != 0, t.isOpen());
         EXPECT_EQ((row.flags & kTradeRuleBreaking) != 0, isRuleBreaking(t));
+        EXPECT_EQ((row.flags & kTradeInlineImage) != 0, t.screenshotUrl.starts_with("data:image/"));
         // A trade without an account belongs to the journal's first account.
         EXPECT_EQ(index.names.name(row.account), t.accountId.value_or("acct_a"));
     }
@@ -130,15 +146,26 @@ TEST(TradeIndex, UpdateEqualsRebuildOnRandomChanges)
                     t->mistakeTags.push_back(tags[pick(tags.size())]);
                 }
                 t->followedPlan = pick(2) == 0;
+                if (pick(3) == 0) {
+                    RuleCheck check;
+                    check.ruleName = pick(2) == 0 ? "Max Risk" : "Stop Loss";
+                    check.passed = false;
+                    check.severity = pick(2) == 0 ? Severity::Critical : Severity::High;
+                    t->ruleChecks.push_back(check);
+                }
                 t->plannedRisk = static_cast<double>(pick(500));
                 trades[at] = t;
             } else {
                 trades.erase(trades.begin() + static_cast<std::ptrdiff_t>(pick(trades.size())));
             }
         }
+        TradeIndex carried = index;
+        carryTradeIndex(carried, journal, next);
         index = updateTradeIndex(index, journal, next);
         journal = std::move(next);
-        expectSameIndex(index, buildTradeIndex(journal));
+        const TradeIndex rebuilt = buildTradeIndex(journal);
+        expectSameIndex(index, rebuilt);
+        expectSameIndex(carried, rebuilt);
         if (::testing::Test::HasFailure()) {
             return;
         }

@@ -370,7 +370,7 @@ void DashboardScreen::render()
     inputs.focus = p.mainInsightFocus;
     inputs.opened = &opened_;
     inputs.now = now;
-    DashboardSnapshot snap = snapshotDashboard(inputs);
+    DashboardSnapshot snap = p.snapshot && opened_.empty() ? *p.snapshot : snapshotDashboard(inputs);
     insight_->setVisible(p.showMainInsight);
     if (p.showMainInsight) {
         insight_->setInsight(snap.insight, p.mainInsightFocus);

@@ -91,11 +91,11 @@ QString coloured(const QString& text, const char* colour)
 
 QString equityTooltip(const EquitySeriesPoint& point, EquitySeriesKind kind, double startingEquity)
 {
-    QString text = ui::qstr(point.label);
-    if (!point.symbol.empty()) {
-        text += QStringLiteral(" / ") + ui::qstr(point.symbol);
+    QString text = ui::qstr(equityPointLabel(point));
+    if (point.trade && !point.trade->symbol.empty()) {
+        text += QStringLiteral(" / ") + ui::qstr(point.trade->symbol);
     }
-    text += QLatin1Char('\n') + ui::qstr(point.date) + QLatin1Char('\n');
+    text += QLatin1Char('\n') + ui::qstr(equityPointDate(point)) + QLatin1Char('\n');
     const std::string key = kindKey(kind);
     const double value = valueOf(point, kind, startingEquity);
     QString shown;

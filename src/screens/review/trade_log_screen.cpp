@@ -314,19 +314,14 @@ void TradeLogScreen::renderTiles()
         return;
     }
     tilesFrom_ = props_.accountTrades;
-    const std::vector<TradePtr>& trades = *props_.accountTrades;
-    const AccountStatus figures =
-        computeAccountStatus(trades, props_.account, props_.settings, services_.clock.now());
+    const AccountStatus& figures = props_.accountFigures;
     pnlTile_->setValue(ui::money(figures.netPnl),
                        figures.netPnl >= 0 ? ui::Tone::Positive : ui::Tone::Negative);
     tradesTile_->setValue(QString::number(figures.closedTrades));
     winRateTile_->setValue(qstr(percent(figures.winRate, 1)),
                            figures.winRate >= 50 ? ui::Tone::Positive : ui::Tone::Neutral);
     profitFactorTile_->setValue(qstr(cappedProfitFactorText(figures.profitFactor, figures.closedTrades)));
-    double fees = 0;
-    for (const TradePtr& t : trades) {
-        fees += t->fees.value_or(0);
-    }
+    const double fees = props_.accountFees;
     feesTile_->setVisible(fees > 0);
     feesTile_->setValue(ui::money(fees));
 }

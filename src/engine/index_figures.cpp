@@ -1,0 +1,103 @@
+#include "engine/index_figures.h"
+
+#include "engine/account_passes.h"
+#include "engine/time_order.h"
+
+namespace qm {
+
+RowScope allRows()
+{
+    return RowScope{};
+}
+
+RowScope accountRows(const TradeIndex& index, std::string_view accountId)
+{
+    return RowScope{false, index.names.find(accountId)};
+}
+
+AccountStatus indexedAccountStatus(const TradeIndex& index, RowScope scope, const Account& account,
+                                   const Settings& settings, Instant now)
+{
+    AccountStatusPass pass(account, settings, now);
+    for (const TradeRow& row : index.rows) {
+        if (scope.holds(row)) {
+            const bool hasPnl = (row.flags & kTradeHasPnl) != 0;
+            pass.addFigures(row.discipline, hasPnl ? &row.pnl : nullptr, (row.flags & kTradeHasCloseTime) != 0,
+                            hasPnl ? row.resultMs : kUnreadableMillis);
+        }
+    }
+    return pass.finish();
+}
+
+BehaviorGuardResult indexedBehaviorGuard(const Journal& journal, const TradeIndex& index, std::string_view accountId,
+                                         Instant now, std::optional<std::string_view> session)
+{
+    BehaviorGuardPass pass(journal, accountId, now, session);
+    if (pass.needsTrades()) {
+        const RowScope scope = accountRows(index, accountId);
+        for (const TradeRow& row : index.rows) {
+            if (scope.holds(row)) {
+                const bool hasPnl = (row.flags & kTradeHasPnl) != 0;
+                pass.addTimes(*row.trade, row.openedMs, hasPnl ? &row.pnl : nullptr,
+                              hasPnl ? row.resultMs : kUnreadableMillis);
+            }
+        }
+    }
+    return pass.finish();
+}
+
+std::vector<TradePtr> indexedTrades(const TradeIndex& index, RowScope scope, std::span<const TradePtr> trades)
+{
+    std::vector<TradePtr> out;
+    if (scope.all) {
+        out.reserve(index.rows.size());
+    }
+    for (const TradeRow& row : index.rows) {
+        if (scope.holds(row)) {
+            out.push_back(trades[row.at]);
+        }
+    }
+    return out;
+}
+
+bool anyInlineScreenshot(const TradeIndex& index)
+{
+    for (const TradeRow& row : index.rows) {
+        if ((row.flags & kTradeInlineImage) != 0) {
+            return true;
+        }
+    }
+    return false;
+}
+
+double indexedFees(const TradeIndex& index, RowScope scope)
+{
+    double fees = 0;
+    for (const TradeRow& row : index.rows) {
+        if (scope.holds(row)) {
+            fees += row.fees;
+        }
+    }
+    return fees;
+}
+
+std::vector<std::uint32_t> indexedClosedTimeOrder(const TradeIndex& index, RowScope scope)
+{
+    std::vector<TimedIndex> keyed;
+    keyed.reserve(index.rows.size());
+    for (std::size_t i = 0; i < index.rows.size(); ++i) {
+        const TradeRow& row = index.rows[i];
+        if (scope.holds(row) && (row.flags & kTradeHasPnl) != 0) {
+            keyed.push_back({row.resultMs, static_cast<std::uint32_t>(i)});
+        }
+    }
+    sortByTime(keyed);
+    std::vector<std::uint32_t> order;
+    order.reserve(keyed.size());
+    for (const TimedIndex& k : keyed) {
+        order.push_back(k.index);
+    }
+    return order;
+}
+
+} // namespace qm
