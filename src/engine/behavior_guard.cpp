@@ -250,7 +250,7 @@ BehaviorGuardResult BehaviorGuardPass::finish()
         }
     }
 
-    if (mismatch_ && lastIsLoss && latest->setupFitStatus == kFitNeedsReview && !reviewedSinceLoss) {
+    if (mismatch_ && lastIsLoss && setupFitOf(*latest) == SetupFitStatus::NeedsReview && !reviewedSinceLoss) {
         addReason("requireReviewAfterPlaybookMismatchLoss", mismatch_->mode,
                   "Review required after a loss logged outside your playbook rules (your rule)")
             .requiresReview = true;

@@ -457,7 +457,7 @@ std::vector<PlaybookStats> playbookPerformance(TradeList closed, const std::vect
             return;
         }
         const bool flagged =
-            t->setupFitStatus == kFitNeedsReview || (t->setupFitWarnings && !t->setupFitWarnings->empty());
+            setupFitOf(*t) == SetupFitStatus::NeedsReview || (t->setupFitWarnings && !t->setupFitWarnings->empty());
         const std::string_view at = resultTimeText(*t);
         for (const auto i : it->second) {
             Running& r = running[i];
@@ -481,7 +481,7 @@ std::vector<PlaybookStats> playbookPerformance(TradeList closed, const std::vect
     for (std::size_t i = 0; i < playbooks.size(); ++i) {
         Running& r = running[i];
         const auto s = r.pass.finish();
-        if (s.trades == 0 && playbooks[i].status == "retired") {
+        if (s.trades == 0 && hasStatus(playbooks[i], PlaybookStatus::Retired)) {
             continue;
         }
         PlaybookStats row;

@@ -202,7 +202,7 @@ TradeInput logTradeInput(const LogTradeValues& values, const LogTradeFigures& fi
     if (fees && *fees > 0) {
         in.fees = *fees;
     }
-    in.setupFitStatus = figures.fit.status;
+    in.setupFitStatus = std::string(toString(figures.fit.status));
     in.setupFitWarnings.emplace();
     for (const std::string& w : figures.fit.warnings) {
         in.setupFitWarnings->emplace_back(w);

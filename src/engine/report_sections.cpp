@@ -231,16 +231,15 @@ ReportSections buildReportSections(const ReportFigures& f, std::span<const Disci
 
     int active = 0;
     for (const auto& p : playbooks) {
-        active += p.status == "active" ? 1 : 0;
+        active += hasStatus(p, PlaybookStatus::Active) ? 1 : 0;
     }
     int good = 0, review = 0, none = 0, before = 0;
     for (const auto& t : f.closed) {
-        const std::string_view fit =
-            t->setupFitStatus ? std::string_view(*t->setupFitStatus) : std::string_view();
-        good += fit == kFitGood ? 1 : 0;
-        review += fit == kFitNeedsReview ? 1 : 0;
-        none += fit == kFitNoPlaybook ? 1 : 0;
-        before += fit != kFitGood && fit != kFitNeedsReview && fit != kFitNoPlaybook ? 1 : 0;
+        const std::optional<SetupFitStatus> fit = setupFitOf(*t);
+        good += fit == SetupFitStatus::Good ? 1 : 0;
+        review += fit == SetupFitStatus::NeedsReview ? 1 : 0;
+        none += fit == SetupFitStatus::NoPlaybook ? 1 : 0;
+        before += fit ? 0 : 1;
     }
     s.playbookHtml =
         "<p>" + std::to_string(active) + " active playbook" + (active == 1 ? "" : "s") +

@@ -305,7 +305,7 @@ const Playbook* findPlaybook(std::span<const Playbook> playbooks, std::string_vi
         return nullptr;
     }
     for (const auto& p : playbooks) {
-        if (p.status == "active" && equalsIgnoringCase(trimmed(p.name), wanted)) {
+        if (hasStatus(p, PlaybookStatus::Active) && equalsIgnoringCase(trimmed(p.name), wanted)) {
             return &p;
         }
     }
@@ -318,7 +318,7 @@ SetupFit setupFit(const Playbook* playbook, std::string_view symbol, std::string
 {
     SetupFit fit;
     if (playbook == nullptr) {
-        fit.status = std::string(kFitNoPlaybook);
+        fit.status = SetupFitStatus::NoPlaybook;
         return fit;
     }
     const auto outside = [](std::string_view value, const std::vector<std::string>& list) {
@@ -343,7 +343,7 @@ SetupFit setupFit(const Playbook* playbook, std::string_view symbol, std::string
         })) {
         fit.warnings.emplace_back("Common mistake tagged for this setup");
     }
-    fit.status = std::string(fit.warnings.empty() ? kFitGood : kFitNeedsReview);
+    fit.status = fit.warnings.empty() ? SetupFitStatus::Good : SetupFitStatus::NeedsReview;
     return fit;
 }
 

@@ -62,12 +62,8 @@ ScoreBand disciplineScoreBand(std::optional<double> score);
 // setup; none for an empty setup.
 const Playbook* findPlaybook(std::span<const Playbook> playbooks, std::string_view setup);
 
-inline constexpr std::string_view kFitGood = "good";
-inline constexpr std::string_view kFitNeedsReview = "needs_review";
-inline constexpr std::string_view kFitNoPlaybook = "no_playbook";
-
 struct SetupFit {
-    std::string status;
+    SetupFitStatus status = SetupFitStatus::NoPlaybook;
     std::vector<std::string> warnings;
     bool operator==(const SetupFit&) const = default;
 };

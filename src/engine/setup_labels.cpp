@@ -153,7 +153,7 @@ RelabelResult relabel(Journal journal, LabelKind kind, std::string_view oldName,
                     continue;
                 }
                 if (targetTaken) {
-                    p.status = "retired";
+                    p.status = toString(PlaybookStatus::Retired);
                 } else {
                     p.name = to;
                 }
@@ -186,8 +186,8 @@ std::optional<Journal> retireSetup(Journal journal, std::string_view name, Insta
     }
     if (journal.playbooks) {
         for (Playbook& p : *journal.playbooks) {
-            if (trimmed(p.name) == name && p.status != "retired") {
-                p.status = "retired";
+            if (trimmed(p.name) == name && !hasStatus(p, PlaybookStatus::Retired)) {
+                p.status = toString(PlaybookStatus::Retired);
                 p.updatedAt = nowIso;
             }
         }

@@ -132,7 +132,7 @@ std::string setupLabelWithoutFallback(const Trade& t)
 
 bool needsReview(const Trade& t)
 {
-    return (t.setupFitStatus && *t.setupFitStatus == kFitNeedsReview) ||
+    return setupFitOf(t) == SetupFitStatus::NeedsReview ||
            (t.setupFitWarnings && !t.setupFitWarnings->empty());
 }
 
@@ -171,7 +171,7 @@ std::string_view toString(ResultFilter value)
 
 std::string_view toString(FitFilter value)
 {
-    return value == FitFilter::NeedsReview ? kFitNeedsReview : std::string_view();
+    return value == FitFilter::NeedsReview ? toString(SetupFitStatus::NeedsReview) : std::string_view();
 }
 
 std::optional<RuleStatusFilter> parseRuleStatusFilter(std::string_view text)

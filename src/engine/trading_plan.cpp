@@ -307,11 +307,11 @@ PlaybookSaved savePlaybook(Journal journal, const PlaybookDraft& draft, std::str
         values.status = existing->status;
         values.createdAt = existing->createdAt;
         values.kept = std::move(existing->kept);
-        active = values.status == "active";
+        active = hasStatus(values, PlaybookStatus::Active);
         *existing = std::move(values);
     } else {
         values.id = newId("pb");
-        values.status = "active";
+        values.status = toString(PlaybookStatus::Active);
         values.createdAt = nowIso;
         playbooks.push_back(std::move(values));
         existing = playbooks.end() - 1;
@@ -334,7 +334,7 @@ Journal setPlaybookRetired(Journal journal, std::string_view id, bool retired, I
         if (p.id != id) {
             continue;
         }
-        p.status = retired ? "retired" : "active";
+        p.status = toString(retired ? PlaybookStatus::Retired : PlaybookStatus::Active);
         p.updatedAt = toIso(now);
         const std::string name(trimmed(p.name));
         if (retired) {
@@ -374,13 +374,13 @@ std::vector<std::size_t> playbookListOrder(std::span<const Playbook> playbooks, 
 {
     std::vector<std::size_t> order;
     for (std::size_t i = 0; i < playbooks.size(); ++i) {
-        if (showRetired || playbooks[i].status != "retired") {
+        if (showRetired || !hasStatus(playbooks[i], PlaybookStatus::Retired)) {
             order.push_back(i);
         }
     }
     std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
-        const bool retiredA = playbooks[a].status == "retired";
-        const bool retiredB = playbooks[b].status == "retired";
+        const bool retiredA = hasStatus(playbooks[a], PlaybookStatus::Retired);
+        const bool retiredB = hasStatus(playbooks[b], PlaybookStatus::Retired);
         if (retiredA != retiredB) {
             return retiredB;
         }
@@ -392,7 +392,7 @@ std::vector<std::size_t> playbookListOrder(std::span<const Playbook> playbooks, 
 std::size_t retiredPlaybookCount(std::span<const Playbook> playbooks)
 {
     return static_cast<std::size_t>(
-        std::count_if(playbooks.begin(), playbooks.end(), [](const Playbook& p) { return p.status == "retired"; }));
+        std::count_if(playbooks.begin(), playbooks.end(), [](const Playbook& p) { return hasStatus(p, PlaybookStatus::Retired); }));
 }
 
 std::string tradeCountText(std::size_t trades)

@@ -51,6 +51,11 @@ constexpr Table<MainInsightFocus, 5> kFocuses{{{MainInsightFocus::Auto, "AUTO"},
                                                {MainInsightFocus::Risk, "RISK"},
                                                {MainInsightFocus::Performance, "PERFORMANCE"},
                                                {MainInsightFocus::AccountKiller, "ACCOUNT_KILLER"}}};
+constexpr Table<PlaybookStatus, 2> kPlaybookStatuses{{{PlaybookStatus::Active, "active"},
+                                                      {PlaybookStatus::Retired, "retired"}}};
+constexpr Table<SetupFitStatus, 3> kFitStatuses{{{SetupFitStatus::NoPlaybook, "no_playbook"},
+                                                  {SetupFitStatus::Good, "good"},
+                                                  {SetupFitStatus::NeedsReview, "needs_review"}}};
 
 template <class E, std::size_t N>
 std::string_view nameOf(const Table<E, N>& table, E value)
@@ -89,6 +94,8 @@ std::string_view toString(DailyResetSchedule v) { return nameOf(kSchedules, v); 
 std::string_view toString(RiskMode v) { return nameOf(kRiskModes, v); }
 std::string_view toString(Enforcement v) { return nameOf(kEnforcements, v); }
 std::string_view toString(MainInsightFocus v) { return nameOf(kFocuses, v); }
+std::string_view toString(PlaybookStatus v) { return nameOf(kPlaybookStatuses, v); }
+std::string_view toString(SetupFitStatus v) { return nameOf(kFitStatuses, v); }
 
 template <> std::optional<AccountType> parseEnum<AccountType>(std::string_view t) { return valueOf(kAccountTypes, t); }
 template <> std::optional<LossUnit> parseEnum<LossUnit>(std::string_view t) { return valueOf(kLossUnits, t); }
@@ -103,6 +110,8 @@ template <> std::optional<DailyResetSchedule> parseEnum<DailyResetSchedule>(std:
 template <> std::optional<RiskMode> parseEnum<RiskMode>(std::string_view t) { return valueOf(kRiskModes, t); }
 template <> std::optional<Enforcement> parseEnum<Enforcement>(std::string_view t) { return valueOf(kEnforcements, t); }
 template <> std::optional<MainInsightFocus> parseEnum<MainInsightFocus>(std::string_view t) { return valueOf(kFocuses, t); }
+template <> std::optional<PlaybookStatus> parseEnum<PlaybookStatus>(std::string_view t) { return valueOf(kPlaybookStatuses, t); }
+template <> std::optional<SetupFitStatus> parseEnum<SetupFitStatus>(std::string_view t) { return valueOf(kFitStatuses, t); }
 
 std::string_view displayName(AccountType v)
 {

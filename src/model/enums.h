@@ -20,6 +20,10 @@ enum class DailyResetSchedule { NewYork5pm, LocalMidnight, CustomLocal };
 enum class RiskMode { Flexible, Guided, Lock, Custom };
 enum class Enforcement { Warn, Block };
 enum class MainInsightFocus { Auto, Discipline, Risk, Performance, AccountKiller };
+// Stored in lower case: "active", "retired".
+enum class PlaybookStatus { Active, Retired };
+// How a trade fitted its playbook when it was logged: "no_playbook", "good", "needs_review".
+enum class SetupFitStatus { NoPlaybook, Good, NeedsReview };
 
 // Stored text of each value ("PROP_CHALLENGE", "NEW_YORK_5PM", ...).
 std::string_view toString(AccountType v);
@@ -35,6 +39,8 @@ std::string_view toString(DailyResetSchedule v);
 std::string_view toString(RiskMode v);
 std::string_view toString(Enforcement v);
 std::string_view toString(MainInsightFocus v);
+std::string_view toString(PlaybookStatus v);
+std::string_view toString(SetupFitStatus v);
 
 // Exact (case-sensitive) readers; nothing for text outside the set.
 template <class E>
@@ -53,6 +59,8 @@ template <> std::optional<DailyResetSchedule> parseEnum<DailyResetSchedule>(std:
 template <> std::optional<RiskMode> parseEnum<RiskMode>(std::string_view);
 template <> std::optional<Enforcement> parseEnum<Enforcement>(std::string_view);
 template <> std::optional<MainInsightFocus> parseEnum<MainInsightFocus>(std::string_view);
+template <> std::optional<PlaybookStatus> parseEnum<PlaybookStatus>(std::string_view);
+template <> std::optional<SetupFitStatus> parseEnum<SetupFitStatus>(std::string_view);
 
 // Display names shown by every screen and report.
 std::string_view displayName(AccountType v);   // "Personal Account", "Prop Challenge", ...

@@ -124,7 +124,7 @@ void normalisePlaybooks(Journal& journal, Instant now)
             Playbook pb;
             pb.id = newId("pb");
             pb.name = name;
-            pb.status = "active";
+            pb.status = toString(PlaybookStatus::Active);
             pb.minimumRR = std::nullopt;
             pb.createdAt = stamp;
             pb.updatedAt = stamp;

@@ -148,6 +148,12 @@ struct Playbook {
     bool operator==(const Playbook&) const = default;
 };
 
+// A stored status outside the two known values is neither active nor retired.
+inline bool hasStatus(const Playbook& playbook, PlaybookStatus status)
+{
+    return parseEnum<PlaybookStatus>(playbook.status) == status;
+}
+
 // A trade holds several checks whose rule names, messages, trade id and time repeat across checks
 // and trades: those texts are shared, not copied.
 struct RuleCheck {
@@ -257,6 +263,12 @@ struct Trade {
 
     bool isOpen() const { return !exitPrice.has_value(); }
 };
+
+// The playbook fit stored on the trade; nothing when it has none or one outside the three values.
+inline std::optional<SetupFitStatus> setupFitOf(const Trade& trade)
+{
+    return trade.setupFitStatus ? parseEnum<SetupFitStatus>(*trade.setupFitStatus) : std::nullopt;
+}
 
 using TradePtr = std::shared_ptr<const Trade>;
 

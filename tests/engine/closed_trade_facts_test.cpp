@@ -318,7 +318,7 @@ std::vector<PlaybookStats> playbookPerformance(TradeList closed, const std::vect
     std::vector<PlaybookStats> rows;
     for (std::size_t i = 0; i < playbooks.size(); ++i) {
         const auto& trades = members[i];
-        if (trades.empty() && playbooks[i].status == "retired") {
+        if (trades.empty() && hasStatus(playbooks[i], PlaybookStatus::Retired)) {
             continue;
         }
         const auto s = summarizeTrades(trades);
@@ -332,7 +332,7 @@ std::vector<PlaybookStats> playbookPerformance(TradeList closed, const std::vect
         row.discipline = s.avgDiscipline;
         row.largestLoss = s.largestLoss;
         for (const auto& t : trades) {
-            const bool flagged = t->setupFitStatus == kFitNeedsReview ||
+            const bool flagged = setupFitOf(*t) == SetupFitStatus::NeedsReview ||
                                  (t->setupFitWarnings && !t->setupFitWarnings->empty());
             row.fitWarnings += flagged ? 1 : 0;
             const auto at = resultTimeText(*t);
@@ -472,7 +472,7 @@ TEST(ClosedTradeFacts, PlaybookPerformanceInOneWalkEqualsTheFormerLists)
                 copy.mistakeTags.push_back("FOMO");
             }
             if (i % 11 == 0) {
-                copy.setupFitStatus = std::string(kFitNeedsReview);
+                copy.setupFitStatus = std::string(toString(SetupFitStatus::NeedsReview));
             }
         }
         tagged.push_back(std::make_shared<const Trade>(std::move(copy)));

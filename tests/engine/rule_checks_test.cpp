@@ -320,16 +320,16 @@ TEST_P(SetupFitCases, WarnsInOrder)
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, SetupFitCases,
-    testing::Values(FitCase{"good", "es", "new_york_am", " 5M", 2, {}, {"good", {}}},
-                    FitCase{"emptyValuesNeverWarn", "", "", "", std::nullopt, {}, {"good", {}}},
-                    FitCase{"rrWithinTolerance", "NQ", "NEW_YORK_AM", "5m", 1.9999999999, {}, {"good", {}}},
+    testing::Values(FitCase{"good", "es", "new_york_am", " 5M", 2, {}, {SetupFitStatus::Good, {}}},
+                    FitCase{"emptyValuesNeverWarn", "", "", "", std::nullopt, {}, {SetupFitStatus::Good, {}}},
+                    FitCase{"rrWithinTolerance", "NQ", "NEW_YORK_AM", "5m", 1.9999999999, {}, {SetupFitStatus::Good, {}}},
                     FitCase{"everything",
                             "CL",
                             "ASIA",
                             "1h",
                             1.5,
                             {"fomo", " chasing "},
-                            {"needs_review",
+                            {SetupFitStatus::NeedsReview,
                              {"Symbol outside your playbook list", "Session outside your preferred sessions",
                               "Timeframe outside your preferred timeframes",
                               "R:R below your playbook minimum", "Common mistake tagged for this setup"}}}),
@@ -337,10 +337,10 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(SetupFitting, NoPlaybookAndEmptyLists)
 {
-    EXPECT_EQ(setupFit(nullptr, "NQ", "", "", 1, {}), (SetupFit{"no_playbook", {}}));
+    EXPECT_EQ(setupFit(nullptr, "NQ", "", "", 1, {}), (SetupFit{SetupFitStatus::NoPlaybook, {}}));
     const Playbook open = playbook("Any"); // empty lists and no minimum
     EXPECT_EQ(setupFit(&open, "CL", "ASIA", "1h", 0.5, std::vector<std::string>{"x"}),
-              (SetupFit{"good", {}}));
+              (SetupFit{SetupFitStatus::Good, {}}));
 }
 
 TEST(DisciplineMode, PresetsWriteAllSixSettings)

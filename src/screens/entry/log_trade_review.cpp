@@ -404,7 +404,7 @@ void LogTradeReview::renderPlaybook(const LogTradeValues& values, const LogTrade
         }
     }
     if (fitBadge_) {
-        const bool good = f.fit.status == kFitGood;
+        const bool good = f.fit.status == SetupFitStatus::Good;
         setLabelText(fitBadge_, good ? QStringLiteral("Good fit") : QStringLiteral("Needs review"));
         ui::setStyleRole(fitBadge_, "status", good ? QStringLiteral("pass") : QStringLiteral("warn"));
         QStringList warnings;

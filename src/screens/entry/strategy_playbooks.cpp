@@ -100,7 +100,7 @@ void StrategyPlaybooks::render()
                                             books);
     for (std::size_t index : order) {
         const Playbook& p = books[index];
-        const bool isRetired = p.status == "retired";
+        const bool isRetired = hasStatus(p, PlaybookStatus::Retired);
         auto* row = ui::makeSurface(QStringLiteral("listRow"));
         row->setObjectName(QStringLiteral("playbookRow"));
         auto* rowLayout = new QHBoxLayout(row);

@@ -580,7 +580,7 @@ void ChartsTab::renderPlaybooks()
     const QString dash = QStringLiteral("-");
     for (const PlaybookStats& p : playbookRows_) {
         QString name = qstr(p.playbook.name);
-        if (p.playbook.status == "retired") {
+        if (hasStatus(p.playbook, PlaybookStatus::Retired)) {
             name += QStringLiteral("  · Retired");
         }
         const bool any = p.trades > 0;
