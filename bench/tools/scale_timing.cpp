@@ -11,7 +11,7 @@
 // is the one measured in full.
 
 #include "app/app_frame.h"
-#include "app/derived_state.h"
+#include "app/screen_api/derived_state.h"
 #include "model/json_codec.h"
 #include "model/time.h"
 #include "store/data_folder.h"

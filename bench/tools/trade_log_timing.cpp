@@ -7,7 +7,7 @@
 #include "app/app_frame.h"
 #include "app/app_root.h"
 #include "app/application.h"
-#include "app/derived_state.h"
+#include "app/screen_api/derived_state.h"
 #include "app/main_window.h"
 #include "engine/trade_search.h"
 #include "model/journal_ops.h"

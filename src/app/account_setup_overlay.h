@@ -2,8 +2,8 @@
 // The initial account setup: blocks the application until the active account has a real
 // starting capital, and offers three ways to start (empty, import, demo data).
 
-#include "app/app_services.h"
-#include "app/screen_props.h"
+#include "app/screen_api/app_services.h"
+#include "app/screen_api/screen_props.h"
 #include "app/ui/card_layer.h"
 
 class QComboBox;

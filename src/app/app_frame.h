@@ -4,7 +4,7 @@
 // state whenever it changes. Screens are given new props only while they are shown; a hidden
 // screen catches up when it is shown again.
 
-#include "app/navigation.h"
+#include "app/screen_api/navigation.h"
 
 #include <QWidget>
 

@@ -7,9 +7,9 @@
 // It is not a widget: the window (AppWindow) draws what it holds and calls its operations, and so
 // do the screens, through the props and actions the window hands them.
 
-#include "app/app_services.h"
-#include "app/derived_state.h"
-#include "app/navigation.h"
+#include "app/screen_api/app_services.h"
+#include "app/screen_api/derived_state.h"
+#include "app/screen_api/navigation.h"
 #include "engine/behavior_guard.h"
 #include "engine/dashboard_snapshot.h"
 #include "engine/discipline_review.h"

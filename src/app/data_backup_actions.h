@@ -2,7 +2,7 @@
 // The Data & Backups tab's operations bound to the root: its store, screenshot store, desktop,
 // dialogs and toasts, and its commit for the restores.
 
-#include "app/settings/data_actions.h"
+#include "app/screen_api/data_actions.h"
 
 namespace qm {
 

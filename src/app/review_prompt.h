@@ -1,7 +1,7 @@
 #pragma once
 // The review prompt: the short written review the behaviour guard can ask for.
 
-#include "app/screen_props.h"
+#include "app/screen_api/screen_props.h"
 #include "app/ui/card_layer.h"
 
 class QComboBox;

@@ -2,7 +2,7 @@
 // What the root hands each screen: its props from the root's state and derived values, and its
 // actions bound to the root's operations (the table of the application frame).
 
-#include "app/screen_props.h"
+#include "app/screen_api/screen_props.h"
 
 namespace qm {
 

@@ -3,7 +3,7 @@
 // tab's page is made the first time it is shown and is handed the journal whenever it is shown
 // or the journal changes while it is shown.
 
-#include "app/screen_props.h"
+#include "app/screen_api/screen_props.h"
 #include "app/settings/settings_kit.h"
 #include "app/ui/layers.h"
 

@@ -3,8 +3,8 @@
 
 model knows nothing above it; engine knows model; store knows model and engine; none of the
 three includes a Qt header. The desktop shell knows the core. Shared widgets know neither the
-screens nor the root. Screens never include the root's own files: what the root hands them
-comes through the props and services headers.
+screens nor the root. Screens include from the interface only the shared widgets, the
+formatting helpers and the types the root hands them (app/screen_api), never the root's own files.
 Usage: include_rules.py SRC_DIR
 """
 import os
@@ -21,7 +21,9 @@ RULES = [
     ('shell', ('model', 'engine', 'store', 'shell'), ()),
     ('cli', ('model', 'engine', 'store', 'cli'), ()),
     ('app/ui', ('model', 'engine', 'app/ui'), ROOT_FILES),
-    ('screens', None, ROOT_FILES),
+    ('app/screen_api', ('model', 'engine', 'store', 'app/screen_api'), ROOT_FILES),
+    ('screens', ('model', 'engine', 'store', 'shell', 'screens', 'app/ui', 'app/screen_api',
+                 'app/formatting.h'), ROOT_FILES),
 ]
 CORE = ('model', 'engine', 'store')
 INCLUDE = re.compile(r'^\s*#\s*include\s*([<"])([^>"]+)[>"]', re.M)
@@ -60,7 +62,7 @@ def faults(src):
                 if name in banned:
                     yield f'{where}: includes the root\'s own file "{name}"'
                 elif rooms is not None and '/' in name and \
-                        not any(name.startswith(room + '/') for room in rooms):
+                        not any(name == room or name.startswith(room + '/') for room in rooms):
                     yield f'{where}: {folder} may not include "{name}"'
 
 

@@ -4,7 +4,7 @@
 
 #include "app/app_root.h"
 #include "app/main_window.h"
-#include "app/navigation.h"
+#include "app/screen_api/navigation.h"
 #include "app/ui/dialogs.h"
 #include "journal_generator.h"
 #include "model/journal_ops.h"

@@ -1,6 +1,6 @@
 #include "app/settings/about_tab.h"
 
-#include "app/app_services.h"
+#include "app/screen_api/app_services.h"
 #include "app/formatting.h"
 #include "app/legal_text.h"
 #include "app/ui/toasts.h"

@@ -1,6 +1,6 @@
 #include "app/settings/data_tab.h"
 
-#include "app/app_services.h"
+#include "app/screen_api/app_services.h"
 #include "app/formatting.h"
 #include "app/settings/background_work.h"
 #include "app/settings/screenshot_tools.h"

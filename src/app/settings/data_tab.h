@@ -3,7 +3,7 @@
 // check, backups out and in (with the automatic backups), the screenshot tools, and the Danger
 // Zone that starts the journal afresh (after a safety backup of the one it replaces).
 
-#include "app/settings/data_actions.h"
+#include "app/screen_api/data_actions.h"
 #include "app/settings/settings_kit.h"
 
 #include <optional>

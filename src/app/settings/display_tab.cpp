@@ -1,6 +1,6 @@
 #include "app/settings/display_tab.h"
 
-#include "app/app_services.h"
+#include "app/screen_api/app_services.h"
 #include "app/formatting.h"
 #include "app/ui/widgets.h"
 #include "engine/settings_rules.h"

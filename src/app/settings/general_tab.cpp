@@ -1,6 +1,6 @@
 #include "app/settings/general_tab.h"
 
-#include "app/app_services.h"
+#include "app/screen_api/app_services.h"
 #include "app/formatting.h"
 #include "app/ui/dialogs.h"
 #include "app/ui/toasts.h"

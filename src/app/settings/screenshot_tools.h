@@ -2,7 +2,7 @@
 // The two screenshot tools of the Data & Backups tab: the read-only health check with its report,
 // and the scan that moves files no trade references to screenshots_unused.
 
-#include "app/settings/data_actions.h"
+#include "app/screen_api/data_actions.h"
 #include "app/settings/settings_kit.h"
 
 #include <optional>

@@ -1,6 +1,6 @@
 #include "app/settings/settings_kit.h"
 
-#include "app/app_services.h"
+#include "app/screen_api/app_services.h"
 #include "app/formatting.h"
 #include "app/ui/style_sheet.h"
 #include "app/ui/widgets.h"

@@ -3,7 +3,7 @@
 // label/value rows, a switch with its title and description, and a row of choice buttons whose
 // current one is highlighted. Tabs compose these and the shared widget kit.
 
-#include "app/screen_props.h"
+#include "app/screen_api/screen_props.h"
 
 #include <QPushButton>
 #include <QString>

@@ -3,8 +3,8 @@
 // tracking for a prop-challenge or funded account, and the active account's editor. The page
 // shows the engine's figures and asks; every change goes through the root's commit.
 
-#include "app/app_services.h"
-#include "app/screen_props.h"
+#include "app/screen_api/app_services.h"
+#include "app/screen_api/screen_props.h"
 #include "engine/account_book.h"
 #include "engine/prop_review.h"
 #include "engine/prop_tracking.h"

@@ -1,6 +1,6 @@
 #include "screens/dashboard/dashboard_layout.h"
 
-#include "app/app_services.h"
+#include "app/screen_api/app_services.h"
 #include "model/json_codec.h"
 #include "model/json_writer.h"
 

@@ -3,8 +3,8 @@
 // (status, trades in scope, equity series, plan, recovery mode) and keeps two preferences of its
 // own: the widget layout per account and the dismissal of the getting-started checklist.
 
-#include "app/app_services.h"
-#include "app/screen_props.h"
+#include "app/screen_api/app_services.h"
+#include "app/screen_api/screen_props.h"
 #include "engine/dashboard_status.h"
 #include "engine/getting_started.h"
 #include "engine/main_insight.h"

@@ -2,7 +2,7 @@
 // The equity curve: the scope's closed trades as a smooth line (balance, cumulative P&L or
 // drawdown) over a chosen time range, with its header line and point tooltips.
 
-#include "app/derived_state.h"
+#include "app/screen_api/derived_state.h"
 #include "engine/equity_range.h"
 
 #include <QFrame>

@@ -1,7 +1,7 @@
 #pragma once
 // The six most recently opened trades in scope with their compliance, P&L and R.
 
-#include "app/derived_state.h"
+#include "app/screen_api/derived_state.h"
 
 #include <QFrame>
 

@@ -4,7 +4,7 @@
 // R:R Rule and Risk Budget cards and "Use Suggested Size". It shows the figures it is given and
 // reports the trader's edits; the form owns the values.
 
-#include "app/screen_props.h"
+#include "app/screen_api/screen_props.h"
 #include "engine/log_trade_figures.h"
 #include "engine/log_trade_values.h"
 

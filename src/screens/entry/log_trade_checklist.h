@@ -2,7 +2,7 @@
 // The "Pre-Trade Checklist" section of the Log Trade form: five rows checked automatically from
 // the figures, and the four confirmations the trader ticks when the settings ask for them.
 
-#include "app/screen_props.h"
+#include "app/screen_api/screen_props.h"
 #include "engine/log_trade_figures.h"
 #include "engine/log_trade_values.h"
 

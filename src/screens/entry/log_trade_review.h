@@ -3,7 +3,7 @@
 // the playbook of the primary setup with its setup checklist, the notes, the plan-followed box and
 // the screenshot attachment.
 
-#include "app/screen_props.h"
+#include "app/screen_api/screen_props.h"
 #include "engine/log_trade_figures.h"
 #include "engine/log_trade_values.h"
 

@@ -6,8 +6,8 @@
 // The form starts from its defaults each time the screen is shown and keeps what was typed until
 // the trader leaves the screen; a refusal or a failed save leaves every value as it was.
 
-#include "app/app_services.h"
-#include "app/screen_props.h"
+#include "app/screen_api/app_services.h"
+#include "app/screen_api/screen_props.h"
 #include "engine/log_trade_figures.h"
 #include "engine/log_trade_gate.h"
 #include "engine/log_trade_values.h"

@@ -3,7 +3,7 @@
 // delete, save the current context), Duplicate Previous Trade, "Log another after saving" and the
 // submit button.
 
-#include "app/screen_props.h"
+#include "app/screen_api/screen_props.h"
 #include "engine/log_trade_figures.h"
 #include "engine/log_trade_values.h"
 

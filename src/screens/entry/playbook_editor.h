@@ -3,8 +3,8 @@
 // Saving checks the boxes, stores the playbook with the plan's setup list brought along, commits
 // and closes; a refusal is an alert and a failed commit keeps the editor open.
 
-#include "app/app_services.h"
-#include "app/screen_props.h"
+#include "app/screen_api/app_services.h"
+#include "app/screen_api/screen_props.h"
 #include "app/ui/card_layer.h"
 
 #include <QString>

@@ -3,8 +3,8 @@
 // in use with their trade counts, and rename, merge and retire across the whole journal, each
 // asked first and preceded by a safety backup.
 
-#include "app/app_services.h"
-#include "app/screen_props.h"
+#include "app/screen_api/app_services.h"
+#include "app/screen_api/screen_props.h"
 #include "engine/setup_labels.h"
 
 #include <QWidget>

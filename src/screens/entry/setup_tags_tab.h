@@ -2,8 +2,8 @@
 // The Settings panel's "Setup & Tags" tab: the Setup & Tag Manager and, below it, the Strategy
 // Playbooks list.
 
-#include "app/app_services.h"
-#include "app/screen_props.h"
+#include "app/screen_api/app_services.h"
+#include "app/screen_api/screen_props.h"
 
 #include <QWidget>
 

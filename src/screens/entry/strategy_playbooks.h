@@ -2,8 +2,8 @@
 // Strategy Playbooks (the Settings panel's Setup & Tags tab): the playbook list with its trade
 // counts, "+ New Playbook", the retired toggle, and Edit / Retire / Unretire on each row.
 
-#include "app/app_services.h"
-#include "app/screen_props.h"
+#include "app/screen_api/app_services.h"
+#include "app/screen_api/screen_props.h"
 
 #include <QWidget>
 

@@ -3,8 +3,8 @@
 // notes, screenshot, history), with Edit Trade, Close Active Trade and Delete. The dialog reads
 // the trader's change into a TradeInput; the root rebuilds the trade from it and hands it back.
 
-#include "app/app_services.h"
-#include "app/screen_props.h"
+#include "app/screen_api/app_services.h"
+#include "app/screen_api/screen_props.h"
 #include "app/ui/card_layer.h"
 
 class QLabel;

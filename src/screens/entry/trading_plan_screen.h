@@ -2,8 +2,8 @@
 // The Trading Plan page (screen `plans`): the active plan's name, risk limits and allowed setups.
 // Every keystroke in a field stores it at once through the commit.
 
-#include "app/app_services.h"
-#include "app/screen_props.h"
+#include "app/screen_api/app_services.h"
+#include "app/screen_api/screen_props.h"
 #include "engine/trading_plan.h"
 
 #include <QWidget>

@@ -4,8 +4,8 @@
 // bar; everything it shows comes from the engine's import functions, and the trades are handed to
 // the root's import operation in one piece.
 
-#include "app/app_services.h"
-#include "app/derived_state.h"
+#include "app/screen_api/app_services.h"
+#include "app/screen_api/derived_state.h"
 #include "app/ui/card_layer.h"
 #include "engine/csv_import.h"
 #include "engine/import_fills.h"

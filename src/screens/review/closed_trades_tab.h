@@ -3,8 +3,8 @@
 // filters, the filter panel, the saved filters (kept in the interface preferences, never in the
 // journal), the paged table and delete.
 
-#include "app/app_services.h"
-#include "app/derived_state.h"
+#include "app/screen_api/app_services.h"
+#include "app/screen_api/derived_state.h"
 #include "screens/review/trade_log_filters.h"
 
 #include <QWidget>

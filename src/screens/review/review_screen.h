@@ -6,8 +6,8 @@
 // The page keeps the review index of the journal version it shows and carries it forward on each
 // commit (updateReviewIndex); a step of the period navigator only summarises the period again.
 
-#include "app/app_services.h"
-#include "app/screen_props.h"
+#include "app/screen_api/app_services.h"
+#include "app/screen_api/screen_props.h"
 #include "engine/periods.h"
 #include "engine/review_data.h"
 #include "engine/review_index.h"

@@ -3,8 +3,8 @@
 // tabs (Active Trades, Calendar, Closed Trades, Charts). The page starts afresh at every visit
 // (startVisit); the search text lives in the root and survives.
 
-#include "app/app_services.h"
-#include "app/screen_props.h"
+#include "app/screen_api/app_services.h"
+#include "app/screen_api/screen_props.h"
 
 #include <QWidget>
 

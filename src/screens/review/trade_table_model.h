@@ -3,7 +3,7 @@
 // formats a cell only when the view asks for it, so a list of 100,000 trades costs no more than
 // the rows on screen.
 
-#include "app/derived_state.h"
+#include "app/screen_api/derived_state.h"
 #include "model/records.h"
 
 #include <QAbstractTableModel>

@@ -1,6 +1,6 @@
 #include "screens/review/trade_table_view.h"
 
-#include "app/app_services.h"
+#include "app/screen_api/app_services.h"
 #include "app/ui/palette.h"
 #include "screens/review/trade_cell_delegate.h"
 

@@ -1,4 +1,4 @@
-#include "app/navigation.h"
+#include "app/screen_api/navigation.h"
 
 namespace qm {
 

@@ -3,9 +3,9 @@
 // one of them changes) and the operations (actions, set once). A screen holds on to nothing
 // else and changes the journal only through these actions.
 
-#include "app/derived_state.h"
-#include "app/navigation.h"
-#include "app/settings/data_actions.h"
+#include "app/screen_api/derived_state.h"
+#include "app/screen_api/navigation.h"
+#include "app/screen_api/data_actions.h"
 #include "engine/account_status.h"
 #include "engine/behavior_guard.h"
 #include "engine/dashboard_snapshot.h"

@@ -1,4 +1,4 @@
-#include "app/derived_state.h"
+#include "app/screen_api/derived_state.h"
 
 #include "engine/format.h"
 #include "engine/stats.h"

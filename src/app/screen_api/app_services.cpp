@@ -1,4 +1,4 @@
-#include "app/app_services.h"
+#include "app/screen_api/app_services.h"
 
 namespace qm {
 
