@@ -1,6 +1,7 @@
 #include "app/app_root.h"
 
 #include "app/formatting.h"
+#include "engine/import_batch.h"
 #include "engine/trade_search.h"
 #include "app/ui/dialogs.h"
 #include "app/ui/toasts.h"
@@ -281,25 +282,14 @@ std::vector<TradePtr> AppRoot::importTrades(const std::vector<TradeInput>& rows)
         return {};
     }
     const Journal& j = *journal_;
-    const Plan* plan = activePlan(j);
-    const Instant t = now();
+    std::vector<TradePtr> created =
+        buildImportBatch(rows, activePlan(j), j.trades, assumptionsOf(j), derived_.activeAccountId, now());
+    // Each row goes to the head of the newest-first list in turn: the batch reversed, then the rest.
     Journal next = j;
-    std::vector<TradePtr> created;
-    created.reserve(rows.size());
-    // Each row is put first, so the newest-first list grows at the front; build it reversed and
-    // prepend it once.
-    std::vector<TradePtr> preceding = j.trades;
-    for (const TradeInput& row : rows) {
-        TradeInput in = row;
-        const std::optional<std::string> given = looseText(in.accountId);
-        if (!given || given->empty()) {
-            in.accountId = derived_.activeAccountId;
-        }
-        auto trade = std::make_shared<const Trade>(buildTrade(in, plan, preceding, assumptionsOf(j), t));
-        preceding.insert(preceding.begin(), trade);
-        created.push_back(trade);
-    }
-    next.trades = std::move(preceding);
+    next.trades.clear();
+    next.trades.reserve(created.size() + j.trades.size());
+    next.trades.insert(next.trades.end(), created.rbegin(), created.rend());
+    next.trades.insert(next.trades.end(), j.trades.begin(), j.trades.end());
     if (!commit(std::move(next))) {
         return {};
     }

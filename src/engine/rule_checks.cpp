@@ -50,10 +50,12 @@ bool containsTrimmedLower(std::span<const std::string> list, std::string_view va
                        [&](const std::string& entry) { return equalsIgnoringCase(trimmed(entry), wanted); });
 }
 
+} // namespace
+
 // Stored times are almost always in the canonical form yyyy-MM-ddTHH:mm:ss.sssZ: read those
 // directly (a streak scans the account's whole history on every build), anything else through
 // the general reader.
-std::optional<Instant> instantOf(std::string_view text)
+std::optional<Instant> streakTimeOf(std::string_view text)
 {
     const auto digit = [&](std::size_t i) { return static_cast<unsigned>(text[i] - '0'); };
     if (text.size() == 24 && text[4] == '-' && text[7] == '-' && text[10] == 'T' && text[13] == ':' &&
@@ -79,11 +81,9 @@ std::optional<Instant> instantOf(std::string_view text)
     return parseIso(text);
 }
 
-} // namespace
-
 int lossStreakBefore(const Trade& trade, std::span<const TradePtr> preceding)
 {
-    const auto opened = instantOf(trade.openedAt);
+    const auto opened = streakTimeOf(trade.openedAt);
     if (!opened) {
         return 0;
     }
@@ -99,7 +99,7 @@ int lossStreakBefore(const Trade& trade, std::span<const TradePtr> preceding)
         if (t == nullptr || t->id == trade.id) {
             continue;
         }
-        if (const auto at = instantOf(t->openedAt); at && *at < *opened) {
+        if (const auto at = streakTimeOf(t->openedAt); at && *at < *opened) {
             earlier.push_back({*at, i, t});
         }
     }
@@ -124,6 +124,13 @@ int lossStreakBefore(const Trade& trade, std::span<const TradePtr> preceding)
 
 std::vector<RuleCheck> runPlanRuleChecks(const Plan* plan, const Trade& trade,
                                          std::span<const TradePtr> preceding, Instant now)
+{
+    return runPlanRuleChecks(
+        plan, trade, [preceding](const Trade& t) { return lossStreakBefore(t, preceding); }, now);
+}
+
+std::vector<RuleCheck> runPlanRuleChecks(const Plan* plan, const Trade& trade, const LossStreakOf& streakOf,
+                                         Instant now)
 {
     const SharedText createdAt{toIso(now)};
     const SharedText tradeId{trade.id};
@@ -178,7 +185,7 @@ std::vector<RuleCheck> runPlanRuleChecks(const Plan* plan, const Trade& trade,
     }
 
     {
-        const int streak = lossStreakBefore(trade, preceding);
+        const int streak = streakOf(trade);
         const bool passed = streak < plan->maxConsecutiveLosses;
         checks.push_back(makeCheck(tradeId, kRuleConsecutiveLosses, passed, Severity::High,
                                    passed ? std::string("Consecutive losses remain within your limit.")

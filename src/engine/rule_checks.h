@@ -8,6 +8,7 @@
 #include "model/records.h"
 #include "model/time.h"
 
+#include <functional>
 #include <optional>
 #include <span>
 #include <string>
@@ -26,15 +27,25 @@ inline constexpr std::string_view kRuleStopLoss = "Stop Loss";
 inline constexpr std::string_view kRuleTakeProfit = "Take Profit";
 inline constexpr std::string_view kRuleTradingPlan = "Trading Plan";
 
+// The loss streak before a trade, asked only when a plan's checks need it.
+using LossStreakOf = std::function<int(const Trade&)>;
+
 // The checks of `trade` against `plan` (or the single failed "Trading Plan" check without one),
 // each with a new `check` id, the trade's id and `now` as its time. `preceding` feeds only the
 // loss streak.
 std::vector<RuleCheck> runPlanRuleChecks(const Plan* plan, const Trade& trade,
                                          std::span<const TradePtr> preceding, Instant now);
+// The same with the loss streak given by `streakOf` (see lossStreakBefore).
+std::vector<RuleCheck> runPlanRuleChecks(const Plan* plan, const Trade& trade, const LossStreakOf& streakOf,
+                                         Instant now);
 
 // Losing trades in a row right before `trade`: the other trades opened strictly earlier, newest
-// first, counted while their P&L is below 0 (an open trade ends the run).
+// first (trades opened at the same instant in the order given), counted while their P&L is below
+// 0 (an open trade ends the run).
 int lossStreakBefore(const Trade& trade, std::span<const TradePtr> preceding);
+
+// A trade's time as the loss streak reads it; none when the text is not a time.
+std::optional<Instant> streakTimeOf(std::string_view text);
 
 // 100 less the deduction of every failed check, clamped to 0..100.
 int ruleDeduction(std::string_view ruleName);

@@ -130,6 +130,19 @@ const Plan* activePlan(std::span<const Plan> plans)
 Trade buildTrade(const TradeInput& in, const Plan* plan, std::span<const TradePtr> preceding,
                  std::span<const InstrumentAssumption> assumptions, Instant now)
 {
+    return buildTrade(
+        in, plan, [preceding](const Trade& t) { return lossStreakBefore(t, preceding); }, assumptions, now);
+}
+
+std::string builtOpenedAt(const TradeInput& input, std::string_view nowText)
+{
+    const std::string* opened = nonEmptyString(input.openedAt);
+    return opened != nullptr ? *opened : std::string(nowText);
+}
+
+Trade buildTrade(const TradeInput& in, const Plan* plan, const LossStreakOf& streakOf,
+                 std::span<const InstrumentAssumption> assumptions, Instant now)
+{
     const std::string nowText = toIso(now);
     Trade t;
 
@@ -239,8 +252,7 @@ Trade buildTrade(const TradeInput& in, const Plan* plan, std::span<const TradePt
         t.optionNotes = *notes;
     }
 
-    const std::string* opened = nonEmptyString(in.openedAt);
-    t.openedAt = opened != nullptr ? *opened : nowText;
+    t.openedAt = builtOpenedAt(in, nowText);
     if (const auto* closed = nonEmptyString(in.closedAt)) {
         t.closedAt = *closed;
     }
@@ -259,7 +271,7 @@ Trade buildTrade(const TradeInput& in, const Plan* plan, std::span<const TradePt
     }
     t.isNewsTrade = looseFlag(in.isNewsTrade);
 
-    t.ruleChecks = runPlanRuleChecks(plan, t, preceding, now);
+    t.ruleChecks = runPlanRuleChecks(plan, t, streakOf, now);
     t.disciplineScore = disciplineScore(t.ruleChecks);
     const bool* answer = in.followedPlan.boolean();
     t.followedPlan = answer != nullptr ? *answer : t.disciplineScore >= 80;

@@ -4,6 +4,7 @@
 // and store what comes back; derived figures therefore never drift from the prices they came
 // from, and the multiplier a trade was sized with stays frozen in it.
 
+#include "engine/rule_checks.h"
 #include "engine/trade_input.h"
 #include "model/records.h"
 #include "model/time.h"
@@ -23,6 +24,12 @@ const Plan* activePlan(std::span<const Plan> plans);
 // An input `pnlOverride` that is a number replaces the result (see applyPnlOverride).
 Trade buildTrade(const TradeInput& input, const Plan* plan, std::span<const TradePtr> preceding,
                  std::span<const InstrumentAssumption> assumptions, Instant now);
+// The same with the loss streak given by `streakOf` instead of read from a list of trades.
+Trade buildTrade(const TradeInput& input, const Plan* plan, const LossStreakOf& streakOf,
+                 std::span<const InstrumentAssumption> assumptions, Instant now);
+
+// The opening time the builder gives a trade: the input's when it has one, else `nowText`.
+std::string builtOpenedAt(const TradeInput& input, std::string_view nowText);
 
 // The broker's P&L of an imported row replaces the computed one; the R-multiple is re-derived
 // from it when the trade has a planned risk. Rule checks and score do not depend on the result
