@@ -219,7 +219,7 @@ TradeInput logTradeInput(const LogTradeValues& values, const LogTradeFigures& fi
         in.setupChecklist = std::move(entries);
     }
     if (values.instrumentProfile == InstrumentProfile::Option) {
-        if (values.optionType == "CALL" || values.optionType == "PUT") {
+        if (parseEnum<OptionType>(values.optionType)) {
             in.optionType = values.optionType;
         }
         in.optionStrike = optionalNumber(typedNumber(values.optionStrike));
@@ -280,7 +280,7 @@ TradeTemplate templateFromForm(const LogTradeValues& values, const std::string& 
         t.positionInput = *size;
     }
     if (values.instrumentProfile == InstrumentProfile::Option &&
-        (values.optionType == "CALL" || values.optionType == "PUT")) {
+        parseEnum<OptionType>(values.optionType)) {
         t.optionType = values.optionType;
     }
     t.createdAt = toIso(now);

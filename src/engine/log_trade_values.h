@@ -37,7 +37,7 @@ struct LogTradeValues {
     std::string leverage = "1";
     std::vector<std::string> setups; // selection order; the first is the primary setup
     std::string fees;
-    std::string optionType; // "", "CALL" or "PUT"
+    std::string optionType; // "" or an OptionType's stored text
     std::string optionStrike;
     std::string optionExpiry; // yyyy-MM-dd
     std::string optionPremium;

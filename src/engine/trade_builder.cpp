@@ -239,7 +239,7 @@ Trade buildTrade(const TradeInput& in, const Plan* plan, const LossStreakOf& str
     if (in.setupChecklist && !in.setupChecklist->empty()) {
         t.setupChecklist = in.setupChecklist;
     }
-    if (const auto* type = in.optionType.text(); type && (*type == "CALL" || *type == "PUT")) {
+    if (const auto* type = in.optionType.text(); type && parseEnum<OptionType>(*type)) {
         t.optionType = *type;
     }
     t.optionStrike = positiveNumber(in.optionStrike);

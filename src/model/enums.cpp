@@ -56,6 +56,7 @@ constexpr Table<PlaybookStatus, 2> kPlaybookStatuses{{{PlaybookStatus::Active, "
 constexpr Table<SetupFitStatus, 3> kFitStatuses{{{SetupFitStatus::NoPlaybook, "no_playbook"},
                                                   {SetupFitStatus::Good, "good"},
                                                   {SetupFitStatus::NeedsReview, "needs_review"}}};
+constexpr Table<OptionType, 2> kOptionTypes{{{OptionType::Call, "CALL"}, {OptionType::Put, "PUT"}}};
 
 template <class E, std::size_t N>
 std::string_view nameOf(const Table<E, N>& table, E value)
@@ -96,6 +97,7 @@ std::string_view toString(Enforcement v) { return nameOf(kEnforcements, v); }
 std::string_view toString(MainInsightFocus v) { return nameOf(kFocuses, v); }
 std::string_view toString(PlaybookStatus v) { return nameOf(kPlaybookStatuses, v); }
 std::string_view toString(SetupFitStatus v) { return nameOf(kFitStatuses, v); }
+std::string_view toString(OptionType v) { return nameOf(kOptionTypes, v); }
 
 template <> std::optional<AccountType> parseEnum<AccountType>(std::string_view t) { return valueOf(kAccountTypes, t); }
 template <> std::optional<LossUnit> parseEnum<LossUnit>(std::string_view t) { return valueOf(kLossUnits, t); }
@@ -112,6 +114,7 @@ template <> std::optional<Enforcement> parseEnum<Enforcement>(std::string_view t
 template <> std::optional<MainInsightFocus> parseEnum<MainInsightFocus>(std::string_view t) { return valueOf(kFocuses, t); }
 template <> std::optional<PlaybookStatus> parseEnum<PlaybookStatus>(std::string_view t) { return valueOf(kPlaybookStatuses, t); }
 template <> std::optional<SetupFitStatus> parseEnum<SetupFitStatus>(std::string_view t) { return valueOf(kFitStatuses, t); }
+template <> std::optional<OptionType> parseEnum<OptionType>(std::string_view t) { return valueOf(kOptionTypes, t); }
 
 std::string_view displayName(AccountType v)
 {

@@ -24,6 +24,8 @@ enum class MainInsightFocus { Auto, Discipline, Risk, Performance, AccountKiller
 enum class PlaybookStatus { Active, Retired };
 // How a trade fitted its playbook when it was logged: "no_playbook", "good", "needs_review".
 enum class SetupFitStatus { NoPlaybook, Good, NeedsReview };
+// An option trade's type: "CALL", "PUT".
+enum class OptionType { Call, Put };
 
 // Stored text of each value ("PROP_CHALLENGE", "NEW_YORK_5PM", ...).
 std::string_view toString(AccountType v);
@@ -41,6 +43,7 @@ std::string_view toString(Enforcement v);
 std::string_view toString(MainInsightFocus v);
 std::string_view toString(PlaybookStatus v);
 std::string_view toString(SetupFitStatus v);
+std::string_view toString(OptionType v);
 
 // Exact (case-sensitive) readers; nothing for text outside the set.
 template <class E>
@@ -61,6 +64,7 @@ template <> std::optional<Enforcement> parseEnum<Enforcement>(std::string_view);
 template <> std::optional<MainInsightFocus> parseEnum<MainInsightFocus>(std::string_view);
 template <> std::optional<PlaybookStatus> parseEnum<PlaybookStatus>(std::string_view);
 template <> std::optional<SetupFitStatus> parseEnum<SetupFitStatus>(std::string_view);
+template <> std::optional<OptionType> parseEnum<OptionType>(std::string_view);
 
 // Display names shown by every screen and report.
 std::string_view displayName(AccountType v);   // "Personal Account", "Prop Challenge", ...

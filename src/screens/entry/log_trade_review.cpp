@@ -103,7 +103,9 @@ LogTradeReview::LogTradeReview(FormEdit edit, QWidget* parent) : QFrame(parent),
     optionType_ = makeChoice(QStringLiteral("optionTypeInput"),
                              {QStringLiteral("Not set"), QStringLiteral("Call"), QStringLiteral("Put")});
     connect(optionType_, &QComboBox::currentIndexChanged, this, [this](int i) {
-        edit_([&](LogTradeValues& v) { v.optionType = i == 1 ? "CALL" : i == 2 ? "PUT" : ""; });
+        edit_([&](LogTradeValues& v) {
+            v.optionType = i == 1 ? toString(OptionType::Call) : i == 2 ? toString(OptionType::Put) : "";
+        });
     });
     optionStrike_ = makeNumberInput(QStringLiteral("optionStrikeInput"), QStringLiteral("Optional"));
     optionPremium_ = makeNumberInput(QStringLiteral("optionPremiumInput"), QStringLiteral("Optional"));
@@ -254,7 +256,8 @@ void LogTradeReview::render(const LogTradeValues& values, const LogTradeFigures&
 
     const bool option = values.instrumentProfile == InstrumentProfile::Option;
     syncVisible(options_, option);
-    syncIndex(optionType_, values.optionType == "CALL" ? 1 : values.optionType == "PUT" ? 2 : 0);
+    const std::optional<OptionType> optionType = parseEnum<OptionType>(values.optionType);
+    syncIndex(optionType_, !optionType ? 0 : *optionType == OptionType::Call ? 1 : 2);
     syncText(optionStrike_, values.optionStrike);
     syncText(optionExpiry_, values.optionExpiry);
     syncText(optionPremium_, values.optionPremium);

@@ -155,8 +155,8 @@ TradeEditForm::TradeEditForm(QWidget* parent) : QWidget(parent)
     optionGrid->setVerticalSpacing(10);
     optionType_ = new QComboBox;
     optionType_->setObjectName(QStringLiteral("editOptionType"));
-    optionType_->addItem(QStringLiteral("Call"), QStringLiteral("CALL"));
-    optionType_->addItem(QStringLiteral("Put"), QStringLiteral("PUT"));
+    optionType_->addItem(QStringLiteral("Call"), qstr(toString(OptionType::Call)));
+    optionType_->addItem(QStringLiteral("Put"), qstr(toString(OptionType::Put)));
     strike_ = input(QStringLiteral("editStrike"), QStringLiteral("Optional"));
     expiry_ = new ui::DateInput(QStringLiteral("yyyy-mm-dd")); // as on the Log Trade form
     expiry_->setObjectName(QStringLiteral("editExpiry"));
@@ -225,7 +225,7 @@ void TradeEditForm::fill(const Trade& t, const std::vector<std::string>& allowed
     fees_->setText(numberText(t.fees));
 
     optionFields_->setVisible(option_);
-    optionType_->setCurrentIndex(t.optionType && *t.optionType == "PUT" ? 1 : 0);
+    optionType_->setCurrentIndex(t.optionType && parseEnum<OptionType>(*t.optionType) == OptionType::Put ? 1 : 0);
     strike_->setText(numberText(t.optionStrike));
     expiry_->setText(qstr(t.optionExpiry.value_or("")));
     premium_->setText(numberText(t.optionPremium));
