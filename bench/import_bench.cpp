@@ -5,7 +5,12 @@
 // Set QM_IMPORT_BENCH_DIR to also write the generated files there (import-<rows>.csv), so that
 // other CSV readers can be timed on the very same bytes.
 #include "engine/csv_import.h"
+#include "engine/import_batch.h"
+#include "engine/import_preview.h"
+#include "engine/trade_builder.h"
 #include "engine/trading_time.h"
+
+#include "journal_generator.h"
 
 #include <benchmark/benchmark.h>
 
@@ -170,5 +175,31 @@ void BM_ImportParseOnly(benchmark::State& state)
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * csv.size()));
 }
 BENCHMARK(BM_ImportParseOnly)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+
+// The import itself: the valid rows of a broker file built into trades on top of a journal of
+// 100,000 trades (each row's loss streak counts the whole journal and the rows before it).
+void BM_ImportBuildBatch(benchmark::State& state)
+{
+    const auto rows = static_cast<std::size_t>(state.range(0));
+    const std::string zone = qm::resolveTradingZone("America/New_York");
+    const qm::ImportTable table = qm::readImportTable(brokerCsv(rows));
+    std::vector<qm::ImportRow> valid;
+    for (qm::ImportRow& row : qm::checkImportRows(table.rows, qm::autoMapColumns(table.headers), zone)) {
+        if (row.errors.empty()) {
+            valid.push_back(std::move(row));
+        }
+    }
+    const std::vector<qm::TradeInput> inputs = qm::importTradeInputs(valid);
+    qm::bench::GeneratorOptions options;
+    options.trades = 100000;
+    const qm::Journal journal = qm::bench::generateJournal(options);
+    const qm::Instant now = *qm::parseIso("2026-12-15T12:00:00.000Z");
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(qm::buildImportBatch(inputs, qm::activePlan(journal.plans), journal.trades,
+                                                      std::span<const qm::InstrumentAssumption>(), "acct_main", now));
+    }
+    state.counters["rows"] = static_cast<double>(inputs.size());
+}
+BENCHMARK(BM_ImportBuildBatch)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 
 } // namespace
