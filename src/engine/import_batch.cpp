@@ -158,7 +158,7 @@ std::vector<TradePtr> buildImportBatch(std::span<const TradeInput> rows, const P
         if (!given || given->empty()) {
             in.accountId = std::string(defaultAccountId);
         }
-        auto trade = std::make_shared<const Trade>(buildTrade(in, plan, streakOf, assumptions, now));
+        auto trade = std::make_shared<const Trade>(buildTradeWithStreak(in, plan, streakOf, assumptions, now));
         if (rowKeys[k]) {
             enter(*trade, *rowKeys[k]);
         }

@@ -125,12 +125,12 @@ int lossStreakBefore(const Trade& trade, std::span<const TradePtr> preceding)
 std::vector<RuleCheck> runPlanRuleChecks(const Plan* plan, const Trade& trade,
                                          std::span<const TradePtr> preceding, Instant now)
 {
-    return runPlanRuleChecks(
+    return runPlanRuleChecksWithStreak(
         plan, trade, [preceding](const Trade& t) { return lossStreakBefore(t, preceding); }, now);
 }
 
-std::vector<RuleCheck> runPlanRuleChecks(const Plan* plan, const Trade& trade, const LossStreakOf& streakOf,
-                                         Instant now)
+std::vector<RuleCheck> runPlanRuleChecksWithStreak(const Plan* plan, const Trade& trade,
+                                                   const LossStreakOf& streakOf, Instant now)
 {
     const SharedText createdAt{toIso(now)};
     const SharedText tradeId{trade.id};

@@ -36,8 +36,8 @@ using LossStreakOf = std::function<int(const Trade&)>;
 std::vector<RuleCheck> runPlanRuleChecks(const Plan* plan, const Trade& trade,
                                          std::span<const TradePtr> preceding, Instant now);
 // The same with the loss streak given by `streakOf` (see lossStreakBefore).
-std::vector<RuleCheck> runPlanRuleChecks(const Plan* plan, const Trade& trade, const LossStreakOf& streakOf,
-                                         Instant now);
+std::vector<RuleCheck> runPlanRuleChecksWithStreak(const Plan* plan, const Trade& trade,
+                                                   const LossStreakOf& streakOf, Instant now);
 
 // Losing trades in a row right before `trade`: the other trades opened strictly earlier, newest
 // first (trades opened at the same instant in the order given), counted while their P&L is below

@@ -130,7 +130,7 @@ const Plan* activePlan(std::span<const Plan> plans)
 Trade buildTrade(const TradeInput& in, const Plan* plan, std::span<const TradePtr> preceding,
                  std::span<const InstrumentAssumption> assumptions, Instant now)
 {
-    return buildTrade(
+    return buildTradeWithStreak(
         in, plan, [preceding](const Trade& t) { return lossStreakBefore(t, preceding); }, assumptions, now);
 }
 
@@ -140,8 +140,8 @@ std::string builtOpenedAt(const TradeInput& input, std::string_view nowText)
     return opened != nullptr ? *opened : std::string(nowText);
 }
 
-Trade buildTrade(const TradeInput& in, const Plan* plan, const LossStreakOf& streakOf,
-                 std::span<const InstrumentAssumption> assumptions, Instant now)
+Trade buildTradeWithStreak(const TradeInput& in, const Plan* plan, const LossStreakOf& streakOf,
+                           std::span<const InstrumentAssumption> assumptions, Instant now)
 {
     const std::string nowText = toIso(now);
     Trade t;
@@ -271,7 +271,7 @@ Trade buildTrade(const TradeInput& in, const Plan* plan, const LossStreakOf& str
     }
     t.isNewsTrade = looseFlag(in.isNewsTrade);
 
-    t.ruleChecks = runPlanRuleChecks(plan, t, streakOf, now);
+    t.ruleChecks = runPlanRuleChecksWithStreak(plan, t, streakOf, now);
     t.disciplineScore = disciplineScore(t.ruleChecks);
     const bool* answer = in.followedPlan.boolean();
     t.followedPlan = answer != nullptr ? *answer : t.disciplineScore >= 80;

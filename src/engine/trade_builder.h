@@ -25,8 +25,8 @@ const Plan* activePlan(std::span<const Plan> plans);
 Trade buildTrade(const TradeInput& input, const Plan* plan, std::span<const TradePtr> preceding,
                  std::span<const InstrumentAssumption> assumptions, Instant now);
 // The same with the loss streak given by `streakOf` instead of read from a list of trades.
-Trade buildTrade(const TradeInput& input, const Plan* plan, const LossStreakOf& streakOf,
-                 std::span<const InstrumentAssumption> assumptions, Instant now);
+Trade buildTradeWithStreak(const TradeInput& input, const Plan* plan, const LossStreakOf& streakOf,
+                           std::span<const InstrumentAssumption> assumptions, Instant now);
 
 // The opening time the builder gives a trade: the input's when it has one, else `nowText`.
 std::string builtOpenedAt(const TradeInput& input, std::string_view nowText);
