@@ -42,7 +42,7 @@ Journal figuresJournal(std::uint64_t seed)
         t.notes = pick(3) == 0 ? " " : "planned";
         t.plannedRR = static_cast<double>(pick(5));
         t.fees = pick(2) == 0 ? std::nullopt : std::optional<double>(static_cast<double>(pick(900)) / 100);
-        t.setupFitStatus = pick(4) == 0 ? std::string(kFitNeedsReview) : std::string();
+        t.setupFitStatus = pick(4) == 0 ? std::string(toString(SetupFitStatus::NeedsReview)) : std::string();
         for (RuleCheck& c : t.ruleChecks) {
             c.severity = pick(3) == 0 ? Severity::Critical : Severity::High;
         }
