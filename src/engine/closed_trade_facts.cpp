@@ -110,13 +110,7 @@ std::vector<std::uint32_t> factsTimeOrder(const std::vector<ClosedTradeFacts>& f
     for (std::uint32_t i = 0; i < facts.size(); ++i) {
         keyed.push_back({facts[i].millis, i});
     }
-    sortByTime(keyed);
-    std::vector<std::uint32_t> order;
-    order.reserve(keyed.size());
-    for (const auto& k : keyed) {
-        order.push_back(k.index);
-    }
-    return order;
+    return indicesByTime(std::move(keyed));
 }
 
 std::vector<SetupPnlTotal> setupTotals(const std::vector<ClosedTradeFacts>& facts)

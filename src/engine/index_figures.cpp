@@ -91,13 +91,7 @@ std::vector<std::uint32_t> indexedClosedTimeOrder(const TradeIndex& index, RowSc
             keyed.push_back({row.resultMs, static_cast<std::uint32_t>(i)});
         }
     }
-    sortByTime(keyed);
-    std::vector<std::uint32_t> order;
-    order.reserve(keyed.size());
-    for (const TimedIndex& k : keyed) {
-        order.push_back(k.index);
-    }
-    return order;
+    return indicesByTime(std::move(keyed));
 }
 
 } // namespace qm

@@ -320,11 +320,7 @@ ReviewIndex buildReviewIndex(const Journal& journal)
         keyed.push_back({row.resultMs, static_cast<std::uint32_t>(index.closed.size())});
         index.closed.push_back(row);
     }
-    sortByTime(keyed);
-    index.timeOrder.reserve(keyed.size());
-    for (const auto& k : keyed) {
-        index.timeOrder.push_back(k.index);
-    }
+    index.timeOrder = indicesByTime(std::move(keyed));
     index.lastTradeAt = lastTradeTimes(index.times, journal.accounts.size());
     return index;
 }

@@ -126,13 +126,7 @@ std::vector<std::uint32_t> timeOrder(TradeList trades)
     for (std::uint32_t i = 0; i < trades.size(); ++i) {
         keyed.push_back({trades[i] ? resultMillis(*trades[i]) : kUnreadableMillis, i});
     }
-    sortByTime(keyed);
-    std::vector<std::uint32_t> order;
-    order.reserve(keyed.size());
-    for (const auto& k : keyed) {
-        order.push_back(k.index);
-    }
-    return order;
+    return indicesByTime(std::move(keyed));
 }
 
 std::optional<double> profitFactor(double grossProfit, double grossLoss, ProfitFactorForm form)

@@ -81,13 +81,7 @@ std::vector<std::uint32_t> closedTimeOrder(std::span<const TradePtr> trades)
             keyed.push_back({resultMillis(*p), static_cast<std::uint32_t>(&p - trades.data())});
         }
     });
-    sortByTime(keyed);
-    std::vector<std::uint32_t> order;
-    order.reserve(keyed.size());
-    for (const auto& k : keyed) {
-        order.push_back(k.index);
-    }
-    return order;
+    return indicesByTime(std::move(keyed));
 }
 
 } // namespace qm

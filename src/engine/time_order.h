@@ -78,6 +78,18 @@ template <class Entry> void sortByTime(std::vector<Entry>& entries)
     }
 }
 
+// The indices of `keyed` in time order (see sortByTime).
+inline std::vector<std::uint32_t> indicesByTime(std::vector<TimedIndex> keyed)
+{
+    sortByTime(keyed);
+    std::vector<std::uint32_t> order;
+    order.reserve(keyed.size());
+    for (const TimedIndex& k : keyed) {
+        order.push_back(k.index);
+    }
+    return order;
+}
+
 // The parts of a trade a walk reads, so that it fetches no more than it needs.
 enum TradeFields : unsigned {
     kOwnerField = 1,   // accountId
