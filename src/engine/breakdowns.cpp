@@ -1,6 +1,7 @@
 #include "engine/breakdowns.h"
 
-#include "engine/account_passes.h"
+#include "engine/carried_rows.h"
+#include "engine/closed_trade_facts.h"
 #include "engine/local_day_reader.h"
 #include "engine/time_order.h"
 
@@ -124,12 +125,6 @@ double numericValue(const GroupStats& g, BreakdownColumn c)
     return 0;
 }
 
-std::string_view setupWithoutFallback(const Trade& t)
-{
-    const auto setup = trimmed(t.setup);
-    return setup.empty() ? trimmed(t.strategy) : setup;
-}
-
 } // namespace
 
 const std::vector<BreakdownDimension>& breakdownDimensions()
@@ -164,11 +159,6 @@ std::string_view dimensionLabel(BreakdownDimension d)
 }
 
 namespace {
-
-struct TextHash {
-    using is_transparent = void;
-    std::size_t operator()(std::string_view text) const { return std::hash<std::string_view>{}(text); }
-};
 
 // Calls `visit` with a view of each group key of the trade, in the order groupKeys lists them; the
 // view lasts for the call. `scratch` holds keys that are made rather than read from the trade.
@@ -393,40 +383,233 @@ std::vector<GroupStats> performanceBreakdown(TradeList closed, BreakdownDimensio
     return rows;
 }
 
-std::vector<GroupStats> breakdownGroups(TradeList closed, BreakdownDimension d)
+namespace {
+
+// The running figures of a group of trades: the additions of TradeSetStatsPass, in the same order,
+// from the facts' numbers instead of the records.
+struct RunningFigures {
+    int trades = 0;
+    int winners = 0;
+    int losers = 0;
+    double netPnl = 0;
+    double totalR = 0;
+    double disciplineSum = 0;
+    double grossProfit = 0;
+    double grossLoss = 0;
+    double largestWin = 0;
+    double largestLoss = 0;
+
+    void add(const ClosedTradeFacts& f)
+    {
+        const double pnl = f.pnl;
+        ++trades;
+        netPnl += pnl;
+        totalR += f.r;
+        disciplineSum += f.discipline;
+        if (pnl > 0) {
+            ++winners;
+            grossProfit += pnl;
+            largestWin = winners == 1 ? pnl : std::max(largestWin, pnl);
+        } else if (pnl < 0) {
+            ++losers;
+            grossLoss -= pnl;
+            largestLoss = losers == 1 ? pnl : std::min(largestLoss, pnl);
+        }
+    }
+
+    // As TradeSetStatsPass::finish.
+    TradeSetStats finish(ProfitFactorForm form) const
+    {
+        TradeSetStats s;
+        s.trades = trades;
+        s.netPnl = netPnl;
+        s.totalR = totalR;
+        s.grossProfit = grossProfit;
+        s.grossLoss = grossLoss;
+        s.largestWin = largestWin;
+        s.largestLoss = largestLoss;
+        s.profitFactorForm = form;
+        const auto n = static_cast<double>(trades);
+        const auto w = static_cast<double>(winners);
+        const auto l = static_cast<double>(losers);
+        if (trades > 0) {
+            s.winRate = 100 * w / n;
+            s.avgR = s.totalR / n;
+            s.avgDiscipline = disciplineSum / n;
+        }
+        s.avgWin = w > 0 ? s.grossProfit / w : 0;
+        s.avgLoss = l > 0 ? s.grossLoss / l : 0;
+        if (trades > 0) {
+            s.expectancy = (s.winRate / 100) * s.avgWin - (1 - s.winRate / 100) * s.avgLoss;
+        }
+        s.profitFactor = profitFactor(s.grossProfit, s.grossLoss, form);
+        return s;
+    }
+};
+
+std::uint32_t labelId(BreakdownKeys& keys, std::string_view label)
 {
-    // One walk: each trade is added to the running figures of each of its groups, found by a view
-    // of its key, so a long journal costs no key copies and no second walk per group.
-    std::unordered_map<std::string, std::size_t, TextHash, std::equal_to<>> index;
-    std::vector<std::string> labels;
-    std::vector<TradeSetStatsPass> passes;
+    if (const auto found = keys.ids.find(label); found != keys.ids.end()) {
+        return found->second;
+    }
+    const auto id = static_cast<std::uint32_t>(keys.labels.size());
+    keys.labels.emplace_back(label);
+    keys.ids.emplace(std::string(label), id);
+    return id;
+}
+
+// Appends the keys of one closed trade. The setup dimension is read from the facts alone.
+void appendKeys(BreakdownKeys& keys, const ClosedTradeFacts* facts, const Trade& t, std::string& scratch,
+                LocalDayReader& days)
+{
+    if (facts && keys.dimension == BreakdownDimension::Setup) {
+        keys.keys.push_back(labelId(keys, facts->playbookSetup.empty() ? std::string_view("Unlabeled")
+                                                                       : facts->playbookSetup));
+    } else {
+        forEachGroupKey(t, keys.dimension, scratch, days,
+                        [&](std::string_view key) { keys.keys.push_back(labelId(keys, key)); });
+    }
+    keys.trades.push_back(&t);
+    keys.keysAt.push_back(static_cast<std::uint32_t>(keys.keys.size()));
+}
+
+// Asks for the record member a dimension reads.
+void prefetchKeyField(const Trade& t, BreakdownDimension d)
+{
+    switch (d) {
+    case BreakdownDimension::Setup:
+        prefetchMember(t.setup);
+        prefetchMember(t.strategy);
+        return;
+    case BreakdownDimension::Symbol:
+        prefetchMember(t.symbol);
+        return;
+    case BreakdownDimension::Instrument:
+        prefetchMember(t.instrumentProfile);
+        return;
+    case BreakdownDimension::Session:
+        prefetchMember(t.session);
+        return;
+    case BreakdownDimension::MistakeTag:
+        prefetchMember(t.mistakeTags);
+        return;
+    case BreakdownDimension::RuleViolation:
+        prefetchMember(t.ruleChecks);
+        return;
+    case BreakdownDimension::Timeframe:
+        prefetchMember(t.timeframe);
+        return;
+    case BreakdownDimension::Direction:
+        prefetchMember(t.direction);
+        return;
+    case BreakdownDimension::Emotion:
+        prefetchMember(t.emotionalState);
+        return;
+    case BreakdownDimension::DayOfWeek:
+    case BreakdownDimension::Month:
+        prefetchMember(t.openedAt);
+        prefetchMember(t.closedAt);
+        return;
+    }
+}
+
+} // namespace
+
+BreakdownKeys breakdownKeys(const std::vector<ClosedTradeFacts>& facts, BreakdownDimension d)
+{
+    BreakdownKeys keys;
+    keys.dimension = d;
+    keys.trades.reserve(facts.size());
+    keys.keysAt.reserve(facts.size() + 1);
+    keys.keys.reserve(facts.size());
+    keys.keysAt.push_back(0);
     std::string scratch;
     LocalDayReader days;
-    forEachTrade<kFigureFields | kTimeFields>(closed, [&](const TradePtr& t) {
-        if (!t->pnl) {
-            return;
+    constexpr std::size_t kAhead = 16;
+    const std::size_t n = facts.size();
+    for (std::size_t i = 0; i < n; ++i) {
+        if (d != BreakdownDimension::Setup && i + kAhead < n) {
+            prefetchKeyField(*facts[i + kAhead].trade, d);
         }
-        forEachGroupKey(*t, d, scratch, days, [&](std::string_view key) {
-            auto it = index.find(key);
-            if (it == index.end()) {
-                it = index.emplace(std::string(key), labels.size()).first;
-                labels.emplace_back(key);
-                passes.emplace_back(ProfitFactorForm::Group, 0);
+        appendKeys(keys, &facts[i], *facts[i].trade, scratch, days);
+    }
+    return keys;
+}
+
+BreakdownKeys updateBreakdownKeys(BreakdownKeys previous, TradeList before, TradeList after,
+                                  const std::vector<ClosedTradeFacts>& facts)
+{
+    BreakdownKeys keys;
+    keys.dimension = previous.dimension;
+    keys.labels = std::move(previous.labels);
+    keys.ids = std::move(previous.ids);
+    keys.trades.reserve(facts.size());
+    keys.keysAt.reserve(facts.size() + 1);
+    keys.keys.reserve(previous.keys.size() + 64);
+    keys.keysAt.push_back(0);
+    std::string scratch;
+    LocalDayReader days;
+    const bool carried = carryRows(
+        previous.trades.size(), [&](std::size_t k) { return previous.trades[k]; }, before, after,
+        [&](std::size_t k) {
+            keys.trades.push_back(previous.trades[k]);
+            keys.keys.insert(keys.keys.end(), previous.keys.begin() + previous.keysAt[k],
+                             previous.keys.begin() + previous.keysAt[k + 1]);
+            keys.keysAt.push_back(static_cast<std::uint32_t>(keys.keys.size()));
+        },
+        [&](const TradePtr& p) {
+            if (p->pnl) {
+                appendKeys(keys, nullptr, *p, scratch, days);
             }
-            passes[it->second].add(t);
         });
-    });
+    if (!carried || keys.trades.size() != facts.size()) {
+        return breakdownKeys(facts, keys.dimension);
+    }
+    return keys;
+}
+
+std::vector<GroupStats> breakdownGroupsOf(const std::vector<ClosedTradeFacts>& facts, const BreakdownKeys& keys)
+{
+    // Each trade is added to the running figures of each of its groups; a group's place is where
+    // its key is first met.
+    std::vector<std::int32_t> slot(keys.labels.size(), -1);
+    std::vector<std::uint32_t> labelOf;
+    std::vector<RunningFigures> running;
+    const std::size_t n = std::min(facts.size(), keys.trades.size());
+    for (std::size_t i = 0; i < n; ++i) {
+        for (std::uint32_t j = keys.keysAt[i]; j < keys.keysAt[i + 1]; ++j) {
+            const std::uint32_t id = keys.keys[j];
+            if (slot[id] < 0) {
+                slot[id] = static_cast<std::int32_t>(running.size());
+                labelOf.push_back(id);
+                running.emplace_back();
+            }
+            running[static_cast<std::size_t>(slot[id])].add(facts[i]);
+        }
+    }
     std::vector<GroupStats> rows;
-    rows.reserve(labels.size());
-    for (std::size_t i = 0; i < labels.size(); ++i) {
-        const TradeSetStats s = passes[i].finish();
-        rows.push_back({std::move(labels[i]), s.trades, s.winRate, s.netPnl, s.avgR, s.expectancy,
-                        s.profitFactor, s.largestWin, s.largestLoss, s.avgDiscipline});
+    rows.reserve(running.size());
+    for (std::size_t g = 0; g < running.size(); ++g) {
+        const TradeSetStats s = running[g].finish(ProfitFactorForm::Group);
+        rows.push_back({keys.labels[labelOf[g]], s.trades, s.winRate, s.netPnl, s.avgR, s.expectancy, s.profitFactor,
+                        s.largestWin, s.largestLoss, s.avgDiscipline});
     }
     return rows;
 }
 
+std::vector<GroupStats> breakdownGroups(TradeList closed, BreakdownDimension d)
+{
+    const auto facts = closedTradeFacts(closed);
+    return breakdownGroupsOf(facts, breakdownKeys(facts, d));
+}
+
 std::vector<PlaybookStats> playbookPerformance(TradeList closed, const std::vector<Playbook>& playbooks)
+{
+    return playbookPerformanceOf(closedTradeFacts(closed), playbooks);
+}
+
+std::vector<PlaybookStats> playbookPerformanceOf(const std::vector<ClosedTradeFacts>& facts,
+                                                 const std::vector<Playbook>& playbooks)
 {
     std::unordered_map<std::string_view, std::vector<std::size_t>> byName;
     for (std::size_t i = 0; i < playbooks.size(); ++i) {
@@ -435,52 +618,52 @@ std::vector<PlaybookStats> playbookPerformance(TradeList closed, const std::vect
     // One walk: each trade goes into the running figures of its playbooks (summary, fit flags,
     // latest time, mistake tally in first-met order), as the playbook's own list would give them.
     struct Running {
-        explicit Running(std::size_t expected) : pass(ProfitFactorForm::Capped, expected) {}
-        TradeSetStatsPass pass;
+        RunningFigures figures;
         int fitWarnings = 0;
         std::string_view lastTraded;
         bool traded = false;
         std::unordered_map<std::string_view, std::size_t> tagIndex;
         std::vector<TallyEntry> tags;
     };
-    std::vector<Running> running;
-    running.reserve(playbooks.size());
-    for (std::size_t i = 0; i < playbooks.size(); ++i) {
-        running.emplace_back(0);
-    }
-    forEachTrade<kFigureFields | kTimeFields>(closed, [&](const TradePtr& t) {
-        if (!t->pnl) {
-            return;
-        }
-        const auto it = byName.find(setupWithoutFallback(*t));
-        if (it == byName.end()) {
-            return;
-        }
-        const bool flagged =
-            setupFitOf(*t) == SetupFitStatus::NeedsReview || (t->setupFitWarnings && !t->setupFitWarnings->empty());
-        const std::string_view at = resultTimeText(*t);
-        for (const auto i : it->second) {
-            Running& r = running[i];
-            r.pass.add(t);
-            r.fitWarnings += flagged ? 1 : 0;
-            if (!r.traded || at > r.lastTraded) {
-                r.lastTraded = at;
-                r.traded = true;
+    std::vector<Running> running(playbooks.size());
+    if (!byName.empty()) {
+        // Neighbouring trades mostly share a setup: the last lookup is tried first.
+        std::string_view lastName;
+        const std::vector<std::size_t>* lastFound = nullptr;
+        bool looked = false;
+        for (const ClosedTradeFacts& f : facts) {
+            if (!looked || f.playbookSetup != lastName) {
+                const auto it = byName.find(f.playbookSetup);
+                lastFound = it == byName.end() ? nullptr : &it->second;
+                lastName = f.playbookSetup;
+                looked = true;
             }
-            for (const std::string& tag : t->mistakeTags) {
-                auto [slot, inserted] = r.tagIndex.try_emplace(std::string_view(tag), r.tags.size());
-                if (inserted) {
-                    r.tags.push_back({tag, 1});
-                } else {
-                    ++r.tags[slot->second].count;
+            if (!lastFound) {
+                continue;
+            }
+            for (const auto i : *lastFound) {
+                Running& r = running[i];
+                r.figures.add(f);
+                r.fitWarnings += f.fitFlagged ? 1 : 0;
+                if (!r.traded || f.resultText > r.lastTraded) {
+                    r.lastTraded = f.resultText;
+                    r.traded = true;
+                }
+                for (const std::string& tag : *f.mistakeTags) {
+                    auto [slot, inserted] = r.tagIndex.try_emplace(std::string_view(tag), r.tags.size());
+                    if (inserted) {
+                        r.tags.push_back({tag, 1});
+                    } else {
+                        ++r.tags[slot->second].count;
+                    }
                 }
             }
         }
-    });
+    }
     std::vector<PlaybookStats> rows;
     for (std::size_t i = 0; i < playbooks.size(); ++i) {
         Running& r = running[i];
-        const auto s = r.pass.finish();
+        const auto s = r.figures.finish(ProfitFactorForm::Capped);
         if (s.trades == 0 && hasStatus(playbooks[i], PlaybookStatus::Retired)) {
             continue;
         }

@@ -5,12 +5,16 @@
 #include "engine/stats.h"
 #include "model/records.h"
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 namespace qm {
+
+struct ClosedTradeFacts;
 
 enum class BreakdownDimension {
     Setup,
@@ -79,6 +83,32 @@ std::string columnTitle(BreakdownColumn column, BreakdownDimension d, BreakdownS
 
 // Groups in first-met order of their keys, unsorted (a screen keeps them to sort again).
 std::vector<GroupStats> breakdownGroups(TradeList closed, BreakdownDimension d);
+
+// The group keys of each closed trade for one dimension, as ids of their labels, in the order of
+// the trades' facts (closed_trade_facts.h). A screen carries them from one version of the trade
+// list to the next, as it carries the facts, so that a commit reads only the trades it changed.
+struct BreakdownKeys {
+    BreakdownDimension dimension = BreakdownDimension::Setup;
+    std::vector<const Trade*> trades;      // per closed trade, the facts' order
+    std::vector<std::uint32_t> keysAt;     // trade i's keys: keys[keysAt[i], keysAt[i + 1])
+    std::vector<std::uint32_t> keys;       // label ids
+    std::vector<std::string> labels;       // by id; an id keeps its label while the keys live
+    struct LabelHash {
+        using is_transparent = void;
+        std::size_t operator()(std::string_view text) const { return std::hash<std::string_view>{}(text); }
+    };
+    std::unordered_map<std::string, std::uint32_t, LabelHash, std::equal_to<>> ids;
+};
+// `facts` are the closed trades' facts of a list.
+BreakdownKeys breakdownKeys(const std::vector<ClosedTradeFacts>& facts, BreakdownDimension d);
+// The keys of `after` from `previous`, the keys of `before`: the same keys and labels as
+// breakdownKeys(facts, previous.dimension), where `facts` are after's facts. Records both lists hold
+// keep their keys; only the others are read.
+BreakdownKeys updateBreakdownKeys(BreakdownKeys previous, TradeList before, TradeList after,
+                                  const std::vector<ClosedTradeFacts>& facts);
+// breakdownGroups from the facts and their keys: the same groups, in the same order, with the same
+// sums (taken in list order), read from the compact lists alone.
+std::vector<GroupStats> breakdownGroupsOf(const std::vector<ClosedTradeFacts>& facts, const BreakdownKeys& keys);
 // Groups in first-met order of their keys, then sorted; equal values keep that order.
 std::vector<GroupStats> performanceBreakdown(TradeList closed, BreakdownDimension d, BreakdownSort sort = {});
 // Stable sort of rows: text columns by a case-insensitive comparison, a missing profit factor
@@ -102,5 +132,9 @@ struct PlaybookStats {
 // exactly. Retired playbooks without trades are left out. Highest P&L first, ties in playbook
 // order.
 std::vector<PlaybookStats> playbookPerformance(TradeList closed, const std::vector<Playbook>& playbooks);
+// The same from the closed trades' facts, which a screen carries from one version of the list to
+// the next.
+std::vector<PlaybookStats> playbookPerformanceOf(const std::vector<ClosedTradeFacts>& facts,
+                                                 const std::vector<Playbook>& playbooks);
 
 } // namespace qm

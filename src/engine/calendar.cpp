@@ -100,7 +100,7 @@ CalendarDayIndex calendarDayIndex(TradeList trades)
     return index;
 }
 
-CalendarDayIndex updateCalendarDayIndex(const CalendarDayIndex& previous, TradeList before, TradeList after)
+CalendarDayIndex updateCalendarDayIndex(CalendarDayIndex previous, TradeList before, TradeList after)
 {
     // A commit replaces, adds or removes a few records and keeps every other one by pointer, in
     // the same order: the lists agree on a common head and a common tail, and the changed records
@@ -120,7 +120,7 @@ CalendarDayIndex updateCalendarDayIndex(const CalendarDayIndex& previous, TradeL
         return calendarDayIndex(after);
     }
 
-    CalendarDayIndex index = previous;
+    CalendarDayIndex index = std::move(previous);
     std::unordered_set<const Trade*> gone;
     std::vector<std::string> touched;
     for (const TradePtr& t : removed) {

@@ -39,8 +39,9 @@ CalendarDayIndex calendarDayIndex(TradeList trades);
 
 // The index of `after` from the index of `before`: exactly what calendarDayIndex(after) gives.
 // Trades both lists share by pointer keep their day without their times being read again; only
-// the others are read. Meant for a commit that changed a few trades of a long list.
-CalendarDayIndex updateCalendarDayIndex(const CalendarDayIndex& previous, TradeList before, TradeList after);
+// the others are read. Meant for a commit that changed a few trades of a long list; the previous
+// index is taken over (moved in, its untouched days are not copied).
+CalendarDayIndex updateCalendarDayIndex(CalendarDayIndex previous, TradeList before, TradeList after);
 
 // The day's trades in time order (equal times in list order); empty for a day without trades.
 std::vector<TradePtr> calendarDayTrades(const CalendarDayIndex& index, std::string_view dayKey);

@@ -2,7 +2,7 @@
 
 #include "engine/local_day_reader.h"
 #include "engine/rule_checks.h"
-#include "engine/shared_ends.h"
+#include "engine/carried_rows.h"
 #include "engine/text.h"
 #include "engine/time_order.h"
 
@@ -34,6 +34,11 @@ ClosedTradeFacts factsOf(const Trade& t, LocalDayReader& days)
     const std::string_view setup = trimmed(t.setup);
     f.setup = setup.empty() ? std::string_view("Unlabeled") : setup;
     f.session = t.session;
+    f.discipline = t.disciplineScore;
+    f.playbookSetup = setup.empty() ? trimmed(t.strategy) : setup;
+    f.resultText = text;
+    f.mistakeTags = &t.mistakeTags;
+    f.fitFlagged = setupFitOf(t) == SetupFitStatus::NeedsReview || (t.setupFitWarnings && !t.setupFitWarnings->empty());
     return f;
 }
 
@@ -55,52 +60,18 @@ std::vector<ClosedTradeFacts> closedTradeFacts(TradeList trades)
 std::vector<ClosedTradeFacts> updateClosedTradeFacts(const std::vector<ClosedTradeFacts>& previous, TradeList before,
                                                      TradeList after)
 {
-    // The records a commit left at both ends keep their facts by position; the records of the
-    // middle are looked up by address.
-    const std::size_t nb = before.size();
-    const std::size_t na = after.size();
-    const SharedEnds ends = sharedEnds(before, after);
-    const std::size_t head = ends.head;
-    const std::size_t tail = ends.tail;
-    if ((nb - head - tail) + (na - head - tail) > na / 4 + 64) {
-        return closedTradeFacts(after);
-    }
-    // The previous facts follow `before`'s closed records in order: walking both by address
-    // finds each record's facts without reading any record.
-    std::size_t k = 0;
-    const auto factsAt = [&](std::size_t i) -> const ClosedTradeFacts* {
-        if (k < previous.size() && before[i] && previous[k].trade == before[i].get()) {
-            return &previous[k++];
-        }
-        return nullptr;
-    };
-    for (std::size_t i = 0; i < head; ++i) {
-        factsAt(i);
-    }
-    const std::size_t headFacts = k;
-    std::unordered_map<const Trade*, const ClosedTradeFacts*> middle;
-    for (std::size_t i = head; i < nb - tail; ++i) {
-        if (const ClosedTradeFacts* f = factsAt(i)) {
-            middle.emplace(f->trade, f);
-        }
-    }
     std::vector<ClosedTradeFacts> facts;
-    facts.reserve(previous.size() + (na - head - tail));
-    facts.insert(facts.end(), previous.begin(), previous.begin() + static_cast<std::ptrdiff_t>(headFacts));
+    facts.reserve(previous.size() + 64);
     LocalDayReader days;
-    for (std::size_t i = head; i < na - tail; ++i) {
-        const TradePtr& p = after[i];
-        if (!p) {
-            continue;
-        }
-        if (const auto found = middle.find(p.get()); found != middle.end()) {
-            facts.push_back(*found->second);
-        } else if (p->pnl) {
-            facts.push_back(factsOf(*p, days));
-        }
-    }
-    facts.insert(facts.end(), previous.begin() + static_cast<std::ptrdiff_t>(k), previous.end());
-    return facts;
+    const bool carried = carryRows(
+        previous.size(), [&](std::size_t k) { return previous[k].trade; }, before, after,
+        [&](std::size_t k) { facts.push_back(previous[k]); },
+        [&](const TradePtr& p) {
+            if (p->pnl) {
+                facts.push_back(factsOf(*p, days));
+            }
+        });
+    return carried ? facts : closedTradeFacts(after);
 }
 
 std::vector<std::uint32_t> factsTimeOrder(const std::vector<ClosedTradeFacts>& facts)

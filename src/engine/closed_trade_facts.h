@@ -25,6 +25,12 @@ struct ClosedTradeFacts {
     int violations;
     std::string_view setup;   // the chart setup label ("Unlabeled" when blank)
     std::string_view session; // as stored
+    // What the breakdown and the playbook table read besides.
+    double discipline;
+    std::string_view playbookSetup; // setup, else strategy, trimmed; empty when both are blank
+    std::string_view resultText;    // closedAt, else openedAt, as stored
+    const std::vector<std::string>* mistakeTags;
+    bool fitFlagged; // the setup fit needs review or has warnings
 };
 
 // The list's trades that have a P&L (null entries skipped), in list order.

@@ -501,13 +501,12 @@ void fillReviewScopeData(ReviewScopeData& d, const Journal& journal, const Revie
         } else if (row.pnl > 0) {
             run = 0;
         }
-        char label[24] = "#";
-        const auto end = std::to_chars(label + 1, label + sizeof label, points + 1).ptr;
         if (points < d.drawdown.size()) {
-            DrawdownPoint& p = d.drawdown[points];
-            p.label.assign(label, end);
-            p.drawdown = roundCents(cumulative - peak);
+            // A point's label is its number, written when the point was made.
+            d.drawdown[points].drawdown = roundCents(cumulative - peak);
         } else {
+            char label[24] = "#";
+            const auto end = std::to_chars(label + 1, label + sizeof label, points + 1).ptr;
             d.drawdown.push_back({std::string(label, end), roundCents(cumulative - peak)});
         }
         ++points;

@@ -274,7 +274,7 @@ void CalendarTab::setTrades(std::shared_ptr<const std::vector<TradePtr>> trades)
     static const std::vector<TradePtr> none;
     const std::vector<TradePtr>& before = trades_ ? *trades_ : none;
     const std::vector<TradePtr>& after = trades ? *trades : none;
-    index_ = updateCalendarDayIndex(index_, before, after);
+    index_ = updateCalendarDayIndex(std::move(index_), before, after);
     trades_ = std::move(trades);
     render();
     refreshDay();

@@ -166,10 +166,15 @@ BarChartView::BarChartView(Qt::Orientation orientation, ChartValueFormat format,
             [this](bool status, int index, QBarSet*) { onHovered(status, index); });
 }
 
-void BarChartView::setPoints(std::vector<ChartPoint> points, std::string currency)
+void BarChartView::setPoints(const std::vector<ChartPoint>& points, const std::string& currency)
 {
-    points_ = std::move(points);
-    currency_ = std::move(currency);
+    // A commit mostly leaves a chart as it was: its bars are then not made again.
+    if (drawnOnce_ && points == points_ && currency == currency_) {
+        return;
+    }
+    drawnOnce_ = true;
+    points_ = points;
+    currency_ = currency;
     series_->clear();
     std::vector<double> values;
     values.reserve(points_.size());
@@ -284,10 +289,14 @@ EquityChartView::EquityChartView(QWidget* parent) : QChartView(new QChart, paren
     connect(line_, &QSplineSeries::hovered, this, &EquityChartView::onHovered);
 }
 
-void EquityChartView::setPoints(std::vector<EquityCurvePoint> points, std::string currency)
+void EquityChartView::setPoints(const std::vector<EquityCurvePoint>& points, const std::string& currency)
 {
-    points_ = std::move(points);
-    currency_ = std::move(currency);
+    if (drawnOnce_ && points == points_ && currency == currency_) {
+        return;
+    }
+    drawnOnce_ = true;
+    points_ = points;
+    currency_ = currency;
     dot_->clear();
     std::vector<double> values;
     values.reserve(points_.size());

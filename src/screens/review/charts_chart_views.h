@@ -25,7 +25,7 @@ class BarChartView : public QChartView
     Q_OBJECT
 public:
     BarChartView(Qt::Orientation orientation, ChartValueFormat format, QWidget* parent = nullptr);
-    void setPoints(std::vector<ChartPoint> points, std::string currency);
+    void setPoints(const std::vector<ChartPoint>& points, const std::string& currency);
 
     // The bars drawn (positions into the points given) and the tooltip of a drawn bar.
     const std::vector<std::size_t>& drawn() const { return drawn_; }
@@ -39,6 +39,7 @@ private:
     std::vector<ChartPoint> points_;
     std::vector<std::size_t> drawn_;
     std::string currency_;
+    bool drawnOnce_ = false;
     QAbstractBarSeries* series_;
     QCategoryAxis* categories_;
     QCategoryAxis* values_;
@@ -49,7 +50,7 @@ class EquityChartView : public QChartView
     Q_OBJECT
 public:
     explicit EquityChartView(QWidget* parent = nullptr);
-    void setPoints(std::vector<EquityCurvePoint> points, std::string currency);
+    void setPoints(const std::vector<EquityCurvePoint>& points, const std::string& currency);
 
     std::size_t drawnCount() const { return drawnCount_; }
     // The tooltip of the trade nearest to a point of the horizontal axis (trade numbers from 1).
@@ -61,6 +62,7 @@ private:
     std::vector<EquityCurvePoint> points_;
     std::size_t drawnCount_ = 0;
     std::string currency_;
+    bool drawnOnce_ = false;
     QLineSeries* line_;
     QScatterSeries* dot_;
     QValueAxis* axisX_;

@@ -404,34 +404,24 @@ void ChartsTab::computeScope()
     computedScope_ = scope_;
     if (!source) {
         facts_.clear();
-        closed_.clear();
+        keysByDimension_.clear();
     } else if (source != factsFrom_) {
-        facts_ = factsFrom_ ? updateClosedTradeFacts(facts_, *factsFrom_, *source) : closedTradeFacts(*source);
-        // The closed trades are the records the facts were gathered from, in list order: found by
-        // address, and written over only where they differ, so no record is read or counted again.
-        std::size_t k = 0;
-        std::size_t count = 0;
-        const std::size_t listed = closed_.size();
-        for (const TradePtr& t : *source) {
-            if (k < facts_.size() && t && t.get() == facts_[k].trade) {
-                if (count < listed) {
-                    if (closed_[count] != t) {
-                        closed_[count] = t;
-                    }
-                } else {
-                    closed_.push_back(t);
-                }
-                ++count;
-                ++k;
+        std::map<BreakdownDimension, BreakdownKeys> carried;
+        if (factsFrom_) {
+            facts_ = updateClosedTradeFacts(facts_, *factsFrom_, *source);
+            if (const auto shown = keysByDimension_.find(dimension_); shown != keysByDimension_.end()) {
+                carried.emplace(dimension_, updateBreakdownKeys(std::move(shown->second), *factsFrom_, *source, facts_));
             }
+        } else {
+            facts_ = closedTradeFacts(*source);
         }
-        closed_.resize(count);
+        keysByDimension_ = std::move(carried);
     }
     factsFrom_ = source;
     data_ = chartsDataOf(facts_, inputs_.currency);
     groupsByDimension_.clear();
     computeBreakdown();
-    playbookRows_ = playbookPerformance(closed_, inputs_.playbooks);
+    playbookRows_ = playbookPerformanceOf(facts_, inputs_.playbooks);
 }
 
 void ChartsTab::refresh()
@@ -481,6 +471,11 @@ void ChartsTab::renderCharts()
     rBuckets_->setPoints(data_.rBuckets, currency);
     plan_->setPoints(data_.planAdherence, currency);
 
+    if (insightsDrawn_ && drawnInsights_ == data_.insights) {
+        return;
+    }
+    insightsDrawn_ = true;
+    drawnInsights_ = data_.insights;
     while (QLayoutItem* item = insights_->takeAt(0)) {
         delete item->widget();
         delete item;
@@ -523,7 +518,11 @@ void ChartsTab::computeBreakdown()
     } else if (const auto known = groupsByDimension_.find(dimension_); known != groupsByDimension_.end()) {
         groups_ = known->second;
     } else {
-        groups_ = breakdownGroups(closed_, dimension_);
+        auto keys = keysByDimension_.find(dimension_);
+        if (keys == keysByDimension_.end()) {
+            keys = keysByDimension_.emplace(dimension_, breakdownKeys(facts_, dimension_)).first;
+        }
+        groups_ = breakdownGroupsOf(facts_, keys->second);
         groupsByDimension_.emplace(dimension_, groups_);
     }
     rows_ = groups_;

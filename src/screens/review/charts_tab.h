@@ -88,11 +88,14 @@ private:
     std::shared_ptr<const std::vector<TradePtr>> computedFrom_;
     ReviewScope computedScope_ = ReviewScope::Active;
     bool stale_ = true;
-    std::vector<TradePtr> closed_;
-    // What the charts read of each of closed_'s trades, and the list they were gathered from:
-    // carried to the next version of the list, so that a commit reads only the trades it changed.
+    // What the charts, the breakdown and the playbook table read of each closed trade, and the
+    // list it was gathered from: carried to the next version of the list, so that a commit reads
+    // only the trades it changed.
     std::vector<ClosedTradeFacts> facts_;
     std::shared_ptr<const std::vector<TradePtr>> factsFrom_;
+    // The breakdown keys of each dimension asked for since the list last changed; a commit
+    // carries those of the shown dimension with the facts and lets the others go.
+    std::map<BreakdownDimension, BreakdownKeys> keysByDimension_;
     ChartsData data_;
     std::vector<GroupStats> groups_; // group order
     // The groups of each dimension shown since the figures were computed: going back to one costs
@@ -100,6 +103,9 @@ private:
     std::map<BreakdownDimension, std::vector<GroupStats>> groupsByDimension_;
     std::vector<GroupStats> rows_; // sorted
     std::vector<PlaybookStats> playbookRows_;
+    // The insight sentences on screen, so that unchanged ones are not made again.
+    std::vector<std::string> drawnInsights_;
+    bool insightsDrawn_ = false;
 
     QWidget* scopeRow_;
     QPushButton* scopeActive_;
