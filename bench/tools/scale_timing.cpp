@@ -3,7 +3,10 @@
 // memory with the journal loaded and the dashboard shown, and the commit of one edited trade to the
 // repainted dashboard with the active account's and with all accounts' figures shown.
 //
-//   QT_QPA_PLATFORM=offscreen quellmark_scale_timing [trades ...]
+//   QT_QPA_PLATFORM=offscreen quellmark_scale_timing [--home DIR] [trades ...]
+//
+// With --home the homes are DIR/<trades> and are kept (for a profiler: the measured window is
+// `quellmark_scale_timing --window DIR/<trades> <trades> measure <compact bytes>`).
 //
 // Each size gets a home of its own with journal.json written as the program writes it. The window
 // runs in a child process (so that the generator's memory is not counted), twice: the first start
@@ -35,17 +38,24 @@ namespace {
 
 constexpr std::size_t kAccounts = 3;
 
+double threadMs();
+double processMs();
+
 class PaintWatch : public QObject
 {
 public:
     QElapsedTimer* clock = nullptr;
     qint64 firstPaint = -1;
+    double threadCpu = 0;
+    double processCpu = 0;
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override
     {
         if (event->type() == QEvent::Paint && firstPaint < 0) {
             firstPaint = clock->elapsed();
+            threadCpu = threadMs();
+            processCpu = processMs();
         }
         return QObject::eventFilter(watched, event);
     }
@@ -57,6 +67,20 @@ double threadMs()
     timespec ts{};
     clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
     return static_cast<double>(ts.tv_sec) * 1e3 + static_cast<double>(ts.tv_nsec) / 1e6;
+}
+
+// The processor time of the whole process (every thread: the store's worker reads and writes).
+double processMs()
+{
+    timespec ts{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
+    return static_cast<double>(ts.tv_sec) * 1e3 + static_cast<double>(ts.tv_nsec) / 1e6;
+}
+
+// Starts the peak (VmHWM) afresh from the resident memory now.
+void resetPeak()
+{
+    std::ofstream("/proc/self/clear_refs") << "5";
 }
 
 double mb(std::size_t bytes)
@@ -95,9 +119,10 @@ int runWindow(std::size_t trades, bool commits, double compactBytes)
     }
     dashboard->removeEventFilter(&watch);
     AppRoot& root = quellmark.root();
-    std::printf("  %s start (boot source %s): dashboard first paint %lld ms (%s)\n", commits ? "second" : "first",
-                std::string(bootSourceName(quellmark.store().status().bootSource)).c_str(),
-                static_cast<long long>(watch.firstPaint), steps.c_str());
+    std::printf("  %s start (boot source %s): dashboard first paint %lld ms, CPU %.0f ms in the interface thread, "
+                "%.0f ms in the process (%s)\n",
+                commits ? "second" : "first", std::string(bootSourceName(quellmark.store().status().bootSource)).c_str(),
+                static_cast<long long>(watch.firstPaint), watch.threadCpu, watch.processCpu, steps.c_str());
     if (!commits) {
         return 0;
     }
@@ -106,6 +131,8 @@ int runWindow(std::size_t trades, bool commits, double compactBytes)
     const Resident loaded = residentMemory();
     std::printf("  resident with the dashboard shown: VmRSS %.0f MB (%.2f x the compact journal), VmHWM %.0f MB\n",
                 mb(loaded.now), static_cast<double>(loaded.now) / compactBytes, mb(loaded.peak));
+    // The peaks below are those of the commits and the file write, not of the start.
+    resetPeak();
 
     for (const DashboardScope scope : {DashboardScope::Active, DashboardScope::All}) {
         root.setScope(scope);
@@ -142,8 +169,10 @@ int runWindow(std::size_t trades, bool commits, double compactBytes)
     quellmark.store().drainFileWork();
     settle();
     const Resident written = residentMemory();
-    std::printf("  resident after the file write: VmRSS %.0f MB (%.2f x the compact journal), VmHWM %.0f MB\n",
-                mb(written.now), static_cast<double>(written.now) / compactBytes, mb(written.peak));
+    std::printf("  resident after the file write: VmRSS %.0f MB (%.2f x the compact journal), VmHWM %.0f MB "
+                "(%.2f x the resident with the dashboard shown)\n",
+                mb(written.now), static_cast<double>(written.now) / compactBytes, mb(written.peak),
+                static_cast<double>(written.peak) / static_cast<double>(loaded.now));
     (void)trades;
     return 0;
 }
@@ -160,14 +189,25 @@ int main(int argc, char** argv)
     }
     QCoreApplication app(argc, argv);
     std::vector<std::size_t> sizes;
+    QString keptHomes;
     for (int i = 1; i < argc; ++i) {
+        if (std::string(argv[i]) == "--home" && i + 1 < argc) {
+            keptHomes = QString::fromLocal8Bit(argv[++i]);
+            continue;
+        }
         sizes.push_back(std::stoul(argv[i]));
     }
     if (sizes.empty()) {
         sizes = {1000, 10000, 100000};
     }
     for (const std::size_t trades : sizes) {
-        TemporaryHome home;
+        TemporaryHome temporary;
+        const QString home = keptHomes.isEmpty() ? temporary.path() : keptHomes + "/" + QString::number(trades);
+        if (!keptHomes.isEmpty()) {
+            QDir(home).removeRecursively();
+            QDir().mkpath(home);
+            TemporaryHome::use(home);
+        }
         std::size_t compact = 0;
         {
             const Journal journal = bench::generateJournal({.trades = trades, .seed = 7, .accounts = kAccounts});
@@ -199,7 +239,7 @@ int main(int argc, char** argv)
             QProcess child;
             child.setProcessChannelMode(QProcess::ForwardedChannels);
             child.start(QCoreApplication::applicationFilePath(),
-                        {QStringLiteral("--window"), home.path(), QString::number(trades), QString::fromLatin1(round),
+                        {QStringLiteral("--window"), home, QString::number(trades), QString::fromLatin1(round),
                          QString::number(static_cast<double>(compact), 'f', 0)});
             if (!child.waitForFinished(-1) || child.exitCode() != 0) {
                 std::fprintf(stderr, "the window run failed\n");

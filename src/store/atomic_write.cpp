@@ -36,6 +36,17 @@ int writeAll(int fd, std::string_view text)
     return 0;
 }
 
+int writePieces(int fd, const TextPieces& pieces)
+{
+    int code = 0;
+    const bool whole = pieces([&](std::string_view piece) {
+        code = writeAll(fd, piece);
+        return code == 0;
+    });
+    // A text that stopped short is never put in the target's place.
+    return code != 0 ? code : whole ? 0 : ECANCELED;
+}
+
 bool sameFile(const struct stat& a, int fd)
 {
     struct stat b {
@@ -58,6 +69,12 @@ std::string madeUpTempName(const fs::path& target)
 } // namespace
 
 Expected<WriteKind> writeAtomically(const fs::path& target, std::string_view text, const fs::path& temp,
+                                    std::string_view shown)
+{
+    return writeAtomically(target, [text](const PieceSink& put) { return put(text); }, temp, shown);
+}
+
+Expected<WriteKind> writeAtomically(const fs::path& target, const TextPieces& pieces, const fs::path& temp,
                                     std::string_view shown)
 {
     const std::string name = shown.empty() ? target.string() : std::string(shown);
@@ -85,7 +102,7 @@ Expected<WriteKind> writeAtomically(const fs::path& target, std::string_view tex
         if (fd < 0) {
             return failed(errno);
         }
-        const int code = writeAll(fd, text);
+        const int code = writePieces(fd, pieces);
         const int closed = ::close(fd) == 0 ? 0 : errno;
         if (code != 0 || closed != 0) {
             return failed(code != 0 ? code : closed);
@@ -116,7 +133,7 @@ Expected<WriteKind> writeAtomically(const fs::path& target, std::string_view tex
         }
         return failed(code);
     }
-    int code = writeAll(fd, text);
+    int code = writePieces(fd, pieces);
     if (code == 0 && ::fsync(fd) != 0) {
         code = errno;
     }

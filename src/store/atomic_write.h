@@ -5,10 +5,16 @@
 #include "store/expected.h"
 
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <string_view>
 
 namespace qm {
+
+// A text handed over in pieces, for files too large to be held whole a second time: `pieces(put)`
+// gives each piece to `put` in order and stops, returning false, at the first one `put` refuses.
+using PieceSink = std::function<bool(std::string_view piece)>;
+using TextPieces = std::function<bool(const PieceSink& put)>;
 
 enum class WriteKind {
     Replaced, // a regular file (or nothing) at the target, replaced whole
@@ -25,6 +31,10 @@ enum class WriteKind {
 // own standard output or error are written to directly; a folder or any other device is refused.
 // `shown` names the target in messages (the path itself when empty).
 Expected<WriteKind> writeAtomically(const std::filesystem::path& target, std::string_view text,
+                                    const std::filesystem::path& temp = {}, std::string_view shown = {});
+// The same with the text written piece by piece as it is made. When `pieces` stops short (returns
+// false) the write fails and the target is left as it was.
+Expected<WriteKind> writeAtomically(const std::filesystem::path& target, const TextPieces& pieces,
                                     const std::filesystem::path& temp = {}, std::string_view shown = {});
 
 } // namespace qm

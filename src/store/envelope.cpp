@@ -6,7 +6,6 @@
 #include <simdjson.h>
 
 #include <algorithm>
-#include <unordered_map>
 
 namespace qm {
 namespace {
@@ -212,78 +211,43 @@ std::string buildEnvelopeAround(const EnvelopeHeader& header, std::string_view c
     return out;
 }
 
-const std::string& EnvelopeWriter::build(const EnvelopeHeader& header, const Journal& journal,
-                                         const Preferences& prefs)
+bool writeEnvelopePieces(const EnvelopeHeader& header, const Journal& journal, const Preferences& prefs,
+                         const PieceSink& put, std::size_t pieceSize)
 {
+    std::string piece;
+    const auto handOver = [&] {
+        const bool taken = piece.empty() || put(piece);
+        piece.clear();
+        return taken;
+    };
     const auto& trades = journal.trades;
     if (trades.empty()) {
-        entries_.clear();
-        buffer_ = buildEnvelope(header, journal, prefs);
-        return buffer_;
+        piece = buildEnvelope(header, journal, prefs);
+        return handOver();
     }
     // In the envelope the journal stands one level deep, so its trades stand three levels deep.
     constexpr int kTradeDepth = 3;
-    // Only the indented text is kept: a record that has no compact text (the records of a restore,
-    // whose texts the mirror did not keep) is not given one here either.
-    const auto indented = [this](const Trade& trade) {
-        std::string text;
-        appendIndented(text, compactTradeJsonOnce(trade, scratch_), kTradeDepth);
-        return text;
-    };
-
-    // Between two writes a few trades change; the runs at both ends are the same records.
-    const std::size_t m = entries_.size();
-    const std::size_t n = trades.size();
-    std::size_t prefix = 0;
-    while (prefix < std::min(m, n) && entries_[prefix].trade == trades[prefix]) {
-        ++prefix;
-    }
-    std::size_t suffix = 0;
-    while (suffix < std::min(m, n) - prefix && entries_[m - 1 - suffix].trade == trades[n - 1 - suffix]) {
-        ++suffix;
-    }
-    std::unordered_map<const Trade*, std::size_t> known;
-    for (std::size_t i = prefix; i < m - suffix; ++i) {
-        known.emplace(entries_[i].trade.get(), i);
-    }
-    std::vector<Entry> middle;
-    middle.reserve(n - suffix - prefix);
-    for (std::size_t j = prefix; j < n - suffix; ++j) {
-        const auto found = known.find(trades[j].get());
-        middle.push_back(
-            {trades[j], found != known.end() ? entries_[found->second].text : indented(*trades[j])});
-    }
-    const auto first = entries_.begin() + static_cast<std::ptrdiff_t>(prefix);
-    const auto last = entries_.end() - static_cast<std::ptrdiff_t>(suffix);
-    const auto common = std::min<std::ptrdiff_t>(last - first, static_cast<std::ptrdiff_t>(middle.size()));
-    std::move(middle.begin(), middle.begin() + common, first);
-    if (static_cast<std::ptrdiff_t>(middle.size()) > common) {
-        entries_.insert(first + common, std::make_move_iterator(middle.begin() + common),
-                        std::make_move_iterator(middle.end()));
-    } else {
-        entries_.erase(first + common, last);
-    }
-
+    piece.reserve(pieceSize + 64 * 1024);
+    appendHeader(piece, header);
     const CompactFrame frame = encodeJournalFrame(journal);
-    std::size_t size = 4096 + frame.head.size() * 2 + frame.tail.size() * 2;
-    for (const auto& entry : entries_) {
-        size += entry.text.size() + kTradeDepth * 2 + 2;
-    }
-    buffer_.clear();
-    buffer_.reserve(size);
-    appendHeader(buffer_, header);
-    appendIndented(buffer_, frame.head, 1); // ends with the line break and indent of the first trade
+    appendIndented(piece, frame.head, 1); // ends with the line break and indent of the first trade
     std::string separator(",\n");
     separator.append(kTradeDepth * 2, ' ');
-    for (std::size_t i = 0; i < entries_.size(); ++i) {
+    // A record's compact text when it keeps one; else encoded here and not kept, so that a write
+    // leaves no text behind in the records.
+    std::string scratch;
+    for (std::size_t i = 0; i < trades.size(); ++i) {
         if (i > 0) {
-            buffer_ += separator;
+            piece += separator;
         }
-        buffer_ += entries_[i].text;
+        appendIndented(piece, compactTradeJsonOnce(*trades[i], scratch), kTradeDepth);
+        if (piece.size() >= pieceSize && !handOver()) {
+            return false;
+        }
     }
-    appendIndented(buffer_, frame.tail, kTradeDepth);
-    appendPreferences(buffer_, prefs);
-    return buffer_;
+    appendIndented(piece, frame.tail, kTradeDepth);
+    appendPreferences(piece, prefs);
+    return handOver();
 }
 
 namespace {

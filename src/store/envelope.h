@@ -2,6 +2,7 @@
 // The journal envelope: the JSON wrapper of journal.json and of every backup file.
 
 #include "model/records.h"
+#include "store/atomic_write.h"
 #include "store/expected.h"
 
 #include <optional>
@@ -29,24 +30,12 @@ std::string buildEnvelope(const EnvelopeHeader& header, const Journal& journal, 
 std::string buildEnvelopeAround(const EnvelopeHeader& header, std::string_view compactJournal,
                                 const Preferences& prefs);
 
-// Builds the envelopes of successive journals, keeping each trade's indented text from one to
-// the next: the file write of a large journal is then mostly copying. Not thread-safe; the file
-// writer owns one.
-class EnvelopeWriter
-{
-public:
-    // The text stays valid until the next call.
-    const std::string& build(const EnvelopeHeader& header, const Journal& journal, const Preferences& prefs);
-
-private:
-    struct Entry {
-        TradePtr trade; // keeps the record, so that its address is not reused while cached
-        std::string text;
-    };
-    std::vector<Entry> entries_; // in the order of the journal written last
-    std::string buffer_;         // reused: a large journal's text is not allocated anew each time
-    std::string scratch_;        // a record's compact text, when the record keeps none
-};
+// The envelope of buildEnvelope handed to `put` in pieces of about `pieceSize` bytes, each trade
+// indented from its compact text on the way: the file text of a long journal is never held whole
+// (it is about twice the size of the compact journal). False when `put` refused a piece.
+inline constexpr std::size_t kEnvelopePieceSize = std::size_t{1} << 20;
+bool writeEnvelopePieces(const EnvelopeHeader& header, const Journal& journal, const Preferences& prefs,
+                         const PieceSink& put, std::size_t pieceSize = kEnvelopePieceSize);
 
 // A journal file's content once read: an envelope (an object whose `journal` field holds an
 // object) or any other JSON document, which is taken as a bare journal with no times.

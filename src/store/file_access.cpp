@@ -88,27 +88,49 @@ int syncFolder(const fs::path& folder)
     return 0;
 }
 
-Expected<void> writeAll(const fs::path& target, std::string_view relative, const char* data, std::size_t size)
+// 0 when all of it was written, else the error number.
+int writeBytes(int fd, const char* data, std::size_t size)
+{
+    while (size > 0) {
+        const ssize_t written = ::write(fd, data, size);
+        if (written < 0) {
+            if (errno == EINTR) {
+                continue;
+            }
+            return errno;
+        }
+        data += written;
+        size -= static_cast<std::size_t>(written);
+    }
+    return 0;
+}
+
+Expected<void> writeAll(const fs::path& target, std::string_view relative, const TextPieces& pieces)
 {
     Descriptor file(::open(target.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0600));
     if (file.get() < 0) {
         return failed("write", relative, errno);
     }
-    while (size > 0) {
-        const ssize_t written = ::write(file.get(), data, size);
-        if (written < 0) {
-            if (errno == EINTR) {
-                continue;
-            }
-            return failed("write", relative, errno);
-        }
-        data += written;
-        size -= static_cast<std::size_t>(written);
+    int code = 0;
+    const bool whole = pieces([&](std::string_view piece) {
+        code = writeBytes(file.get(), piece.data(), piece.size());
+        return code == 0;
+    });
+    if (code == 0 && !whole) {
+        code = ECANCELED;
+    }
+    if (code != 0) {
+        return failed("write", relative, code);
     }
     if (::fsync(file.get()) != 0 || file.close() != 0) {
         return failed("write", relative, errno);
     }
     return {};
+}
+
+Expected<void> writeAll(const fs::path& target, std::string_view relative, const char* data, std::size_t size)
+{
+    return writeAll(target, relative, [data, size](const PieceSink& put) { return put({data, size}); });
 }
 
 template <class Buffer> Expected<Buffer> readAll(const fs::path& source, std::string_view relative)
@@ -298,8 +320,23 @@ Expected<void> LocalFileAccess::writeFile(std::string_view path, const Bytes& by
     return writeAll(*target, path, reinterpret_cast<const char*>(bytes.data()), bytes.size());
 }
 
+Expected<void> LocalFileAccess::writeTextFileWith(std::string_view path, const TextPieces& pieces)
+{
+    auto target = resolve(path);
+    if (!target) {
+        return Failure{target.error()};
+    }
+    return writeAll(*target, path, pieces);
+}
+
 Expected<void> LocalFileAccess::replaceFile(std::string_view path, std::string_view temp,
                                             std::string_view text)
+{
+    return replaceFileWith(path, temp, [text](const PieceSink& put) { return put(text); });
+}
+
+Expected<void> LocalFileAccess::replaceFileWith(std::string_view path, std::string_view temp,
+                                                const TextPieces& pieces)
 {
     auto target = resolve(path);
     if (!target) {
@@ -319,7 +356,7 @@ Expected<void> LocalFileAccess::replaceFile(std::string_view path, std::string_v
         tempName.find_first_of(std::string_view("\\:\0", 3)) != std::string_view::npos) {
         return refused(temp);
     }
-    auto written = writeAtomically(*target, text, *folder / std::string(tempName), path);
+    auto written = writeAtomically(*target, pieces, *folder / std::string(tempName), path);
     if (!written) {
         return Failure{written.error()};
     }

@@ -6,6 +6,7 @@
 // that reaches outside the folder through a symbolic link is refused like a failed operation,
 // before anything on the disk is touched.
 
+#include "store/atomic_write.h"
 #include "store/expected.h"
 
 #include <cstdint>
@@ -56,6 +57,16 @@ public:
         }
         return written;
     }
+    // The same two with the text made piece by piece while it is written (a journal file, whose
+    // whole text would double the memory a long journal takes). The plain forms gather the pieces.
+    virtual Expected<void> writeTextFileWith(std::string_view path, const TextPieces& pieces)
+    {
+        return writeTextFile(path, gathered(pieces));
+    }
+    virtual Expected<void> replaceFileWith(std::string_view path, std::string_view temp, const TextPieces& pieces)
+    {
+        return replaceFile(path, temp, gathered(pieces));
+    }
     // Moves the file, replacing an existing target; the move itself is flushed to the disk.
     virtual Expected<void> rename(std::string_view from, std::string_view to) = 0;
     // Creates the folder (and, when recursive, any missing parents); an existing folder is fine.
@@ -70,6 +81,17 @@ public:
     virtual Expected<void> openFolder(std::string_view absolutePath) = 0;
     // A location the window can show as an image: only for files beneath `screenshots`.
     virtual Expected<std::string> imageLocation(std::string_view absolutePath) = 0;
+
+protected:
+    static std::string gathered(const TextPieces& pieces)
+    {
+        std::string text;
+        pieces([&text](std::string_view piece) {
+            text += piece;
+            return true;
+        });
+        return text;
+    }
 };
 
 // Shows a folder in the system file manager; the desktop layer provides it.
@@ -89,6 +111,8 @@ public:
     Expected<void> writeTextFile(std::string_view path, std::string_view text) override;
     Expected<void> writeFile(std::string_view path, const Bytes& bytes) override;
     Expected<void> replaceFile(std::string_view path, std::string_view temp, std::string_view text) override;
+    Expected<void> writeTextFileWith(std::string_view path, const TextPieces& pieces) override;
+    Expected<void> replaceFileWith(std::string_view path, std::string_view temp, const TextPieces& pieces) override;
     Expected<void> rename(std::string_view from, std::string_view to) override;
     Expected<void> makeFolder(std::string_view path, bool recursive) override;
     Expected<std::vector<std::string>> listFolder(std::string_view path) override;

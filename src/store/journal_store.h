@@ -159,6 +159,7 @@ private:
     void writeJournalFile(const FileJob& job);
     Expected<void> writeJournalText(const std::string& text);
     Expected<std::string> writeBackup(const std::string& text, Instant now);
+    Expected<std::string> writeBackup(const TextPieces& text, Instant now);
     void writeManifest(Instant now);
     bool moveAside(Instant now);
     // While the data folder did not work at start (or an unusable journal file could not be moved
@@ -208,9 +209,6 @@ private:
     bool writesHeld_ = false;       // journal.json is not to be written (see holdFileWrites)
     bool heldForSession_ = false;   // the file could not even be looked at: it stays untouched
     bool unusableFileKept_ = false; // an unusable journal.json is still in place
-
-    // Worker only.
-    EnvelopeWriter fileEnvelope_;
 
     SerialWorker worker_; // last: it finishes its jobs before the members they use go away
 };

@@ -47,6 +47,11 @@ Expected<std::string> JournalStore::freeName(std::string_view prefix, Instant no
 
 Expected<std::string> JournalStore::writeBackup(const std::string& text, Instant now)
 {
+    return writeBackup([&text](const PieceSink& put) { return put(text); }, now);
+}
+
+Expected<std::string> JournalStore::writeBackup(const TextPieces& text, Instant now)
+{
     if (auto made = files_->makeFolder(kBackupsFolder, true); !made) {
         return Failure{made.error()};
     }
@@ -54,7 +59,7 @@ Expected<std::string> JournalStore::writeBackup(const std::string& text, Instant
     if (!name) {
         return name;
     }
-    if (auto written = files_->writeTextFile(inFolder(kBackupsFolder, *name), text); !written) {
+    if (auto written = files_->writeTextFileWith(inFolder(kBackupsFolder, *name), text); !written) {
         return Failure{written.error()};
     }
     bool readable = false;
@@ -162,7 +167,9 @@ Expected<std::string> JournalStore::createBackup(const Journal& journal, const s
             std::lock_guard lock(mutex_);
             createdAt = fileCreated_.value_or(toIso(now));
         }
-        return writeBackup(buildEnvelope(EnvelopeHeader{label, createdAt, toIso(now)}, journal, prefs), now);
+        const EnvelopeHeader header{label, createdAt, toIso(now)};
+        return writeBackup([&](const PieceSink& put) { return writeEnvelopePieces(header, journal, prefs, put); },
+                           now);
     });
 }
 

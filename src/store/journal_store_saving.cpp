@@ -145,9 +145,12 @@ void JournalStore::writeJournalFile(const FileJob& job)
         log("Quellmark journal file write failed:", "held back: " + reason);
         return;
     }
-    const std::string& text = fileEnvelope_.build(EnvelopeHeader{appVersion_, createdAt, toIso(job.savedAt)},
-                                                  *job.journal, job.prefs);
-    if (auto written = writeJournalText(text); !written) {
+    // Made piece by piece as it is written: the whole text of a long journal is never held.
+    const EnvelopeHeader header{appVersion_, createdAt, toIso(job.savedAt)};
+    const TextPieces text = [&](const PieceSink& put) {
+        return writeEnvelopePieces(header, *job.journal, job.prefs, put);
+    };
+    if (auto written = files_->replaceFileWith(kJournalFile, kJournalTempFile, text); !written) {
         markWriteFailed(written.error());
         return;
     }

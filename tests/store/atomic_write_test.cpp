@@ -65,6 +65,34 @@ TEST(AtomicWrite, PlantedLinkAtTheTemporaryNameIsNeverWrittenThrough)
     EXPECT_EQ(readWholeFile(scratch / "data" / "journal.json"), "{\"a\":1}");
 }
 
+// A journal file is written in pieces as its text is made: the pieces land in order, and a text
+// that stops short never takes the old file's place.
+TEST(AtomicWrite, PiecesAreWrittenInOrderAndATextCutShortLeavesTheFileAsItWas)
+{
+    ScratchFolder scratch;
+    fs::create_directories(scratch / "data");
+    LocalFileAccess files(scratch / "data");
+    const auto pieces = [](int count, bool finish) {
+        return [count, finish](const PieceSink& put) {
+            for (int i = 0; i < count; ++i) {
+                if (!put("piece" + std::to_string(i) + ";")) {
+                    return false;
+                }
+            }
+            return finish;
+        };
+    };
+    ASSERT_TRUE(files.replaceFileWith("journal.json", "journal.tmp.json", pieces(3, true)).ok());
+    EXPECT_EQ(readWholeFile(scratch / "data" / "journal.json"), "piece0;piece1;piece2;");
+    ASSERT_TRUE(files.writeTextFileWith("backup.json", pieces(2, true)).ok());
+    EXPECT_EQ(readWholeFile(scratch / "data" / "backup.json"), "piece0;piece1;");
+
+    EXPECT_FALSE(files.replaceFileWith("journal.json", "journal.tmp.json", pieces(1, false)).ok());
+    EXPECT_EQ(readWholeFile(scratch / "data" / "journal.json"), "piece0;piece1;piece2;");
+    EXPECT_FALSE(fs::exists(scratch / "data" / "journal.tmp.json"));
+    EXPECT_FALSE(files.writeTextFileWith("backup.json", pieces(1, false)).ok());
+}
+
 TEST(AtomicWrite, FifoIsWrittenToDirectlyAndStaysAFifo)
 {
     ScratchFolder scratch;

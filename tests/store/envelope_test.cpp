@@ -36,17 +36,29 @@ TEST(Envelope, WritesItsFieldsInOrderAroundTheIndentedJournal)
     EXPECT_TRUE(buildEnvelope(header, journal, {}).ends_with(",\n  \"localPrefs\": {}\n}"));
 }
 
-TEST(Envelope, WriterKeepingIndentedTradesWritesTheSameText)
+// The journal file is written in pieces, each trade indented from its compact text on the way; joined,
+// the pieces are the text buildEnvelope makes, whatever the piece size and whatever the texts hold.
+TEST(Envelope, PiecesJoinedAreTheWholeEnvelope)
 {
-    EnvelopeWriter writer;
     const EnvelopeHeader header{"1.11.2", "c", "u"};
+    const Preferences prefs{{"quellmark_onboarding_seen", "yes"}, {"quellmark_filters", "{\"q\":\"a\\\\b\"}"}};
     Journal journal = journalWithTrades(3);
     const std::vector<std::function<void(Journal&)>> changes{
         [](Journal&) {},
         [](Journal& j) {
-            j.trades.insert(j.trades.begin(), makeTrade(4, j.activeAccountId, "line\nbreak {[\"x\"]}"));
+            // Escapes, control characters, separators JSON leaves alone, non-ASCII text and a
+            // text that looks like JSON punctuation: the indenting must pass through all of them.
+            j.trades.insert(j.trades.begin(),
+                            makeTrade(4, j.activeAccountId,
+                                      "line\nbreak {[\"x\"]}, \"q\": [1,{}] \\ \t\x01\x1f \u00e9 \u2028 "
+                                      "\xf0\x9f\x93\x88 }]"));
         },
-        [](Journal& j) { j.trades[2] = makeTrade(2, j.activeAccountId, "edited"); },
+        [](Journal& j) {
+            Trade t = *makeTrade(2, j.activeAccountId, "edited");
+            t.mistakeTags = {"FOMO", "", "a,b:c"};
+            t.kept.extras.push_back({"unknownField", R"({"nested":[[],{},{"k":"v\"w"}],"n":1e+21})"});
+            j.trades[2] = std::make_shared<const Trade>(std::move(t));
+        },
         [](Journal& j) { j.trades.push_back(j.trades.front()); }, // the same record twice
         [](Journal& j) { std::swap(j.trades[0], j.trades[2]); },
         [](Journal& j) { j.trades.erase(j.trades.begin() + 1); },
@@ -55,9 +67,28 @@ TEST(Envelope, WriterKeepingIndentedTradesWritesTheSameText)
     };
     for (std::size_t i = 0; i < changes.size(); ++i) {
         changes[i](journal);
-        const std::string text = writer.build(header, journal, {{"quellmark_onboarding_seen", "yes"}});
-        EXPECT_EQ(text, buildEnvelope(header, journal, {{"quellmark_onboarding_seen", "yes"}})) << i;
+        const std::string whole = buildEnvelope(header, journal, prefs);
+        for (const std::size_t pieceSize : {std::size_t{1}, std::size_t{700}, kEnvelopePieceSize}) {
+            std::string joined;
+            std::size_t pieces = 0;
+            ASSERT_TRUE(writeEnvelopePieces(header, journal, prefs,
+                                            [&](std::string_view piece) {
+                                                joined += piece;
+                                                ++pieces;
+                                                return true;
+                                            },
+                                            pieceSize));
+            EXPECT_EQ(joined, whole) << i << " " << pieceSize;
+            if (pieceSize == 1) {
+                EXPECT_GE(pieces, journal.trades.size()) << i;
+            }
+        }
     }
+    // A refused piece ends the writing.
+    std::size_t offered = 0;
+    EXPECT_FALSE(writeEnvelopePieces(header, journalWithTrades(5), prefs,
+                                     [&](std::string_view) { return ++offered < 2; }, 1));
+    EXPECT_EQ(offered, 2u);
 }
 
 TEST(Envelope, UnwrapsEnvelopesAndTakesAnyOtherDocumentAsABareJournal)
