@@ -325,7 +325,8 @@ void ClosedTradesTab::setTrades(TradeListPtr searched, TradeListPtr accountTrade
     if (searchChanged) {
         rowsShown_ = TradeTableModel::kRowsPerStep;
     }
-    if (accountTrades_ != choicesFrom_) {
+    // The filter choices walk every trade: while another tab is shown they wait for this one.
+    if (accountTrades_ != choicesFrom_ && !isHidden()) {
         renderChoices();
     }
     if (searchChanged || listChanged) {
@@ -472,6 +473,14 @@ void ClosedTradesTab::render()
                 .arg(total));
         more_->setText(
             QStringLiteral("Show %1 More").arg(std::min(TradeTableModel::kRowsPerStep, total - shown)));
+    }
+}
+
+void ClosedTradesTab::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    if (accountTrades_ != choicesFrom_) {
+        renderChoices();
     }
 }
 

@@ -61,6 +61,9 @@ public:
     TradeTableModel* model() const { return model_; }
     QTableView* view() const { return view_; }
 
+protected:
+    void showEvent(QShowEvent* event) override;
+
 private:
     void narrow();
     void render();
