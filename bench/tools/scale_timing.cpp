@@ -88,6 +88,13 @@ double mb(std::size_t bytes)
     return static_cast<double>(bytes) / 1e6;
 }
 
+// Nine commits for each scope; QM_SCALE_COMMITS asks for more (a profiler wants a few hundred).
+std::size_t commitRuns()
+{
+    const char* asked = std::getenv("QM_SCALE_COMMITS");
+    return asked != nullptr && std::atoi(asked) > 0 ? static_cast<std::size_t>(std::atoi(asked)) : 9;
+}
+
 // The window over the journal in the current home: start, memory and, with `commits`, the commits.
 int runWindow(std::size_t trades, bool commits, double compactBytes)
 {
@@ -141,7 +148,7 @@ int runWindow(std::size_t trades, bool commits, double compactBytes)
         std::vector<double> whole;
         std::vector<double> commitOnly;
         std::vector<double> wholeCpu;
-        for (std::size_t i = 0; i < 9; ++i) {
+        for (std::size_t i = 0; i < commitRuns(); ++i) {
             const Journal next = editedJournal(*root.journal(), i, account);
             const double cpuStart = threadMs();
             whole.push_back(timed(window, [&] {
