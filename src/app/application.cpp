@@ -90,6 +90,9 @@ Application::Application(ApplicationOptions options)
     step("root");
     window_->attach(*root_);
     step("frame");
+    // A journal file passed over at start is read whole now, beside the first paint, rather than
+    // beside the loading of the journal.
+    store_->startFileCheck();
 
     // The Data & Backups tab shows it too; a toast makes sure it is seen at the start.
     if (const std::string warning = store_->status().bootWarning; !warning.empty()) {

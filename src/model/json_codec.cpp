@@ -1,7 +1,14 @@
 #include "model/json_codec.h"
+#include "model/journal_rows.h"
 
 #include "model/journal_ops.h"
 #include "model/json_records.h"
+
+#include <atomic>
+#include <condition_variable>
+#include <deque>
+#include <mutex>
+#include <thread>
 
 namespace qm {
 using namespace json_detail;
@@ -83,7 +90,16 @@ std::string describe(error_code e)
     }
 }
 
-DecodedJournal decodeDocument(simdjson::padded_string_view padded)
+// The trades decoded apart for a document read around an empty `trades` list (JournalRowReader):
+// they take the place of the list that opens at `at`.
+struct RowJoin {
+    const char* at = nullptr;
+    std::vector<TradePtr>* rows = nullptr;
+    int tradesKeys = 0; // `trades` members met in the document
+    bool placed = false;
+};
+
+DecodedJournal decodeDocument(simdjson::padded_string_view padded, RowJoin* join = nullptr)
 {
     DecodedJournal result;
     // Small documents reuse one parser per thread; a large one gets a parser of its own whose
@@ -176,6 +192,11 @@ DecodedJournal decodeDocument(simdjson::padded_string_view padded)
         }
         const bool recordList =
             (index == kTradesField || index == kAccountsField) && fieldType == od::json_type::array;
+        bool joinHere = false;
+        if (join != nullptr && index == kTradesField) {
+            ++join->tradesKeys;
+            joinHere = recordList && value.raw_json_token().data() == join->at;
+        }
         const Outcome o =
             !recordList
                 ? Table<Journal>::fields[static_cast<std::size_t>(index)].decode(journal, value, raw, ctx)
@@ -185,6 +206,10 @@ DecodedJournal decodeDocument(simdjson::padded_string_view padded)
         if (o == Outcome::Fail) {
             result.error = describe(ctx.error);
             return result;
+        }
+        if (joinHere && o == Outcome::Ok && journal.trades.empty()) {
+            journal.trades = std::move(*join->rows);
+            join->placed = true;
         }
         bool isArray = false;
         if (o == Outcome::Wrong) {
@@ -324,6 +349,229 @@ DecodedJournal normalised(DecodedJournal result, Instant now)
 }
 
 } // namespace
+
+namespace {
+
+// Decodes trade texts one at a time, each with the parser and shared texts of one thread.
+class TradeTextDecoder
+{
+public:
+    // `readable` bytes may be read from `json.data()`: with room for the parser's padding the text
+    // is read where it lies, else it is copied first.
+    bool decode(std::string_view json, std::size_t readable, std::vector<TradePtr>& out)
+    {
+        if (json.size() > parser_.capacity() || parser_.max_depth() != kParserDepth) {
+            if (parser_.allocate(std::max<std::size_t>(json.size(), 64 << 10), kParserDepth)) {
+                return false;
+            }
+        }
+        if (readable < json.size() + simdjson::SIMDJSON_PADDING) {
+            if (buffer_.capacity() < json.size() + simdjson::SIMDJSON_PADDING) {
+                buffer_.reserve(json.size() + simdjson::SIMDJSON_PADDING);
+            }
+            buffer_.assign(json);
+            json = buffer_;
+            readable = buffer_.capacity();
+        }
+        od::document doc;
+        od::json_type type;
+        Value value;
+        if (parser_.iterate(simdjson::padded_string_view(json.data(), json.size(), readable)).get(doc) ||
+            doc.type().get(type) || type != od::json_type::object || doc.get_value().get(value)) {
+            return false;
+        }
+        // As an element of the whole document's list: an object always decodes as a record.
+        auto trade = std::make_shared<Trade>();
+        std::string raw;
+        if (decodeRecord(*trade, value, raw, ctx_) != Outcome::Ok || !atEnd(doc)) {
+            return false;
+        }
+        out.push_back(std::move(trade));
+        return true;
+    }
+
+private:
+    od::parser parser_;
+    std::string buffer_;
+    Ctx ctx_;
+};
+
+} // namespace
+
+// Trade texts are gathered in batches, which the reading thread and one helper thread take in
+// turn from a short queue and decode, each with its own parser: on two cores a long journal loads
+// in little more than half the time. The batches' buffers are used over and over.
+struct JournalRowReader::State {
+    static constexpr std::size_t kBatchBytes = 256 << 10;
+    static constexpr std::size_t kQueued = 4; // batches waiting, beyond which the reader decodes too
+    static constexpr std::size_t kHelperFrom = 2; // batches from which the helper thread starts
+
+    struct Batch {
+        std::string text;
+        std::vector<std::size_t> ends; // where each trade's text ends in `text`
+        std::vector<TradePtr> trades;
+    };
+
+    TradeTextDecoder own;
+    TradeTextDecoder helper;
+    std::vector<std::unique_ptr<Batch>> batches; // in order
+    std::unique_ptr<Batch> filling;
+    std::vector<std::string> spare; // buffers of decoded batches
+    std::mutex mutex;
+    std::condition_variable wake;
+    std::deque<Batch*> queued;
+    bool closing = false;
+    std::atomic<bool> gaveUp{false};
+    std::thread thread;
+
+    ~State() { close(); }
+
+    void decode(TradeTextDecoder& decoder, Batch& batch)
+    {
+        std::size_t begin = 0;
+        batch.trades.reserve(batch.ends.size());
+        for (const std::size_t end : batch.ends) {
+            if (gaveUp.load(std::memory_order_relaxed)) {
+                break;
+            }
+            if (!decoder.decode(std::string_view(batch.text).substr(begin, end - begin),
+                                batch.text.capacity() - begin, batch.trades)) {
+                gaveUp = true;
+                break;
+            }
+            begin = end;
+        }
+        std::lock_guard lock(mutex);
+        batch.text.clear();
+        spare.push_back(std::move(batch.text));
+        batch.text = std::string();
+        batch.ends = {};
+    }
+
+    void helperLoop()
+    {
+        std::unique_lock lock(mutex);
+        for (;;) {
+            wake.wait(lock, [&] { return closing || !queued.empty(); });
+            if (queued.empty()) {
+                return;
+            }
+            Batch* batch = queued.front();
+            queued.pop_front();
+            lock.unlock();
+            decode(helper, *batch);
+            lock.lock();
+        }
+    }
+
+    // Hands the batch being filled to the queue; the reader takes the oldest one itself while
+    // the queue is long (the helper is behind) and, when `all`, until the queue is empty.
+    void submit(bool all)
+    {
+        std::unique_lock lock(mutex);
+        if (filling) {
+            queued.push_back(filling.get());
+            batches.push_back(std::move(filling));
+            wake.notify_one();
+        }
+        if (!thread.joinable() && batches.size() >= kHelperFrom && !all) {
+            thread = std::thread([this] { helperLoop(); });
+        }
+        const std::size_t keep = all ? 0 : thread.joinable() ? kQueued : 0;
+        while (queued.size() > keep) {
+            Batch* batch = queued.front();
+            queued.pop_front();
+            lock.unlock();
+            decode(own, *batch);
+            lock.lock();
+        }
+    }
+
+    void add(std::string_view json)
+    {
+        if (!filling) {
+            filling = std::make_unique<Batch>();
+            std::lock_guard lock(mutex);
+            if (!spare.empty()) {
+                filling->text = std::move(spare.back());
+                spare.pop_back();
+            }
+        }
+        Batch& batch = *filling;
+        if (batch.text.capacity() < batch.text.size() + json.size() + simdjson::SIMDJSON_PADDING) {
+            batch.text.reserve(std::max(kBatchBytes, 2 * (batch.text.size() + json.size())) +
+                               simdjson::SIMDJSON_PADDING);
+        }
+        batch.text += json;
+        batch.ends.push_back(batch.text.size());
+        if (batch.text.size() >= kBatchBytes) {
+            submit(false);
+        }
+    }
+
+    void close()
+    {
+        {
+            std::lock_guard lock(mutex);
+            closing = true;
+        }
+        wake.notify_all();
+        if (thread.joinable()) {
+            thread.join();
+        }
+    }
+};
+
+JournalRowReader::JournalRowReader() : state_(std::make_unique<State>()) {}
+
+JournalRowReader::~JournalRowReader() = default;
+
+void JournalRowReader::addTrade(std::string_view json)
+{
+    if (!state_->gaveUp.load(std::memory_order_relaxed)) {
+        state_->add(json);
+    }
+}
+
+std::optional<DecodedJournal> JournalRowReader::finish(std::string_view head, std::string_view tail)
+{
+    State& s = *state_;
+    s.submit(true);
+    s.close();
+    if (s.gaveUp || head.empty() || head.back() != '[' || !tail.starts_with(']')) {
+        return std::nullopt;
+    }
+    std::size_t count = 0;
+    for (const auto& batch : s.batches) {
+        count += batch->trades.size();
+    }
+    std::vector<TradePtr> trades;
+    trades.reserve(count);
+    for (const auto& batch : s.batches) {
+        std::move(batch->trades.begin(), batch->trades.end(), std::back_inserter(trades));
+    }
+    s.batches.clear();
+    s.spare.clear();
+    std::string frame;
+    frame.reserve(head.size() + tail.size() + simdjson::SIMDJSON_PADDING);
+    frame += head;
+    frame += tail;
+    RowJoin join{frame.data() + head.size() - 1, &trades};
+    DecodedJournal decoded =
+        decodeDocument(simdjson::padded_string_view(frame.data(), frame.size(), frame.capacity()), &join);
+    // Anything but the one list at the join (a second `trades` member, a list elsewhere) and the
+    // reader's way is not the whole text's: that text decides.
+    if (!decoded.journal || !join.placed || join.tradesKeys != 1) {
+        s.gaveUp = true;
+        return std::nullopt;
+    }
+    return decoded;
+}
+
+DecodedJournal normaliseDecoded(DecodedJournal decoded, Instant now)
+{
+    return normalised(std::move(decoded), now);
+}
 
 std::string describeDropped(const std::vector<DroppedElement>& dropped)
 {

@@ -4,6 +4,7 @@
 #include "store/journal_store.h"
 
 #include "model/journal_ops.h"
+#include "model/journal_rows.h"
 #include "model/json_writer.h"
 #include "store/backup_names.h"
 #include "store/diagnostic_log.h"
@@ -118,9 +119,17 @@ void JournalStore::initialise()
     worker_.call([this] { initialiseOnWorker(); });
     if (fileCheckPending_) {
         fileChecked_ = false;
-        const Instant now = clock_.now();
-        worker_.post([this, now] { checkFileAfterStart(now); });
     }
+}
+
+void JournalStore::startFileCheck()
+{
+    if (!fileCheckPending_ || fileCheckStarted_) {
+        return;
+    }
+    fileCheckStarted_ = true;
+    const Instant now = clock_.now();
+    worker_.post([this, now] { checkFileAfterStart(now); });
 }
 
 std::optional<UnwrappedFile> JournalStore::readWholeFile()
@@ -150,13 +159,45 @@ void JournalStore::checkFileAfterStart(Instant now)
     fileChecked_ = true;
 }
 
+void JournalStore::readBootMirror()
+{
+    // Row by row: no text of the whole journal, no parser buffers for it, and the rows known by
+    // their records for the start-up save.
+    {
+        JournalRowReader reader;
+        auto read = local_.readMirrorRows([&](std::string_view json) { reader.addTrade(json); });
+        if (read.ok() && !*read) {
+            return;
+        }
+        if (read.ok()) {
+            auto decoded = reader.finish((*read)->head, (*read)->tail);
+            // Elements left out of the journal need the text as read, for a copy of it.
+            if (decoded && decoded->dropped.empty()) {
+                local_.adoptMirrorRows(std::move(**read), decoded->journal->trades);
+                bootDecoded_ = std::move(decoded);
+                return;
+            }
+        }
+    }
+    (void)bootMirrorText();
+}
+
+const std::string* JournalStore::bootMirrorText()
+{
+    if (!bootMirror_) {
+        if (auto read = local_.readMirror(); read.ok() && *read && !(*read)->empty()) {
+            bootMirror_ = std::move(**read);
+        }
+    }
+    return bootMirror_ ? &*bootMirror_ : nullptr;
+}
+
 void JournalStore::initialiseOnWorker()
 {
     const Instant now = clock_.now();
-    std::optional<std::string> mirror;
-    if (auto read = local_.readMirror(); read.ok() && *read && !(*read)->empty()) {
-        mirror = std::move(**read);
-    }
+    // Only whether there is a mirror, at first: its trades are read once the start has chosen it.
+    const auto present = local_.hasMirror();
+    const bool mirror = present.ok() && *present;
     {
         std::lock_guard lock(mutex_);
         state_.bootSource = mirror ? BootSource::Mirror : BootSource::Fresh;
@@ -187,8 +228,10 @@ void JournalStore::initialiseOnWorker()
             state_.bootSource = mirror ? BootSource::Mirror : BootSource::Fresh;
         }
     }
-    if (!adoptedFile_) {
-        bootMirror_ = std::move(mirror); // the first load reads it from here, not once more
+    if (adoptedFile_) {
+        bootMirror_.reset();
+    } else if (mirror && !bootMirror_) {
+        readBootMirror(); // the first load takes it from here
     }
     if (!booted) {
         log("Quellmark journal storage init failed:", booted.error());
@@ -257,7 +300,7 @@ bool JournalStore::fileWritesAllowed(Instant now)
     return true;
 }
 
-Expected<void> JournalStore::bootFromDisk(const std::optional<std::string>& mirror, Instant now)
+Expected<void> JournalStore::bootFromDisk(bool mirror, Instant now)
 {
     const auto untouchable = [this](const std::string& error) -> Expected<void> {
         std::lock_guard lock(mutex_);
@@ -331,11 +374,11 @@ Expected<void> JournalStore::bootFromDisk(const std::optional<std::string>& mirr
     if (file && !mirror) {
         adopt();
     } else if (file && mirror && fileTime > mirrorTime) {
-        if (isJsonText(*mirror)) {
+        if (const std::string* text = bootMirrorText(); text && isJsonText(*text)) {
             const std::string stamp = toIso(now);
             const EnvelopeHeader header{"pre-adopt", file->createdAt.value_or(stamp),
                                         metaSaved ? toIso(*metaSaved) : stamp};
-            (void)writeBackup(buildEnvelopeAround(header, *mirror, readPreferences()), now);
+            (void)writeBackup(buildEnvelopeAround(header, *text, readPreferences()), now);
         }
         adopt();
     } else if (file && mirror) {
@@ -348,12 +391,13 @@ Expected<void> JournalStore::bootFromDisk(const std::optional<std::string>& mirr
         fileCheckPending_ = true;
     } else if (mirror) {
         const auto migrated = [&]() -> Expected<void> {
-            if (!isJsonText(*mirror)) {
+            const std::string* mirrorText = bootMirrorText();
+            if (!mirrorText || !isJsonText(*mirrorText)) {
                 return Failure{"the local mirror is not valid JSON"};
             }
             const std::string stamp = toIso(now);
             const std::string text =
-                buildEnvelopeAround(EnvelopeHeader{"migration", stamp, stamp}, *mirror, readPreferences());
+                buildEnvelopeAround(EnvelopeHeader{"migration", stamp, stamp}, *mirrorText, readPreferences());
             if (auto backup = writeBackup(text, now); !backup) {
                 return Failure{backup.error()};
             }
@@ -494,13 +538,17 @@ StartupJournal JournalStore::loadJournal()
         rejectFileJournal();
     }
 
+    if (!bootDecoded_ && !bootMirror_) {
+        readBootMirror();
+    }
+    if (bootDecoded_) {
+        DecodedJournal decoded = normaliseDecoded(std::move(*bootDecoded_), now);
+        bootDecoded_.reset();
+        fallbackFile_.reset();
+        return {std::move(*decoded.journal), std::move(decoded.preMigration), std::nullopt, {}};
+    }
     std::optional<std::string> mirror = std::move(bootMirror_);
     bootMirror_.reset();
-    if (!mirror) {
-        if (auto read = local_.readMirror(); read.ok() && *read && !(*read)->empty()) {
-            mirror = std::move(**read);
-        }
-    }
     if (!mirror) {
         auto fresh = std::make_shared<const Journal>(freshJournal(now));
         (void)saveJournal(fresh);

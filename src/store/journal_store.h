@@ -124,6 +124,10 @@ public:
     // False while the journal file, passed over at start on its header, is still being read whole
     // after start; its boot warning (if any) is in status() once this is true.
     bool startChecksDone() const { return fileChecked_.load(); }
+    // Starts that reading, on the worker (once; later calls do nothing). The application asks for it
+    // once its window is built, so that it does not compete with the start for the processor and
+    // memory; the first file write of the session asks for it in any case, and waits for it.
+    void startFileCheck();
 
     // What a full backup carries beside the journal: the journal file's creation time as the
     // store holds it, and the interface preferences that have a value.
@@ -153,7 +157,12 @@ private:
     };
 
     void initialiseOnWorker();
-    Expected<void> bootFromDisk(const std::optional<std::string>& mirror, Instant now);
+    Expected<void> bootFromDisk(bool mirror, Instant now);
+    // Reads the mirror for the first load: row by row into bootDecoded_, or (when that way gives up)
+    // its whole text into bootMirror_.
+    void readBootMirror();
+    // The mirror's whole text (read once, then kept in bootMirror_); null when it cannot be read.
+    const std::string* bootMirrorText();
     void onWriteTimer();
     void runQueuedWrite();
     void writeJournalFile(const FileJob& job);
@@ -192,8 +201,10 @@ private:
     std::shared_ptr<FileAccess> files_;
     std::optional<UnwrappedFile> adoptedFile_;  // the journal file when it won at start
     std::optional<UnwrappedFile> fallbackFile_; // the journal file when the mirror won at start
-    std::optional<std::string> bootMirror_;     // the mirror as read at start, for the first load
+    std::optional<std::string> bootMirror_;     // the mirror's text as read at start, for the first load
+    std::optional<DecodedJournal> bootDecoded_; // or the mirror decoded row by row (not normalised)
     bool fileCheckPending_ = false;             // the mirror won on the file's header alone
+    bool fileCheckStarted_ = false;
     std::atomic<bool> fileChecked_{true};       // cleared while that file waits for its check
     std::shared_ptr<const Journal> pending_;
     std::vector<std::shared_ptr<const Journal>> retired_;

@@ -90,6 +90,9 @@ void JournalStore::onWriteTimer()
     if (!files_ || !pending_) {
         return;
     }
+    // A journal file passed over at start is checked (and moved aside when unreadable) before it is
+    // first written over: the worker takes the check first.
+    startFileCheck();
     FileJob job{std::move(pending_), pendingSavedAt_, clock_.now(), readPreferences(), std::move(retired_)};
     pending_.reset();
     retired_.clear();

@@ -377,6 +377,111 @@ Expected<std::optional<std::string>> LocalStore::readMirror()
     return std::optional<std::string>(std::move(text));
 }
 
+Expected<bool> LocalStore::hasMirror()
+{
+    if (sql_->beginRead.step() != SQLITE_DONE) {
+        sql_->beginRead.reset();
+        return Failure{sqlite::lastError(db_)};
+    }
+    sql_->beginRead.reset();
+    const auto finish = [this] {
+        sql_->commit.step();
+        sql_->commit.reset();
+    };
+    auto& doc = sql_->documentSize;
+    doc.bindText(1, kMirrorKey);
+    int rc = doc.step();
+    const bool document = rc == SQLITE_ROW;
+    const bool text = document && doc.columnInt(0) > 0;
+    doc.reset();
+    if (rc != SQLITE_ROW && rc != SQLITE_DONE) {
+        std::string error = sqlite::lastError(db_);
+        finish();
+        return Failure{std::move(error)};
+    }
+    // A document with no text of its own still makes a text with any row.
+    bool rows = false;
+    int side = 0;
+    if (document && !text) {
+        if (rc = readSide(side); rc == SQLITE_DONE) {
+            rc = hasRows(side, rows);
+        }
+        if (rc != SQLITE_DONE) {
+            std::string error = sqlite::lastError(db_);
+            finish();
+            return Failure{std::move(error)};
+        }
+    }
+    finish();
+    return text || rows;
+}
+
+Expected<std::optional<LocalStore::RowRead>>
+LocalStore::readMirrorRows(const std::function<void(std::string_view)>& row)
+{
+    // One read transaction, so that the document and its trades come from the same commit.
+    if (sql_->beginRead.step() != SQLITE_DONE) {
+        sql_->beginRead.reset();
+        return Failure{sqlite::lastError(db_)};
+    }
+    sql_->beginRead.reset();
+    const auto finish = [this] {
+        sql_->commit.step();
+        sql_->commit.reset();
+    };
+
+    int side = 0;
+    if (const int sideRc = readSide(side); sideRc != SQLITE_DONE) {
+        std::string error = sqlite::lastError(db_);
+        finish();
+        return Failure{std::move(error)};
+    }
+    auto& doc = sql_->readDocument;
+    doc.bindText(1, kMirrorKey);
+    int rc = doc.step();
+    if (rc != SQLITE_ROW) {
+        std::string error = rc == SQLITE_DONE ? "" : sqlite::lastError(db_);
+        doc.reset();
+        finish();
+        if (!error.empty()) {
+            return Failure{std::move(error)};
+        }
+        return std::optional<RowRead>();
+    }
+    RowRead read;
+    read.head = std::string(doc.columnBytes(0));
+    read.tail = std::string(doc.columnBytes(1));
+    doc.reset();
+
+    auto& trades = sql_->tables[side].read;
+    while ((rc = trades.step()) == SQLITE_ROW) {
+        const auto json = trades.columnBytes(1);
+        read.keys.push_back(trades.columnInt(0));
+        read.bytes.push_back(json.size());
+        row(json);
+    }
+    trades.reset();
+    finish();
+    if (rc != SQLITE_DONE) {
+        return Failure{sqlite::lastError(db_)};
+    }
+    return std::optional<RowRead>(std::move(read));
+}
+
+void LocalStore::adoptMirrorRows(RowRead&& read, const std::vector<TradePtr>& trades)
+{
+    if (rowsKnown_ || read.keys.size() != trades.size()) {
+        return;
+    }
+    rows_.resize(trades.size());
+    for (std::size_t i = 0; i < trades.size(); ++i) {
+        rows_[i] = {trades[i], read.keys[i], read.bytes[i], 0};
+    }
+    head_ = std::move(read.head);
+    tail_ = std::move(read.tail);
+    rowsKnown_ = true;
+}
+
 Expected<std::optional<std::uint64_t>> LocalStore::mirrorSize()
 {
     if (rowsKnown_ && head_) {

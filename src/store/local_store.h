@@ -16,10 +16,12 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 struct sqlite3;
 
@@ -70,6 +72,22 @@ public:
 
     // The mirror's text, or nothing when there is no mirror.
     Expected<std::optional<std::string>> readMirror();
+    // Whether there is a mirror (a text that is not empty), without reading it.
+    Expected<bool> hasMirror();
+    // The mirror read row by row, without putting its text together: the document around its trades
+    // and the rows' keys and lengths, each trade row's text handed to `row` in order (valid during
+    // the call). Nothing when there is no mirror.
+    struct RowRead {
+        std::string head;
+        std::string tail;
+        std::vector<std::int64_t> keys;
+        std::vector<std::uint64_t> bytes;
+    };
+    Expected<std::optional<RowRead>> readMirrorRows(const std::function<void(std::string_view)>& row);
+    // Takes `trades`, decoded in order from the rows of `read`, as the records those rows hold, so that
+    // the next commit compares records instead of encoding each trade again to compare texts. Does
+    // nothing once the store knows its rows by another read or a commit.
+    void adoptMirrorRows(RowRead&& read, const std::vector<TradePtr>& trades);
     // The size of that text in bytes, without reading it.
     Expected<std::optional<std::uint64_t>> mirrorSize();
     // Replaces the mirror with the journal, in one transaction.

@@ -6,6 +6,7 @@
 
 #include <sqlite3.h>
 
+#include <map>
 #include <regex>
 
 namespace qm {
@@ -288,6 +289,72 @@ TEST_F(JournalStoreTest, UnusableMirrorFallsBackToTheOlderJournalFile)
     EXPECT_EQ(store.status().bootSource, BootSource::Mirror);
     EXPECT_EQ(compact(openStartupJournal(store)), compact(inFile));
 }
+
+class DamagedMirrorRow : public JournalStoreTest, public ::testing::WithParamInterface<const char*>
+{
+};
+
+// The mirror is read row by row at start; a damaged row leads exactly where its whole text leads:
+// a text that is not JSON makes the mirror unusable (the older journal file is used), a row holding
+// two trades gives both, a row that is not a record is left out after a copy of what was read.
+TEST_P(DamagedMirrorRow, GoesWhereTheWholeMirrorTextGoes)
+{
+    const std::string name = GetParam();
+    const Journal inMirror = journalWithTrades(4);
+    const Journal inFile = journalWithTrades(2);
+    const std::string first = compactTradeJson(*inMirror.trades[0]);
+    const std::map<std::string, std::string> damages = {
+        {"intact", compactTradeJson(*inMirror.trades[1])},
+        {"cut_short", first.substr(0, first.size() / 2)},
+        {"two_trades", first + "," + compactTradeJson(*inMirror.trades[1])},
+        {"null", "null"},
+        {"not_utf8", "{\"id\":\"t\xff\"}"},
+        {"empty", ""},
+    };
+    const std::string row = damages.at(name);
+    seedMirror(inMirror, kStart);
+    seedFile(envelopeOf(inFile, kStart - 1h));
+    {
+        sqlite3* db = nullptr;
+        ASSERT_EQ(sqlite3_open(h.localFile().c_str(), &db), SQLITE_OK);
+        sqlite3_stmt* update = nullptr;
+        ASSERT_EQ(sqlite3_prepare_v2(db,
+                                     "UPDATE mirror_trade SET json = ?1 WHERE position = (SELECT position FROM "
+                                     "mirror_trade ORDER BY position LIMIT 1 OFFSET 1)",
+                                     -1, &update, nullptr),
+                  SQLITE_OK);
+        sqlite3_bind_blob(update, 1, row.data(), static_cast<int>(row.size()), SQLITE_TRANSIENT);
+        ASSERT_EQ(sqlite3_step(update), SQLITE_DONE);
+        sqlite3_finalize(update);
+        sqlite3_close(db);
+    }
+    const std::string whole = **h.local().readMirror();
+    const DecodedJournal expected = decodeJournal(whole, kStart);
+    h.stop();
+
+    auto& store = h.start();
+    EXPECT_EQ(store.status().bootSource, BootSource::Mirror);
+    const Journal opened = openStartupJournal(store);
+    h.settle();
+    EXPECT_EQ(compact(opened), compact(expected.journal ? *expected.journal : inFile));
+    EXPECT_EQ(opened.trades.size(), name == "intact" ? 4u : name == "two_trades" ? 5u : name == "null" ? 3u : 2u);
+    if (name == "null") {
+        EXPECT_NE(store.status().bootWarning.find("trades[1] (null)"), std::string::npos);
+        // The copy as read, before the first save replaced it.
+        bool copied = false;
+        for (const auto& backup : h.backupNames()) {
+            copied = copied || h.fileText("backups/" + backup).find("null") != std::string::npos;
+        }
+        EXPECT_TRUE(copied);
+    } else {
+        EXPECT_EQ(store.status().bootWarning, "");
+    }
+    // The start-up save leaves the mirror exactly the opened journal.
+    EXPECT_EQ(**h.local().readMirror(), compact(opened));
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, DamagedMirrorRow,
+                         ::testing::Values("intact", "cut_short", "two_trades", "null", "not_utf8", "empty"));
 
 TEST_F(JournalStoreTest, SavesCloseTogetherWriteTheFileOnceWithTheNewestJournal)
 {

@@ -1,3 +1,4 @@
+#include "model/journal_rows.h"
 #include "store/local_store.h"
 #include "store/store_keys.h"
 #include "store_fixtures.h"
@@ -128,6 +129,61 @@ TEST_F(LocalStoreTest, KeepsTheTextsOfSmallChangesOnly)
     EXPECT_EQ(startSave.tradesWritten, 0u);
     EXPECT_EQ(kept(*loaded.journal), 0);
     EXPECT_EQ(mirrorOf(*open()), expected);
+}
+
+// Read row by row at start, the rows are taken as the records decoded from them: the start-up save
+// writes nothing and encodes nothing, and later commits write only what changed, the mirror exact.
+TEST_F(LocalStoreTest, RowsReadOneByOneAreKnownByTheRecordsDecodedFromThem)
+{
+    const auto kept = [](const Journal& j) {
+        return std::count_if(j.trades.begin(), j.trades.end(), [](const TradePtr& t) { return t->json.get(); });
+    };
+    Journal journal = journalWithTrades(2600);
+    ASSERT_TRUE(open()->writeMirror(journal).ok);
+    const std::string expected = compact(journal);
+
+    auto store = open();
+    JournalRowReader reader;
+    std::size_t rows = 0;
+    auto read = store->readMirrorRows([&](std::string_view json) {
+        EXPECT_EQ(json, compactTradeJson(*journal.trades[rows]));
+        reader.addTrade(json);
+        ++rows;
+    });
+    ASSERT_TRUE(read.ok() && *read) << (read.ok() ? "" : read.error());
+    EXPECT_EQ(rows, journal.trades.size());
+    const CompactFrame frame = encodeJournalFrame(journal);
+    EXPECT_EQ((*read)->head, frame.head);
+    EXPECT_EQ((*read)->tail, frame.tail);
+    auto decoded = reader.finish((*read)->head, (*read)->tail);
+    ASSERT_TRUE(decoded && decoded->journal);
+    store->adoptMirrorRows(std::move(**read), decoded->journal->trades);
+    Journal loaded = normaliseDecoded(std::move(*decoded), kStart).journal.value();
+    EXPECT_EQ(**store->mirrorSize(), expected.size());
+
+    const LocalWrite startSave = store->writeMirror(loaded);
+    ASSERT_TRUE(startSave.ok);
+    EXPECT_EQ(startSave.tradesWritten, 0u);
+    EXPECT_EQ(kept(loaded), 0); // nothing encoded to recognise the rows
+    EXPECT_EQ(compact(loaded), expected);
+
+    loaded.trades[7] = makeTrade(7, loaded.activeAccountId, "edited after the start");
+    loaded = withTradeAdded(loaded, 2601);
+    const LocalWrite edit = store->writeMirror(loaded);
+    ASSERT_TRUE(edit.ok);
+    EXPECT_EQ(edit.tradesWritten, 2u);
+    EXPECT_EQ(mirrorOf(*store), compact(loaded));
+    EXPECT_EQ(mirrorOf(*open()), compact(loaded));
+    EXPECT_EQ(**open()->mirrorSize(), compact(loaded).size());
+
+    // Without a mirror there is nothing to read.
+    auto none = LocalStore::open(scratch / "other" / "store.sqlite3");
+    ASSERT_TRUE(none.ok());
+    EXPECT_FALSE(*(*none)->hasMirror());
+    EXPECT_TRUE(*store->hasMirror());
+    auto nothing = (*none)->readMirrorRows([](std::string_view) { ADD_FAILURE(); });
+    ASSERT_TRUE(nothing.ok());
+    EXPECT_FALSE(*nothing);
 }
 
 // Copying the log back into the database is the worker's job, never the committing call's: the
