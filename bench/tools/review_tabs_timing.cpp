@@ -13,6 +13,7 @@
 #include "engine/calendar.h"
 #include "engine/chart_data.h"
 #include "engine/charts_view.h"
+#include "engine/closed_trade_facts.h"
 #include "engine/insights.h"
 #include "screens/review/calendar_tab.h"
 #include "screens/review/charts_tab.h"
@@ -172,6 +173,37 @@ int main(int argc, char** argv)
         measure("  engine: breakdown by month", [&] { auto c = breakdownGroups(closed, BreakdownDimension::Month); });
         measure("  engine: playbook performance", [&] { auto c = playbookPerformance(closed, root.journal()->playbooks.value_or(std::vector<Playbook>{})); });
         measure("  engine: calendar day index", [&] { auto c = calendarDayIndex(*root.derived().accountTrades); });
+        // What the tab pays once it holds the facts of the closed trades, as it does from one
+        // commit to the next.
+        const auto& trades = *root.derived().accountTrades;
+        measure("  engine: the closed trades' facts, read afresh", [&] { auto c = closedTradeFacts(trades); });
+        const auto facts = closedTradeFacts(trades);
+        const auto editedAccount = [&] {
+            std::vector<TradePtr> v = trades;
+            for (std::size_t i = 0; i < v.size(); ++i) {
+                if (i == 4321) {
+                    Trade t = *v[i];
+                    t.pnl = t.pnl.value_or(0) + 1;
+                    v[i] = std::make_shared<const Trade>(std::move(t));
+                }
+            }
+            return v;
+        }();
+        std::vector<std::vector<ClosedTradeFacts>> held(3, facts);
+        std::size_t round = 0;
+        measure("  engine: the facts carried over one changed trade",
+                [&] { auto c = updateClosedTradeFacts(std::move(held[round++ % 3]), trades, editedAccount); });
+        measure("  engine: from the facts, every chart and insight", [&] { auto c = chartsDataOf(facts); });
+        measure("  engine: from the facts, the time order", [&] { auto c = factsTimeOrder(facts); });
+        const auto keys = breakdownKeys(facts, BreakdownDimension::Setup);
+        measure("  engine: from the facts, breakdown keys by setup",
+                [&] { auto c = breakdownKeys(facts, BreakdownDimension::Setup); });
+        measure("  engine: from the facts, breakdown keys by month",
+                [&] { auto c = breakdownKeys(facts, BreakdownDimension::Month); });
+        measure("  engine: from the facts and keys, breakdown by setup", [&] { auto c = breakdownGroupsOf(facts, keys); });
+        measure("  engine: from the facts, playbook performance", [&] {
+            auto c = playbookPerformanceOf(facts, root.journal()->playbooks.value_or(std::vector<Playbook>{}));
+        });
     }
 
     auto* dimension = page->findChild<QComboBox*>(QStringLiteral("breakdownDimension"));

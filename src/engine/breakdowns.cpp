@@ -525,10 +525,26 @@ BreakdownKeys breakdownKeys(const std::vector<ClosedTradeFacts>& facts, Breakdow
     keys.keysAt.push_back(0);
     std::string scratch;
     LocalDayReader days;
-    constexpr std::size_t kAhead = 16;
     const std::size_t n = facts.size();
+    if (d == BreakdownDimension::Setup) {
+        // From the facts' label ids alone: each distinct setup's text is looked up once.
+        const std::optional<std::uint32_t> blank = knownFactLabelId("");
+        std::vector<std::int64_t> local(factLabelCount(), -1);
+        for (const ClosedTradeFacts& f : facts) {
+            std::int64_t& id = local[f.playbookSetupId];
+            if (id < 0) {
+                id = labelId(keys, blank && f.playbookSetupId == *blank ? std::string_view("Unlabeled")
+                                                                          : factLabelText(f.playbookSetupId));
+            }
+            keys.keys.push_back(static_cast<std::uint32_t>(id));
+            keys.trades.push_back(f.trade);
+            keys.keysAt.push_back(static_cast<std::uint32_t>(keys.keys.size()));
+        }
+        return keys;
+    }
+    constexpr std::size_t kAhead = 16;
     for (std::size_t i = 0; i < n; ++i) {
-        if (d != BreakdownDimension::Setup && i + kAhead < n) {
+        if (i + kAhead < n) {
             prefetchKeyField(*facts[i + kAhead].trade, d);
         }
         appendKeys(keys, &facts[i], *facts[i].trade, scratch, days);
@@ -611,43 +627,50 @@ std::vector<PlaybookStats> playbookPerformance(TradeList closed, const std::vect
 std::vector<PlaybookStats> playbookPerformanceOf(const std::vector<ClosedTradeFacts>& facts,
                                                  const std::vector<Playbook>& playbooks)
 {
-    std::unordered_map<std::string_view, std::vector<std::size_t>> byName;
+    // Each playbook's name as a label id: a name no fact holds has no id and no trades. Trades are
+    // then matched by id, reading no record.
+    std::unordered_map<std::uint32_t, std::vector<std::size_t>> byName;
     for (std::size_t i = 0; i < playbooks.size(); ++i) {
-        byName[trimmed(playbooks[i].name)].push_back(i);
+        if (const auto id = knownFactLabelId(trimmed(playbooks[i].name))) {
+            byName[*id].push_back(i);
+        }
     }
     // One walk: each trade goes into the running figures of its playbooks (summary, fit flags,
     // latest time, mistake tally in first-met order), as the playbook's own list would give them.
     struct Running {
         RunningFigures figures;
         int fitWarnings = 0;
-        std::string_view lastTraded;
-        bool traded = false;
+        const ClosedTradeFacts* last = nullptr; // the greatest result time text so far
         std::unordered_map<std::string_view, std::size_t> tagIndex;
         std::vector<TallyEntry> tags;
     };
+    // Whether a's result time text orders after b's: canonical texts order as their times do.
+    const auto later = [](const ClosedTradeFacts& a, const ClosedTradeFacts& b) {
+        if (a.canonical && b.canonical) {
+            return a.millis > b.millis;
+        }
+        return a.resultText > b.resultText;
+    };
     std::vector<Running> running(playbooks.size());
     if (!byName.empty()) {
-        // Neighbouring trades mostly share a setup: the last lookup is tried first.
-        std::string_view lastName;
-        const std::vector<std::size_t>* lastFound = nullptr;
-        bool looked = false;
+        std::vector<const std::vector<std::size_t>*> found(factLabelCount(), nullptr);
+        for (const auto& [id, list] : byName) {
+            found[id] = &list;
+        }
         for (const ClosedTradeFacts& f : facts) {
-            if (!looked || f.playbookSetup != lastName) {
-                const auto it = byName.find(f.playbookSetup);
-                lastFound = it == byName.end() ? nullptr : &it->second;
-                lastName = f.playbookSetup;
-                looked = true;
-            }
-            if (!lastFound) {
+            const std::vector<std::size_t>* mine = found[f.playbookSetupId];
+            if (!mine) {
                 continue;
             }
-            for (const auto i : *lastFound) {
+            for (const auto i : *mine) {
                 Running& r = running[i];
                 r.figures.add(f);
                 r.fitWarnings += f.fitFlagged ? 1 : 0;
-                if (!r.traded || f.resultText > r.lastTraded) {
-                    r.lastTraded = f.resultText;
-                    r.traded = true;
+                if (!r.last || later(f, *r.last)) {
+                    r.last = &f;
+                }
+                if (!f.tagged) {
+                    continue;
                 }
                 for (const std::string& tag : *f.mistakeTags) {
                     auto [slot, inserted] = r.tagIndex.try_emplace(std::string_view(tag), r.tags.size());
@@ -677,8 +700,8 @@ std::vector<PlaybookStats> playbookPerformanceOf(const std::vector<ClosedTradeFa
         row.discipline = s.avgDiscipline;
         row.largestLoss = s.largestLoss;
         row.fitWarnings = r.fitWarnings;
-        if (r.traded) {
-            row.lastTraded = std::string(r.lastTraded);
+        if (r.last) {
+            row.lastTraded = std::string(r.last->resultText);
         }
         // The most frequent tag, the first met among equals.
         const TallyEntry* top = nullptr;

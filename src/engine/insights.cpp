@@ -93,7 +93,10 @@ void planInsight(const std::vector<ClosedTradeFacts>& trades, std::string_view c
 
 void sessionInsight(const std::vector<ClosedTradeFacts>& trades, std::vector<std::string>& out)
 {
-    std::unordered_map<std::string_view, std::size_t> index;
+    // Grouped by the session's label id; a blank session counts under the name it is shown by.
+    const std::uint32_t unspecified = factLabelId("Unspecified session");
+    const std::optional<std::uint32_t> blank = knownFactLabelId("");
+    std::vector<std::int32_t> slot(factLabelCount(), -1);
     std::vector<std::pair<std::string_view, int>> sessions;
     int total = 0;
     for (const ClosedTradeFacts& t : trades) {
@@ -101,13 +104,13 @@ void sessionInsight(const std::vector<ClosedTradeFacts>& trades, std::vector<std
         if (n == 0) {
             continue;
         }
-        const std::string_view session =
-            t.session.empty() ? std::string_view("Unspecified session") : t.session;
-        auto [it, inserted] = index.try_emplace(session, sessions.size());
-        if (inserted) {
-            sessions.emplace_back(session, 0);
+        const std::uint32_t id = blank && t.sessionId == *blank ? unspecified : t.sessionId;
+        std::int32_t& at = slot[id];
+        if (at < 0) {
+            at = static_cast<std::int32_t>(sessions.size());
+            sessions.emplace_back(factLabelText(id), 0);
         }
-        sessions[it->second].second += n;
+        sessions[static_cast<std::size_t>(at)].second += n;
         total += n;
     }
     if (total < 3 || sessions.size() < 2) {

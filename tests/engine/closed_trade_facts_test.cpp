@@ -512,6 +512,7 @@ void expectSameFacts(const std::vector<ClosedTradeFacts>& got, const std::vector
         const ClosedTradeFacts& a = got[i];
         const ClosedTradeFacts& b = want[i];
         EXPECT_EQ(a.trade, b.trade);
+        EXPECT_EQ(a.position, b.position);
         EXPECT_EQ(a.millis, b.millis);
         if (b.millis != kUnreadableMillis) {
             EXPECT_EQ(a.day, b.day);
@@ -525,6 +526,15 @@ void expectSameFacts(const std::vector<ClosedTradeFacts>& got, const std::vector
         EXPECT_EQ(a.violations, b.violations);
         EXPECT_EQ(a.setup, b.setup);
         EXPECT_EQ(a.session, b.session);
+        EXPECT_EQ(a.playbookSetup, b.playbookSetup);
+        EXPECT_EQ(a.tagged, b.tagged);
+        // The label ids name the same texts.
+        EXPECT_EQ(factLabelText(a.setupId), a.setup);
+        EXPECT_EQ(factLabelText(a.sessionId), a.session);
+        EXPECT_EQ(factLabelText(a.playbookSetupId), a.playbookSetup);
+        EXPECT_EQ(a.setupId, b.setupId);
+        EXPECT_EQ(a.sessionId, b.sessionId);
+        EXPECT_EQ(a.playbookSetupId, b.playbookSetupId);
     }
 }
 

@@ -408,7 +408,7 @@ void ChartsTab::computeScope()
     } else if (source != factsFrom_) {
         std::map<BreakdownDimension, BreakdownKeys> carried;
         if (factsFrom_) {
-            facts_ = updateClosedTradeFacts(facts_, *factsFrom_, *source);
+            facts_ = updateClosedTradeFacts(std::move(facts_), *factsFrom_, *source);
             if (const auto shown = keysByDimension_.find(dimension_); shown != keysByDimension_.end()) {
                 carried.emplace(dimension_, updateBreakdownKeys(std::move(shown->second), *factsFrom_, *source, facts_));
             }
