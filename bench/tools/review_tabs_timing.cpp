@@ -208,12 +208,15 @@ int main(int argc, char** argv)
 
     auto* dimension = page->findChild<QComboBox*>(QStringLiteral("breakdownDimension"));
     std::vector<double> dimensions;
+    std::vector<double> dimensionsCpu;
     for (int round = 0; round < 2; ++round) {
         for (int i = 1; i <= dimension->count(); ++i) {
-            dimensions.push_back(timed(window, [&] { dimension->setCurrentIndex(i % dimension->count()); }));
+            dimensions.push_back(
+                timedBoth(window, dimensionsCpu, [&] { dimension->setCurrentIndex(i % dimension->count()); }));
         }
     }
     report("changing the breakdown dimension (all eleven, twice)", dimensions);
+    report("  the same in the interface thread's processor time", dimensionsCpu);
 
     page->setTab(TradeLogScreen::Tab::Calendar);
     settle();

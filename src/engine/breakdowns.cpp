@@ -515,6 +515,91 @@ void prefetchKeyField(const Trade& t, BreakdownDimension d)
 
 } // namespace
 
+namespace {
+
+// The keys of the dimensions the facts hold (setup, session, mistake tags, weekday, month) taken
+// from them alone, the same keys as forEachGroupKey gives from the records; false, having added
+// nothing, for a dimension the records must be read for.
+bool keysFromFacts(BreakdownKeys& keys, const std::vector<ClosedTradeFacts>& facts)
+{
+    const BreakdownDimension d = keys.dimension;
+    if (d != BreakdownDimension::Setup && d != BreakdownDimension::Session && d != BreakdownDimension::MistakeTag &&
+        d != BreakdownDimension::DayOfWeek && d != BreakdownDimension::Month) {
+        return false;
+    }
+    // A label id's key, looked up once per distinct text; a blank text stands under `blankKey`.
+    const std::optional<std::uint32_t> blank = knownFactLabelId("");
+    std::vector<std::int64_t> local(factLabelCount(), -1);
+    const auto keyOfLabel = [&](std::uint32_t label, std::string_view blankKey) {
+        std::int64_t& id = local[label];
+        if (id < 0) {
+            id = labelId(keys, blank && label == *blank ? blankKey : factLabelText(label));
+        }
+        return static_cast<std::uint32_t>(id);
+    };
+    // A month's or weekday's key, made once per distinct one.
+    std::unordered_map<std::int64_t, std::uint32_t> calendarKeys;
+    std::array<std::int64_t, 7> weekdayKeys;
+    weekdayKeys.fill(-1);
+    std::string scratch;
+    const auto keyOfDay = [&](const ClosedTradeFacts& f) {
+        if (f.millis == kUnreadableMillis) {
+            return labelId(keys, "Unknown date");
+        }
+        const std::chrono::sys_days date{std::chrono::days{f.day}};
+        if (d == BreakdownDimension::DayOfWeek) {
+            std::int64_t& id = weekdayKeys[std::chrono::weekday{date}.c_encoding()];
+            if (id < 0) {
+                id = labelId(keys, kWeekdays[std::chrono::weekday{date}.c_encoding()]);
+            }
+            return static_cast<std::uint32_t>(id);
+        }
+        const std::chrono::year_month_day ymd{date};
+        const std::int64_t month = static_cast<std::int64_t>(static_cast<int>(ymd.year())) * 12 +
+                                   static_cast<unsigned>(ymd.month());
+        if (const auto known = calendarKeys.find(month); known != calendarKeys.end()) {
+            return known->second;
+        }
+        scratch = kShortMonths[static_cast<unsigned>(ymd.month()) - 1];
+        scratch += ' ';
+        scratch += std::to_string(static_cast<int>(ymd.year()));
+        const std::uint32_t id = labelId(keys, scratch);
+        calendarKeys.emplace(month, id);
+        return id;
+    };
+    LocalDayReader days;
+    for (const ClosedTradeFacts& f : facts) {
+        switch (d) {
+        case BreakdownDimension::Setup:
+            keys.keys.push_back(keyOfLabel(f.playbookSetupId, "Unlabeled"));
+            break;
+        case BreakdownDimension::Session:
+            keys.keys.push_back(keyOfLabel(f.sessionId, "No session"));
+            break;
+        case BreakdownDimension::MistakeTag:
+            if (f.tagCount == 0) {
+                keys.keys.push_back(labelId(keys, "No mistake tags"));
+            } else if (f.tagCount <= f.tagIds.size()) {
+                for (std::uint32_t k = 0; k < f.tagCount; ++k) {
+                    keys.keys.push_back(keyOfLabel(f.tagIds[k], ""));
+                }
+            } else {
+                forEachGroupKey(*f.trade, d, scratch, days,
+                                [&](std::string_view key) { keys.keys.push_back(labelId(keys, key)); });
+            }
+            break;
+        default:
+            keys.keys.push_back(keyOfDay(f));
+            break;
+        }
+        keys.trades.push_back(f.trade);
+        keys.keysAt.push_back(static_cast<std::uint32_t>(keys.keys.size()));
+    }
+    return true;
+}
+
+} // namespace
+
 BreakdownKeys breakdownKeys(const std::vector<ClosedTradeFacts>& facts, BreakdownDimension d)
 {
     BreakdownKeys keys;
@@ -526,20 +611,7 @@ BreakdownKeys breakdownKeys(const std::vector<ClosedTradeFacts>& facts, Breakdow
     std::string scratch;
     LocalDayReader days;
     const std::size_t n = facts.size();
-    if (d == BreakdownDimension::Setup) {
-        // From the facts' label ids alone: each distinct setup's text is looked up once.
-        const std::optional<std::uint32_t> blank = knownFactLabelId("");
-        std::vector<std::int64_t> local(factLabelCount(), -1);
-        for (const ClosedTradeFacts& f : facts) {
-            std::int64_t& id = local[f.playbookSetupId];
-            if (id < 0) {
-                id = labelId(keys, blank && f.playbookSetupId == *blank ? std::string_view("Unlabeled")
-                                                                          : factLabelText(f.playbookSetupId));
-            }
-            keys.keys.push_back(static_cast<std::uint32_t>(id));
-            keys.trades.push_back(f.trade);
-            keys.keysAt.push_back(static_cast<std::uint32_t>(keys.keys.size()));
-        }
+    if (keysFromFacts(keys, facts)) {
         return keys;
     }
     constexpr std::size_t kAhead = 16;
@@ -641,8 +713,17 @@ std::vector<PlaybookStats> playbookPerformanceOf(const std::vector<ClosedTradeFa
         RunningFigures figures;
         int fitWarnings = 0;
         const ClosedTradeFacts* last = nullptr; // the greatest result time text so far
-        std::unordered_map<std::string_view, std::size_t> tagIndex;
+        std::unordered_map<std::uint32_t, std::size_t> tagIndex; // by label id
         std::vector<TallyEntry> tags;
+        void countTag(std::uint32_t id)
+        {
+            auto [slot, inserted] = tagIndex.try_emplace(id, tags.size());
+            if (inserted) {
+                tags.push_back({std::string(factLabelText(id)), 1});
+            } else {
+                ++tags[slot->second].count;
+            }
+        }
     };
     // Whether a's result time text orders after b's: canonical texts order as their times do.
     const auto later = [](const ClosedTradeFacts& a, const ClosedTradeFacts& b) {
@@ -669,15 +750,13 @@ std::vector<PlaybookStats> playbookPerformanceOf(const std::vector<ClosedTradeFa
                 if (!r.last || later(f, *r.last)) {
                     r.last = &f;
                 }
-                if (!f.tagged) {
-                    continue;
-                }
-                for (const std::string& tag : *f.mistakeTags) {
-                    auto [slot, inserted] = r.tagIndex.try_emplace(std::string_view(tag), r.tags.size());
-                    if (inserted) {
-                        r.tags.push_back({tag, 1});
-                    } else {
-                        ++r.tags[slot->second].count;
+                if (f.tagCount <= f.tagIds.size()) {
+                    for (std::uint32_t k = 0; k < f.tagCount; ++k) {
+                        r.countTag(f.tagIds[k]);
+                    }
+                } else {
+                    for (const std::string& tag : *f.mistakeTags) {
+                        r.countTag(factLabelId(tag));
                     }
                 }
             }

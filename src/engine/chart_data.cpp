@@ -68,40 +68,37 @@ namespace {
 
 // The figures of each chart from the gathered facts (see closed_trade_facts.h).
 
-std::vector<EquityCurvePoint> equityCurveOf(const std::vector<ClosedTradeFacts>& facts,
-                                            const std::vector<std::uint32_t>& order)
+EquityCurveSeries equityCurveOf(const std::vector<ClosedTradeFacts>& facts, const std::vector<std::uint32_t>& order)
 {
-    std::vector<EquityCurvePoint> points;
-    points.reserve(order.size());
+    EquityCurveSeries series;
+    series.pnl.reserve(order.size());
+    series.dateIndex.reserve(order.size());
     // In time order neighbours mostly share their local day: each day's text is made once.
     std::int64_t lastDay = 0;
-    std::string lastDate;
     bool haveLast = false;
     double cumulative = 0;
-    for (std::size_t i = 0; i < order.size(); ++i) {
-        const ClosedTradeFacts& f = facts[order[i]];
+    for (const std::uint32_t k : order) {
+        const ClosedTradeFacts& f = facts[k];
         cumulative += f.pnl;
-        std::string label = "#";
-        label += std::to_string(i + 1);
-        std::string date;
         if (f.canonical) {
             if (!haveLast || f.day != lastDay) {
                 const std::chrono::year_month_day d{std::chrono::sys_days{std::chrono::days{f.day}}};
                 char buf[16];
                 std::snprintf(buf, sizeof buf, "%s %02u", kShortMonths[static_cast<unsigned>(d.month()) - 1],
                               static_cast<unsigned>(d.day()));
-                lastDate = buf;
+                series.dates.emplace_back(buf);
                 lastDay = f.day;
                 haveLast = true;
             }
-            date = lastDate;
         } else {
             // Other forms of stored time are read as the trade list's short date reads them.
-            date = tradeShortDate(*f.trade);
+            series.dates.push_back(tradeShortDate(*f.trade));
+            haveLast = false;
         }
-        points.push_back({std::move(label), std::move(date), roundCents(cumulative)});
+        series.dateIndex.push_back(static_cast<std::uint32_t>(series.dates.size() - 1));
+        series.pnl.push_back(roundCents(cumulative));
     }
-    return points;
+    return series;
 }
 
 std::vector<ChartPoint> dailyPnlOf(const std::vector<ClosedTradeFacts>& facts)
@@ -209,10 +206,27 @@ std::vector<ChartPoint> planFollowedVsBrokenOf(const std::vector<ClosedTradeFact
 
 } // namespace
 
+EquityCurvePoint EquityCurveSeries::point(std::size_t i) const
+{
+    std::string label = "#";
+    label += std::to_string(i + 1);
+    return {std::move(label), dates[dateIndex[i]], pnl[i]};
+}
+
+std::vector<EquityCurvePoint> EquityCurveSeries::points() const
+{
+    std::vector<EquityCurvePoint> all;
+    all.reserve(size());
+    for (std::size_t i = 0; i < size(); ++i) {
+        all.push_back(point(i));
+    }
+    return all;
+}
+
 std::vector<EquityCurvePoint> equityCurve(TradeList closed)
 {
     const auto facts = closedTradeFacts(closed);
-    return equityCurveOf(facts, factsTimeOrder(facts));
+    return equityCurveOf(facts, factsTimeOrder(facts)).points();
 }
 
 std::vector<ChartPoint> dailyPnl(TradeList closed)

@@ -5,6 +5,7 @@
 #include "engine/stats.h"
 #include "model/records.h"
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -31,6 +32,21 @@ struct EquityCurvePoint {
     bool operator==(const EquityCurvePoint&) const = default;
 };
 
+// The equity curve as compact lists: the cumulative P&L after each closed trade in time order,
+// each point's date among the few distinct ones. A point's texts are made when asked for, so that a
+// long curve costs no texts per trade.
+struct EquityCurveSeries {
+    std::vector<double> pnl;              // cumulative, two decimals
+    std::vector<std::uint32_t> dateIndex; // per point, into dates
+    std::vector<std::string> dates;       // "Jan 05", local
+    bool empty() const { return pnl.empty(); }
+    std::size_t size() const { return pnl.size(); }
+    // Point i: "#{i + 1}", its date and cumulative P&L.
+    EquityCurvePoint point(std::size_t i) const;
+    std::vector<EquityCurvePoint> points() const;
+    bool operator==(const EquityCurveSeries&) const = default;
+};
+
 // Time order; cumulative P&L after each trade.
 std::vector<EquityCurvePoint> equityCurve(TradeList closed);
 // P&L per local day, days ascending, labelled "Jan 5".
@@ -53,7 +69,7 @@ std::string analyticsPlaceholderText(int closedTrades);
 struct ChartsData {
     int closedTrades = 0;
     bool unlocked = false; // at least kAnalyticsThreshold closed trades; else everything is empty
-    std::vector<EquityCurvePoint> equity;
+    EquityCurveSeries equity;
     std::vector<ChartPoint> daily;
     std::vector<ChartPoint> winLoss;
     std::string winLossSubtitle;

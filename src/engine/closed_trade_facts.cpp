@@ -75,7 +75,10 @@ ClosedTradeFacts factsOf(const Trade& t, std::size_t position, LocalDayReader& d
     f.setupId = labels.id(f.setup);
     f.playbookSetupId = setup.empty() ? labels.id(f.playbookSetup) : f.setupId;
     f.sessionId = labels.id(f.session);
-    f.tagged = !t.mistakeTags.empty();
+    f.tagCount = static_cast<std::uint32_t>(t.mistakeTags.size());
+    for (std::size_t k = 0; k < t.mistakeTags.size() && k < f.tagIds.size(); ++k) {
+        f.tagIds[k] = labels.id(t.mistakeTags[k]);
+    }
     f.resultText = text;
     f.mistakeTags = &t.mistakeTags;
     f.fitFlagged = setupFitOf(t) == SetupFitStatus::NeedsReview || (t.setupFitWarnings && !t.setupFitWarnings->empty());

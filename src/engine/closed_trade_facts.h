@@ -6,6 +6,7 @@
 
 #include "engine/stats.h"
 
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <string_view>
@@ -32,7 +33,10 @@ struct ClosedTradeFacts {
     std::uint32_t setupId;
     std::uint32_t sessionId;
     std::uint32_t playbookSetupId;
-    bool tagged; // has mistake tags
+    // The mistake tags as label ids, in order: tagCount of them, the first kInlineTags kept here
+    // (a trade with more is read from its record).
+    std::uint32_t tagCount;
+    std::array<std::uint32_t, 4> tagIds;
     // What the breakdown and the playbook table read besides.
     double discipline;
     std::string_view playbookSetup; // setup, else strategy, trimmed; empty when both are blank

@@ -83,7 +83,7 @@ void expectSamePlaybooks(const std::vector<PlaybookStats>& got, const std::vecto
 }
 
 // Trades that spread over every dimension's groups: blank and padded setups with and without a
-// strategy, several symbols, sessions, tags (one repeated within a trade), violations, times
+// strategy, several symbols, sessions, tags (one repeated within a trade, many on some), violations, times
 // across days, months and time forms, winners, losers and breakeven trades.
 TradeShape randomShape(std::mt19937_64& g)
 {
@@ -109,7 +109,8 @@ TradeShape randomShape(std::mt19937_64& g)
     s.strategy = strategies[pick(3)];
     s.symbol = symbols[pick(4)];
     s.session = sessions[pick(3)];
-    for (std::size_t k = pick(3); k > 0; --k) {
+    // Now and then more tags than the facts keep beside the record.
+    for (std::size_t k = pick(10) == 0 ? 5 + pick(3) : pick(3); k > 0; --k) {
         s.tags.push_back(tags[pick(3)]);
     }
     if (pick(4) == 0) {

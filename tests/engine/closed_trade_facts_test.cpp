@@ -421,7 +421,7 @@ TEST(ClosedTradeFacts, ChartsAndInsightsEqualTheFormerWalks)
             const ChartsData d = chartsData(trades);
             ASSERT_TRUE(d.unlocked);
 
-            EXPECT_EQ(d.equity, reference::equityCurve(trades)) << zone << " " << seed;
+            EXPECT_EQ(d.equity.points(), reference::equityCurve(trades)) << zone << " " << seed;
             const auto sums = reference::dailySums(trades);
             ASSERT_EQ(d.daily.size(), sums.size());
             std::size_t i = 0;
@@ -473,6 +473,9 @@ TEST(ClosedTradeFacts, PlaybookPerformanceInOneWalkEqualsTheFormerLists)
             }
             if (i % 11 == 0) {
                 copy.setupFitStatus = std::string(toString(SetupFitStatus::NeedsReview));
+            }
+            if (i % 13 == 0) { // more tags than the facts keep beside the record
+                copy.mistakeTags = {"Late entry", "Oversized", "FOMO", "No stop", "Late entry", "Revenge"};
             }
         }
         tagged.push_back(std::make_shared<const Trade>(std::move(copy)));
@@ -527,7 +530,8 @@ void expectSameFacts(const std::vector<ClosedTradeFacts>& got, const std::vector
         EXPECT_EQ(a.setup, b.setup);
         EXPECT_EQ(a.session, b.session);
         EXPECT_EQ(a.playbookSetup, b.playbookSetup);
-        EXPECT_EQ(a.tagged, b.tagged);
+        EXPECT_EQ(a.tagCount, b.tagCount);
+        EXPECT_EQ(a.tagIds, b.tagIds);
         // The label ids name the same texts.
         EXPECT_EQ(factLabelText(a.setupId), a.setup);
         EXPECT_EQ(factLabelText(a.sessionId), a.session);

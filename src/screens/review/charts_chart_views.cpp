@@ -289,57 +289,54 @@ EquityChartView::EquityChartView(QWidget* parent) : QChartView(new QChart, paren
     connect(line_, &QSplineSeries::hovered, this, &EquityChartView::onHovered);
 }
 
-void EquityChartView::setPoints(const std::vector<EquityCurvePoint>& points, const std::string& currency)
+void EquityChartView::setPoints(const EquityCurveSeries& series, const std::string& currency)
 {
-    if (drawnOnce_ && points == points_ && currency == currency_) {
+    if (drawnOnce_ && series == series_ && currency == currency_) {
         return;
     }
     drawnOnce_ = true;
-    points_ = points;
+    series_ = series;
     currency_ = currency;
     dot_->clear();
-    std::vector<double> values;
-    values.reserve(points_.size());
     double lo = 0;
     double hi = 0;
-    for (const auto& p : points_) {
-        values.push_back(p.pnl);
-        lo = std::min(lo, p.pnl);
-        hi = std::max(hi, p.pnl);
+    for (const double v : series_.pnl) {
+        lo = std::min(lo, v);
+        hi = std::max(hi, v);
     }
-    const std::vector<std::size_t> kept = lineDecimation(values, kMaxLinePoints);
+    const std::vector<std::size_t> kept = lineDecimation(series_.pnl, kMaxLinePoints);
     drawnCount_ = kept.size();
     QList<QPointF> drawn;
     drawn.reserve(static_cast<qsizetype>(kept.size()));
     for (std::size_t i : kept) {
-        drawn.append(QPointF(static_cast<double>(i + 1), points_[i].pnl));
+        drawn.append(QPointF(static_cast<double>(i + 1), series_.pnl[i]));
     }
     line_->replace(drawn);
-    const double last = std::max<double>(2, static_cast<double>(points_.size()));
+    const double last = std::max<double>(2, static_cast<double>(series_.size()));
     axisX_->setRange(1, last);
-    axisX_->setTickCount(std::clamp<int>(static_cast<int>(points_.size()), 2, 6));
+    axisX_->setTickCount(std::clamp<int>(static_cast<int>(series_.size()), 2, 6));
 
     fillValueAxis(axisY_, lo, hi, ChartValueFormat::Money, 4);
 }
 
 QString EquityChartView::tooltipAt(double x) const
 {
-    if (points_.empty()) {
+    if (series_.empty()) {
         return {};
     }
-    const long index = std::clamp<long>(std::lround(x) - 1, 0, static_cast<long>(points_.size()) - 1);
-    return qstr(equityTooltipText(points_[static_cast<std::size_t>(index)], currency_));
+    const long index = std::clamp<long>(std::lround(x) - 1, 0, static_cast<long>(series_.size()) - 1);
+    return qstr(equityTooltipText(series_.point(static_cast<std::size_t>(index)), currency_));
 }
 
 void EquityChartView::onHovered(const QPointF& point, bool state)
 {
     dot_->clear();
-    if (!state || points_.empty()) {
+    if (!state || series_.empty()) {
         QToolTip::hideText();
         return;
     }
-    const long index = std::clamp<long>(std::lround(point.x()) - 1, 0, static_cast<long>(points_.size()) - 1);
-    dot_->append(static_cast<double>(index + 1), points_[static_cast<std::size_t>(index)].pnl);
+    const long index = std::clamp<long>(std::lround(point.x()) - 1, 0, static_cast<long>(series_.size()) - 1);
+    dot_->append(static_cast<double>(index + 1), series_.pnl[static_cast<std::size_t>(index)]);
     QToolTip::showText(QCursor::pos(), tooltipAt(point.x()), this);
 }
 

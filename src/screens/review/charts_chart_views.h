@@ -50,7 +50,7 @@ class EquityChartView : public QChartView
     Q_OBJECT
 public:
     explicit EquityChartView(QWidget* parent = nullptr);
-    void setPoints(const std::vector<EquityCurvePoint>& points, const std::string& currency);
+    void setPoints(const EquityCurveSeries& series, const std::string& currency);
 
     std::size_t drawnCount() const { return drawnCount_; }
     // The tooltip of the trade nearest to a point of the horizontal axis (trade numbers from 1).
@@ -59,7 +59,7 @@ public:
 private:
     void onHovered(const QPointF& point, bool state);
 
-    std::vector<EquityCurvePoint> points_;
+    EquityCurveSeries series_;
     std::size_t drawnCount_ = 0;
     std::string currency_;
     bool drawnOnce_ = false;
