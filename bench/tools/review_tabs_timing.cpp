@@ -84,8 +84,16 @@ int main(int argc, char** argv)
     if (const char* only = std::getenv("QM_TABS_PROFILE")) {
         const std::string what = only;
         root.setScreen(Screen::Trades);
-        page->setTab(what == "commit" ? TradeLogScreen::Tab::Charts : TradeLogScreen::Tab::Calendar);
+        page->setTab(what == "commit" || what == "dimension" ? TradeLogScreen::Tab::Charts
+                                                             : TradeLogScreen::Tab::Calendar);
         settle();
+        if (what == "dimension") {
+            auto* box = page->findChild<QComboBox*>(QStringLiteral("breakdownDimension"));
+            for (int i = 0; i < 300; ++i) {
+                timed(window, [&] { box->setCurrentIndex(i % box->count()); });
+            }
+            return 0;
+        }
         const CalendarDayIndex index = calendarDayIndex(*root.derived().accountTrades);
         for (std::size_t i = 0; i < 60; ++i) {
             if (what == "commit") {

@@ -11,6 +11,7 @@
 #include <QChart>
 #include <QCursor>
 #include <QHorizontalStackedBarSeries>
+#include <QLineSeries>
 #include <QScatterSeries>
 #include <QSplineSeries>
 #include <QStackedBarSeries>
@@ -30,6 +31,9 @@ using ui::qstr;
 constexpr std::size_t kMaxBars = 120;
 // More points than a line a thousand pixels long can show.
 constexpr std::size_t kMaxLinePoints = 1200;
+// Past this many points (about one per two pixels of a card) a curve through them looks as smooth
+// drawn straight from point to point, and a smooth line costs far more to stroke at every repaint.
+constexpr std::size_t kMaxSmoothPoints = 400;
 
 QColor hexColour(const std::string& hex)
 {
@@ -261,15 +265,20 @@ EquityChartView::EquityChartView(QWidget* parent) : QChartView(new QChart, paren
     setStyleSheet(QStringLiteral("background: transparent"));
     line_ = new QSplineSeries;
     line_->setName(QStringLiteral("Cumulative P&L"));
+    straight_ = new QLineSeries;
+    straight_->setName(line_->name());
     QPen pen(ui::themed(QColor(0x34, 0xd3, 0x99)));
     pen.setWidthF(2.5);
     line_->setPen(pen);
     line_->setPointsVisible(false);
+    straight_->setPen(pen);
+    straight_->setPointsVisible(false);
     dot_ = new QScatterSeries;
     dot_->setMarkerSize(10); // radius 5
     dot_->setColor(ui::themed(QColor(0x34, 0xd3, 0x99)));
     dot_->setBorderColor(ui::themed(ui::colour::zinc950));
     c->addSeries(line_);
+    c->addSeries(straight_);
     c->addSeries(dot_);
     axisX_ = new QValueAxis;
     axisX_->setLabelFormat(QStringLiteral("#%.0f"));
@@ -282,11 +291,12 @@ EquityChartView::EquityChartView(QWidget* parent) : QChartView(new QChart, paren
     axisY_ = valueAxis(0, 1, ChartValueFormat::Money, 4);
     c->addAxis(axisX_, Qt::AlignBottom);
     c->addAxis(axisY_, Qt::AlignLeft);
-    for (QXYSeries* s : std::initializer_list<QXYSeries*>{line_, dot_}) {
+    for (QXYSeries* s : std::initializer_list<QXYSeries*>{line_, straight_, dot_}) {
         s->attachAxis(axisX_);
         s->attachAxis(axisY_);
     }
     connect(line_, &QSplineSeries::hovered, this, &EquityChartView::onHovered);
+    connect(straight_, &QLineSeries::hovered, this, &EquityChartView::onHovered);
 }
 
 void EquityChartView::setPoints(const EquityCurveSeries& series, const std::string& currency)
@@ -311,7 +321,9 @@ void EquityChartView::setPoints(const EquityCurveSeries& series, const std::stri
     for (std::size_t i : kept) {
         drawn.append(QPointF(static_cast<double>(i + 1), series_.pnl[i]));
     }
-    line_->replace(drawn);
+    const bool smooth = kept.size() <= kMaxSmoothPoints;
+    (smooth ? line_ : straight_)->replace(drawn);
+    (smooth ? straight_ : line_)->clear();
     const double last = std::max<double>(2, static_cast<double>(series_.size()));
     axisX_->setRange(1, last);
     axisX_->setTickCount(std::clamp<int>(static_cast<int>(series_.size()), 2, 6));

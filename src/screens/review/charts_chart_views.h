@@ -63,7 +63,8 @@ private:
     std::size_t drawnCount_ = 0;
     std::string currency_;
     bool drawnOnce_ = false;
-    QLineSeries* line_;
+    QLineSeries* line_;     // smooth, for a curve of few points
+    QLineSeries* straight_; // for a curve of more points than a smooth line shows apart from it
     QScatterSeries* dot_;
     QValueAxis* axisX_;
     QCategoryAxis* axisY_;
