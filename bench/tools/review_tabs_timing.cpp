@@ -95,7 +95,8 @@ int main(int argc, char** argv)
             return 0;
         }
         const CalendarDayIndex index = calendarDayIndex(*root.derived().accountTrades);
-        for (std::size_t i = 0; i < 60; ++i) {
+        const std::size_t rounds = what == "commit" ? 60 : 400;
+        for (std::size_t i = 0; i < rounds; ++i) {
             if (what == "commit") {
                 const Journal next = editedJournal(*root.journal(), i);
                 timed(window, [&] { root.commit(next); });
