@@ -101,7 +101,10 @@ bool AppRoot::commit(Journal next)
 
 void AppRoot::setJournal(JournalPtr next)
 {
-    const JournalPtr previous = std::move(journal_);
+    JournalPtr previous = std::move(journal_);
+    // What the screens showed until now: let go of once they show the new journal, off this thread.
+    std::vector<std::shared_ptr<const void>> shown{derived_.accountTrades, derived_.searchedTrades,
+                                                   derived_.scopeTrades, derived_.equitySeries};
     journal_ = std::move(next);
     if (previous->settings != journal_->settings) {
         // A new reset schedule or zone: the pending wait belongs to the old one.
@@ -120,6 +123,10 @@ void AppRoot::setJournal(JournalPtr next)
         scheduleScreenshotMigration();
     }
     notify(JournalChanged | StatusChanged | GuardChanged);
+    for (std::shared_ptr<const void>& value : shown) {
+        release_.release(std::move(value));
+    }
+    release_.release(std::move(previous));
 }
 
 // ---- Derived values -----------------------------------------------------------------------------
@@ -129,8 +136,12 @@ void AppRoot::recomputeAll()
     const Journal& j = *journal_;
     derived_.activeAccountId = activeAccountId(j);
     derived_.activeAccountName = accountDisplayName(j, derived_.activeAccountId);
-    derived_.accountTrades = std::make_shared<const std::vector<TradePtr>>(
-        indexedTrades(derived_.index, accountRows(derived_.index, derived_.activeAccountId), j.trades));
+    const RowScope rows = accountRows(derived_.index, derived_.activeAccountId);
+    // With one account (the usual journal) its trades are the journal's own list, not a copy.
+    derived_.accountTrades = scopeHoldsEveryRecord(derived_.index, rows, j.trades.size())
+                                 ? TradeListPtr(journal_, &j.trades)
+                                 : std::make_shared<const std::vector<TradePtr>>(
+                                       indexedTrades(derived_.index, rows, j.trades));
     const Plan* plan = activePlan(j);
     derived_.activePlan = plan ? std::optional<Plan>(*plan) : std::nullopt;
     derived_.needsAccountSetup = needsAccountSetup(j.account);
@@ -165,7 +176,9 @@ void AppRoot::recomputeScope()
         JournalPtr journal;
         std::vector<EquitySeriesPoint> points;
     };
-    auto series = std::make_shared<OwnedSeries>(OwnedSeries{journal_, equitySeries(derived_.index, scopeRows())});
+    // The previous series keeps its own journal alive, so its records can be told from the new ones.
+    auto series = std::make_shared<OwnedSeries>(
+        OwnedSeries{journal_, equitySeries(derived_.index, scopeRows(), *derived_.equitySeries)});
     derived_.equitySeries = EquitySeriesPtr(series, &series->points);
 }
 
@@ -197,7 +210,9 @@ void AppRoot::recomputeGuard()
 void AppRoot::ensureSearchIndex()
 {
     if (searchIndexOf_ != derived_.accountTrades) {
-        searchIndex_ = std::make_shared<const TradeSearchIndex>(*derived_.accountTrades);
+        // Carried from the previous list: a commit changes a trade or two of it.
+        searchIndex_ = searchIndex_ ? std::make_shared<const TradeSearchIndex>(*searchIndex_, *derived_.accountTrades)
+                                    : std::make_shared<const TradeSearchIndex>(*derived_.accountTrades);
         searchIndexOf_ = derived_.accountTrades;
     }
 }

@@ -7,6 +7,7 @@
 // It is not a widget: the window (AppWindow) draws what it holds and calls its operations, and so
 // do the screens, through the props and actions the window hands them.
 
+#include "app/background_release.h"
 #include "app/screen_api/app_services.h"
 #include "app/screen_api/derived_state.h"
 #include "app/screen_api/navigation.h"
@@ -192,6 +193,8 @@ private:
     TradeListPtr searchIndexOf_;
     bool searchIndexQueued_ = false;
     bool migrationQueued_ = false;
+    // Last: stopped (after letting go of what it holds) before the rest of the root goes.
+    BackgroundRelease release_;
 };
 
 // The toast after a review was saved.

@@ -102,7 +102,7 @@ DashboardSnapshot snapshotIndexed(const DashboardSnapshotInputs& in)
     InsightTally insight(in.plan);
     // By name id, resolved at first use: a setup's insight group, a rule's attention group.
     std::vector<std::optional<InsightTally::SetupSlot>> setupSlots(names.size());
-    std::vector<std::optional<std::string_view>> groups(names.size());
+    std::vector<std::optional<std::size_t>> groups(names.size()); // attention slots
 
     for (const TradeRow& row : index.rows) {
         if (!in.rows.holds(row)) {
@@ -127,9 +127,9 @@ DashboardSnapshot snapshotIndexed(const DashboardSnapshotInputs& in)
             for (std::uint32_t v = 0; v < row.violationCount; ++v) {
                 const std::uint32_t name = violationName(violations[v]);
                 if (!groups[name]) {
-                    groups[name] = attentionGroup(names.name(name));
+                    groups[name] = attention.groupSlot(attentionGroup(names.name(name)), row.at, time);
                 }
-                attention.addViolation(row.trade, *groups[name], violationCritical(violations[v]), row.at, time);
+                attention.addViolationAt(*groups[name], row.trade, violationCritical(violations[v]), row.at, time);
             }
         }
         if ((row.flags & kTradeHasPnl) != 0) {

@@ -3,6 +3,8 @@
 #include "engine/account_passes.h"
 #include "engine/time_order.h"
 
+#include <algorithm>
+
 namespace qm {
 
 RowScope allRows()
@@ -60,6 +62,15 @@ std::vector<TradePtr> indexedTrades(const TradeIndex& index, RowScope scope, std
     return out;
 }
 
+bool scopeHoldsEveryRecord(const TradeIndex& index, RowScope scope, std::size_t records)
+{
+    if (index.rows.size() != records) {
+        return false;
+    }
+    return scope.all || std::all_of(index.rows.begin(), index.rows.end(),
+                                     [&](const TradeRow& row) { return scope.holds(row); });
+}
+
 bool anyInlineScreenshot(const TradeIndex& index)
 {
     for (const TradeRow& row : index.rows) {
@@ -83,15 +94,14 @@ double indexedFees(const TradeIndex& index, RowScope scope)
 
 std::vector<std::uint32_t> indexedClosedTimeOrder(const TradeIndex& index, RowScope scope)
 {
-    std::vector<TimedIndex> keyed;
-    keyed.reserve(index.rows.size());
-    for (std::size_t i = 0; i < index.rows.size(); ++i) {
-        const TradeRow& row = index.rows[i];
-        if (scope.holds(row) && (row.flags & kTradeHasPnl) != 0) {
-            keyed.push_back({row.resultMs, static_cast<std::uint32_t>(i)});
+    std::vector<std::uint32_t> order;
+    order.reserve(scope.all ? index.closedByTime.size() : 0);
+    for (const ClosedRow& c : index.closedByTime) {
+        if (scope.holds(c)) {
+            order.push_back(c.row);
         }
     }
-    return indicesByTime(std::move(keyed));
+    return order;
 }
 
 } // namespace qm

@@ -22,7 +22,9 @@ namespace qm {
 struct RowScope {
     bool all = true;
     std::optional<std::uint32_t> account; // with all false: the owner's name id, none for no rows
-    bool holds(const TradeRow& row) const { return all || (account && row.account == *account); }
+    bool holdsAccount(std::uint32_t id) const { return all || (account && id == *account); }
+    bool holds(const TradeRow& row) const { return holdsAccount(row.account); }
+    bool holds(const ClosedRow& row) const { return holdsAccount(row.account); }
 };
 RowScope allRows();
 RowScope accountRows(const TradeIndex& index, std::string_view accountId);
@@ -36,6 +38,10 @@ BehaviorGuardResult indexedBehaviorGuard(const Journal& journal, const TradeInde
 
 // The records in scope, in journal order; `trades` is the indexed journal's trades.
 std::vector<TradePtr> indexedTrades(const TradeIndex& index, RowScope scope, std::span<const TradePtr> trades);
+
+// Whether every row is in scope and the index has a row for every record (so that indexedTrades
+// would give the journal's own list).
+bool scopeHoldsEveryRecord(const TradeIndex& index, RowScope scope, std::size_t records);
 
 // Whether any trade keeps a screenshot inline (a data: URL) rather than as a file.
 bool anyInlineScreenshot(const TradeIndex& index);

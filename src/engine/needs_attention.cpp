@@ -132,13 +132,25 @@ bool AttentionTally::anyOpened() const
 void AttentionTally::addViolation(const void* trade, std::string_view group, bool critical, std::size_t position,
                                   Instant time)
 {
+    addViolationAt(groupSlot(group, position, time), trade, critical, position, time);
+}
+
+std::size_t AttentionTally::groupSlot(std::string_view group, std::size_t position, Instant time)
+{
     State& st = *state_;
-    ++st.totalViolations;
     auto [it, added] = st.index.try_emplace(group, st.groups.size());
     if (added) {
         st.groups.push_back(Group{std::string(group), false, time, position, 0, nullptr});
     }
-    Group& g = st.groups[it->second];
+    return it->second;
+}
+
+void AttentionTally::addViolationAt(std::size_t slot, const void* trade, bool critical, std::size_t position,
+                                    Instant time)
+{
+    State& st = *state_;
+    ++st.totalViolations;
+    Group& g = st.groups[slot];
     g.critical = g.critical || critical;
     if (g.lastTrade != trade) {
         g.lastTrade = trade;

@@ -58,6 +58,12 @@ public:
     bool anyOpened() const;
     void addViolation(const void* trade, std::string_view group, bool critical, std::size_t position,
                       Instant resultTime);
+    // The same for a caller that resolves each group once: groupSlot gives the group's place
+    // (made, as addViolation would make it, for the violation about to be added), then
+    // addViolationAt adds that violation and any later one of the group without a lookup.
+    std::size_t groupSlot(std::string_view group, std::size_t position, Instant resultTime);
+    void addViolationAt(std::size_t slot, const void* trade, bool critical, std::size_t position,
+                        Instant resultTime);
     // Whether the trade has a violation at all (else its time is not needed).
     static bool hasViolations(const Trade& trade);
     NeedsAttention finish(SafeToTrade safeToTrade, Instant now);

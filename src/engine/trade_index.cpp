@@ -69,6 +69,121 @@ TradeRow tradeRowOf(const Trade& t, TradeIndex& index)
     return row;
 }
 
+namespace {
+
+bool hasPnl(const TradeRow& row)
+{
+    return (row.flags & kTradeHasPnl) != 0;
+}
+
+ClosedRow closedRowOf(const TradeRow& row, std::size_t at)
+{
+    return ClosedRow{row.resultMs, static_cast<std::uint32_t>(at), row.account, row.trade, row.pnl, row.r,
+                     row.discipline};
+}
+
+// Rows arrive newest added first, which is mostly newest result first: reversed, they are nearly
+// in order already.
+void sortClosed(std::vector<ClosedRow>& closed)
+{
+    if (std::is_sorted(closed.begin(), closed.end(), closedBefore)) {
+        return;
+    }
+    std::size_t descents = 0;
+    for (std::size_t i = 1; i < closed.size(); ++i) {
+        descents += closed[i].resultMs < closed[i - 1].resultMs ? 1 : 0;
+    }
+    if (descents > closed.size() / 2) {
+        std::reverse(closed.begin(), closed.end());
+    }
+    std::sort(closed.begin(), closed.end(), closedBefore);
+}
+
+// `kept` (in order) with `fresh` (in any order) merged in.
+void mergeClosed(std::vector<ClosedRow>& kept, std::vector<ClosedRow> fresh)
+{
+    if (fresh.empty()) {
+        return;
+    }
+    std::sort(fresh.begin(), fresh.end(), closedBefore);
+    std::vector<ClosedRow> merged;
+    merged.reserve(kept.size() + fresh.size());
+    std::merge(kept.begin(), kept.end(), fresh.begin(), fresh.end(), std::back_inserter(merged), closedBefore);
+    kept = std::move(merged);
+}
+
+void buildClosedByTime(TradeIndex& index)
+{
+    index.closedByTime.clear();
+    for (std::size_t i = 0; i < index.rows.size(); ++i) {
+        if (hasPnl(index.rows[i])) {
+            index.closedByTime.push_back(closedRowOf(index.rows[i], i));
+        }
+    }
+    sortClosed(index.closedByTime);
+}
+
+// What a replaced row was in the time order.
+struct ReplacedRow {
+    std::uint32_t row;
+    bool closed;
+    std::int64_t resultMs;
+};
+
+// The time order after the rows in `replaced` took new records in place.
+void replaceClosed(TradeIndex& index, const std::vector<ReplacedRow>& replaced)
+{
+    std::vector<ClosedRow>& order = index.closedByTime;
+    if (replaced.size() > 8) {
+        std::vector<bool> gone(index.rows.size(), false);
+        std::vector<ClosedRow> fresh;
+        for (const ReplacedRow& r : replaced) {
+            gone[r.row] = true;
+            if (hasPnl(index.rows[r.row])) {
+                fresh.push_back(closedRowOf(index.rows[r.row], r.row));
+            }
+        }
+        std::erase_if(order, [&](const ClosedRow& c) { return gone[c.row]; });
+        mergeClosed(order, std::move(fresh));
+        return;
+    }
+    for (const ReplacedRow& r : replaced) {
+        const TradeRow& row = index.rows[r.row];
+        const auto at = [&](std::int64_t millis) {
+            return std::lower_bound(order.begin(), order.end(), ClosedRow{millis, r.row, 0, nullptr, 0, 0, 0},
+                                    closedBefore);
+        };
+        if (!r.closed) {
+            if (hasPnl(row)) {
+                order.insert(at(row.resultMs), closedRowOf(row, r.row));
+            }
+            continue;
+        }
+        const auto old = at(r.resultMs);
+        if (old == order.end() || old->row != r.row) {
+            buildClosedByTime(index); // not where the row said it was: read the order afresh
+            return;
+        }
+        if (!hasPnl(row)) {
+            order.erase(old);
+            continue;
+        }
+        // Moved to its new place: only the entries between the two places shift.
+        const ClosedRow now = closedRowOf(row, r.row);
+        if (closedBefore(*old, now)) {
+            const auto to = std::lower_bound(old + 1, order.end(), now, closedBefore);
+            std::rotate(old, old + 1, to);
+            *(to - 1) = now;
+        } else {
+            const auto to = std::lower_bound(order.begin(), old, now, closedBefore);
+            std::rotate(to, old, old + 1);
+            *to = now;
+        }
+    }
+}
+
+} // namespace
+
 TradeIndex buildTradeIndex(const Journal& journal)
 {
     TradeIndex index;
@@ -81,6 +196,7 @@ TradeIndex buildTradeIndex(const Journal& journal)
             index.rows.push_back(row);
         }
     }
+    buildClosedByTime(index);
     return index;
 }
 
@@ -155,8 +271,8 @@ TradeIndex updateTradeIndex(const TradeIndex& previous, const Journal& before, c
             }
         }
     }
-    const auto previousRow = [&](std::size_t oldPosition) -> const TradeRow& {
-        return previous.rows[oldHasGaps ? oldRows[oldPosition] : oldPosition];
+    const auto previousRow = [&](std::size_t oldPosition) -> std::uint32_t {
+        return oldHasGaps ? oldRows[oldPosition] : static_cast<std::uint32_t>(oldPosition);
     };
 
     TradeIndex index;
@@ -168,7 +284,17 @@ TradeIndex updateTradeIndex(const TradeIndex& previous, const Journal& before, c
     index.tagIds = previous.tagIds;
     index.violations = previous.violations;
 
-    const auto keep = [&](const TradeRow& row, std::size_t position) {
+    constexpr std::uint32_t kGone = std::numeric_limits<std::uint32_t>::max();
+    std::vector<std::uint32_t> movedTo(previous.rows.size(), kGone); // previous row -> row
+    std::vector<ClosedRow> fresh;                                     // new rows with a P&L
+    const auto carry = [&](std::size_t oldPosition, std::size_t position) {
+        const std::uint32_t from = previousRow(oldPosition);
+        const TradeRow& row = previous.rows[from];
+        if (movedTo[from] == kGone) {
+            movedTo[from] = static_cast<std::uint32_t>(index.rows.size());
+        } else if (hasPnl(row)) {
+            fresh.push_back(closedRowOf(row, index.rows.size())); // the same record held twice
+        }
         index.rows.push_back(row);
         index.rows.back().at = static_cast<std::uint32_t>(position);
     };
@@ -179,7 +305,7 @@ TradeIndex updateTradeIndex(const TradeIndex& previous, const Journal& before, c
         }
     }
     for (std::size_t i = 0; i < head; ++i) {
-        keep(previousRow(i), i);
+        carry(i, i);
     }
     for (std::size_t i = head; i < now.size() - tail; ++i) {
         if (!now[i]) {
@@ -187,14 +313,35 @@ TradeIndex updateTradeIndex(const TradeIndex& previous, const Journal& before, c
         }
         const auto found = middle.find(now[i].get());
         if (found != middle.end()) {
-            keep(previousRow(found->second), i);
+            carry(found->second, i);
         } else {
-            keep(tradeRowOf(*now[i], index), i);
+            TradeRow row = tradeRowOf(*now[i], index);
+            row.at = static_cast<std::uint32_t>(i);
+            if (hasPnl(row)) {
+                fresh.push_back(closedRowOf(row, index.rows.size()));
+            }
+            index.rows.push_back(row);
         }
     }
     for (std::size_t i = old.size() - tail; i < old.size(); ++i) {
-        keep(previousRow(i), i - old.size() + now.size());
+        carry(i, i - old.size() + now.size());
     }
+    // The kept rows keep their time order unless the commit reordered records of equal time.
+    index.closedByTime.reserve(previous.closedByTime.size() + fresh.size());
+    bool ordered = true;
+    for (const ClosedRow& c : previous.closedByTime) {
+        if (movedTo[c.row] == kGone) {
+            continue;
+        }
+        ClosedRow moved = c;
+        moved.row = movedTo[c.row];
+        ordered = ordered && (index.closedByTime.empty() || closedBefore(index.closedByTime.back(), moved));
+        index.closedByTime.push_back(moved);
+    }
+    if (!ordered) {
+        std::sort(index.closedByTime.begin(), index.closedByTime.end(), closedBefore);
+    }
+    mergeClosed(index.closedByTime, std::move(fresh));
     compactRanges(index.rows, index.tagIds, &TradeRow::tagsAt, &TradeRow::tagCount);
     compactRanges(index.rows, index.violations, &TradeRow::violationsAt, &TradeRow::violationCount);
     return index;
@@ -219,12 +366,16 @@ void carryTradeIndex(TradeIndex& index, const Journal& before, const Journal& af
             return;
         }
     }
+    std::vector<ReplacedRow> replaced;
     for (std::size_t i = head; i < now.size() - tail; ++i) {
         if (now[i] != old[i]) {
+            const TradeRow& was = index.rows[i];
+            replaced.push_back({static_cast<std::uint32_t>(i), hasPnl(was), was.resultMs});
             index.rows[i] = tradeRowOf(*now[i], index);
             index.rows[i].at = static_cast<std::uint32_t>(i);
         }
     }
+    replaceClosed(index, replaced);
     compactRanges(index.rows, index.tagIds, &TradeRow::tagsAt, &TradeRow::tagCount);
     compactRanges(index.rows, index.violations, &TradeRow::violationsAt, &TradeRow::violationCount);
 }

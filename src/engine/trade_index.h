@@ -59,6 +59,25 @@ struct TradeRow {
     std::uint16_t flags;    // TradeRowFlags
 };
 
+// A row with a P&L as the walks in time order read it (the equity curve, the closed trades in
+// order): the figures they use beside the key, so that such a walk reads one array front to back
+// instead of jumping about the rows.
+struct ClosedRow {
+    std::int64_t resultMs; // the row's resultMs
+    std::uint32_t row;     // its position in rows
+    std::uint32_t account; // the row's account
+    const Trade* trade;
+    double pnl;
+    double r;
+    double discipline;
+};
+
+// The order of closedByTime: ascending result time, equal times in journal order.
+inline bool closedBefore(const ClosedRow& a, const ClosedRow& b)
+{
+    return a.resultMs < b.resultMs || (a.resultMs == b.resultMs && a.row < b.row);
+}
+
 // Texts (account ids, setups, tags) as small numbers; an id keeps its text for the index's life.
 class NameIds
 {
@@ -84,6 +103,7 @@ private:
 
 struct TradeIndex {
     std::vector<TradeRow> rows;        // one per trade, journal.trades order
+    std::vector<ClosedRow> closedByTime; // the rows with a P&L, in closedBefore order
     std::vector<std::uint32_t> tagIds; // the rows' tag ranges (may hold ranges no row uses)
     std::vector<std::uint32_t> violations; // the rows' violation ranges (likewise)
     NameIds names;

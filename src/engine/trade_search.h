@@ -22,6 +22,10 @@ class TradeSearchIndex
 {
 public:
     explicit TradeSearchIndex(std::span<const TradePtr> trades);
+    // The index of `trades` made from the index of an earlier list: the records both lists hold
+    // at their front and at their back keep their text, only the others are read (a commit
+    // changes a trade or two).
+    TradeSearchIndex(const TradeSearchIndex& previous, std::span<const TradePtr> trades);
 
     // The trades whose text contains the trimmed, lower-cased search text, in list order; all of
     // them for an empty one. Matches never span two trades.

@@ -148,12 +148,18 @@ void expectIndexFigures(const Journal& j, const TradeIndex& index, const OpenedV
         const std::vector<TradePtr> trades = tradesOfAccount(j, id);
         const RowScope rows = accountRows(index, id);
         EXPECT_EQ(indexedTrades(index, rows, j.trades), trades);
+        EXPECT_EQ(scopeHoldsEveryRecord(index, rows, j.trades.size()), trades == j.trades);
         double fees = 0;
         for (const TradePtr& t : trades) {
             fees += t->fees.value_or(0);
         }
         EXPECT_EQ(indexedFees(index, rows), fees);
-        EXPECT_EQ(indexedClosedTimeOrder(index, rows).size(), closedTimeOrder(trades).size());
+        const std::vector<std::uint32_t> order = closedTimeOrder(trades);
+        const std::vector<std::uint32_t> rowOrder = indexedClosedTimeOrder(index, rows);
+        ASSERT_EQ(rowOrder.size(), order.size());
+        for (std::size_t i = 0; i < order.size(); ++i) {
+            EXPECT_EQ(index.rows[rowOrder[i]].trade, trades[order[i]].get());
+        }
         const Account& account = accountRecord(j, id);
         const AccountStatus status = computeAccountStatus(trades, account, j.settings, kNow);
         expectSameStatus(indexedAccountStatus(index, rows, account, j.settings, kNow), status);
@@ -177,6 +183,7 @@ void expectIndexFigures(const Journal& j, const TradeIndex& index, const OpenedV
     }
     SCOPED_TRACE("all accounts");
     EXPECT_EQ(indexedTrades(index, allRows(), j.trades), j.trades);
+    EXPECT_TRUE(scopeHoldsEveryRecord(index, allRows(), j.trades.size()));
     const AccountStatus all = computeAccountStatus(j.trades, j.account, j.settings, kNow);
     expectSameStatus(indexedAccountStatus(index, allRows(), j.account, j.settings, kNow), all);
     // The closed trades' order over all of them, row by row.

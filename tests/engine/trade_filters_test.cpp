@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <random>
 
 using namespace qm;
 
@@ -303,5 +304,47 @@ INSTANTIATE_TEST_SUITE_P(TradeSearch, SearchTable,
                                            SearchCase{"nq futures", "1"}, // a match spans neighbouring fields
                                            SearchCase{"london calm", ""}, // but never two trades
                                            SearchCase{"entry\n", "12"}));
+
+// The index the root carries from list to list finds what an index made afresh finds, whatever the
+// lists share at their ends (a changed, added or removed trade, the same record twice).
+TEST(TradeSearch, ACarriedIndexFindsWhatAFreshOneFinds)
+{
+    std::mt19937 g(21);
+    const auto pick = [&](std::size_t n) { return std::uniform_int_distribution<std::size_t>(0, n - 1)(g); };
+    const std::vector<std::string> symbols = {"NQ", "ES", "EURUSD", "nqz5"};
+    const std::vector<std::string> notes = {"", "Clean entry", "late ENTRY", "nq again"};
+    int made = 0;
+    const auto fresh = [&] {
+        ++made;
+        return trade({.id = std::to_string(made), .tags = pick(2) == 0 ? std::vector<std::string>{"FOMO"}
+                                                                       : std::vector<std::string>{},
+                      .symbol = symbols[pick(symbols.size())], .notes = notes[pick(notes.size())]});
+    };
+    std::vector<TradePtr> trades;
+    for (int i = 0; i < 12; ++i) {
+        trades.push_back(fresh());
+    }
+    TradeSearchIndex carried(trades);
+    for (int step = 0; step < 300; ++step) {
+        SCOPED_TRACE("step " + std::to_string(step));
+        const std::size_t kind = trades.empty() ? 0 : pick(4);
+        if (kind == 0) {
+            trades.insert(trades.begin() + static_cast<std::ptrdiff_t>(pick(trades.size() + 1)),
+                          pick(8) == 0 && !trades.empty() ? trades[pick(trades.size())] : fresh());
+        } else if (kind == 1) {
+            trades[pick(trades.size())] = fresh();
+        } else if (kind == 2) {
+            trades.erase(trades.begin() + static_cast<std::ptrdiff_t>(pick(trades.size())));
+        } // else: the same list again
+        carried = TradeSearchIndex(carried, trades);
+        const TradeSearchIndex rebuilt(trades);
+        for (const char* text : {"", "nq", "entry", "fomo", "es", "q", "nq futures", "futures es"}) {
+            EXPECT_EQ(ids(carried.search(text)), ids(rebuilt.search(text))) << text;
+        }
+        if (::testing::Test::HasFailure()) {
+            return;
+        }
+    }
+}
 
 } // namespace

@@ -61,6 +61,19 @@ void expectSameIndex(const TradeIndex& got, const TradeIndex& want)
         EXPECT_EQ(tagsOf(got, a), tagsOf(want, b));
         EXPECT_EQ(violationsOf(got, a), violationsOf(want, b));
     }
+    ASSERT_EQ(got.closedByTime.size(), want.closedByTime.size());
+    for (std::size_t i = 0; i < want.closedByTime.size(); ++i) {
+        SCOPED_TRACE("closed " + std::to_string(i));
+        const ClosedRow& a = got.closedByTime[i];
+        const ClosedRow& b = want.closedByTime[i];
+        EXPECT_EQ(a.resultMs, b.resultMs);
+        EXPECT_EQ(a.row, b.row);
+        EXPECT_EQ(a.trade, b.trade);
+        EXPECT_EQ(a.pnl, b.pnl);
+        EXPECT_EQ(a.r, b.r);
+        EXPECT_EQ(a.discipline, b.discipline);
+        EXPECT_EQ(got.names.name(a.account), want.names.name(b.account));
+    }
 }
 
 TEST(TradeIndex, RowsReadWhatTheFiguresUse)

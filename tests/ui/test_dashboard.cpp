@@ -6,6 +6,7 @@
 #include "app/app_root.h"
 #include "app/main_window.h"
 #include "model/journal_ops.h"
+#include "model/time.h"
 #include "screens/dashboard/dashboard_layout.h"
 #include "screens/dashboard/dashboard_screen.h"
 #include "screens/dashboard/equity_curve_widget.h"
@@ -217,6 +218,57 @@ private slots:
         QCOMPARE(text(t.host(), "accountEquityCardValue"), QStringLiteral("$51,000.00"));
         QVERIFY(text(t.host(), "scopeNote").startsWith(QStringLiteral("All-account view is for review only.")));
         QCOMPARE(text(t.host(), "tradingStatusWord"), QStringLiteral("NORMAL"));
+    }
+
+    // The curve is carried from commit to commit: after any edit, added or removed trade and a
+    // switch of scope it must equal the curve walked afresh over the scope's trades.
+    void theCarriedEquityCurveEqualsAFreshOne()
+    {
+        Journal j = setUpJournal(kNow, 50000);
+        Account other = j.account;
+        other.id = "acct_00000000-0000-4000-8000-0000000000b2";
+        other.name = "Apex 50K";
+        j.accounts.push_back(other);
+        for (int i = 1; i <= 24; ++i) {
+            Trade t = *trade(j, i, (i % 5) - 1.7, std::chrono::hours(3 * i));
+            if (i % 3 == 0) {
+                t.accountId = *other.id;
+            }
+            j = withTrade(j, std::make_shared<const Trade>(std::move(t)));
+        }
+        TestApp t;
+        t.start({}, j, true);
+        const auto expectFresh = [&](const char* step) {
+            const DerivedState& d = t.root().derived();
+            if (*d.equitySeries != equitySeries(*d.scopeTrades)) {
+                QFAIL(step);
+            }
+        };
+        expectFresh("start");
+        const auto edit = [&](std::size_t at, double pnl, std::chrono::hours ago) {
+            Journal next = *t.root().journal();
+            Trade changed = *next.trades[at];
+            changed.pnl = pnl;
+            changed.closedAt = toIso(kNow - ago);
+            next.trades[at] = std::make_shared<const Trade>(std::move(changed));
+            QVERIFY(t.root().commit(std::move(next)));
+        };
+        for (const DashboardScope scope : {DashboardScope::Active, DashboardScope::All}) {
+            t.root().setScope(scope);
+            expectFresh("scope");
+            edit(20, 250, 2h); // an old trade now the newest
+            expectFresh("moved to the end");
+            edit(2, -75.5, 70h); // a recent trade moved back among the old ones
+            expectFresh("moved back");
+            edit(10, 12.25, 30h); // the same time, another result
+            expectFresh("result changed");
+            Journal next = *t.root().journal();
+            next.trades.erase(next.trades.begin() + 5);
+            QVERIFY(t.root().commit(std::move(next)));
+            expectFresh("removed");
+            QVERIFY(t.root().commit(withTrade(*t.root().journal(), trade(j, 90 + static_cast<int>(scope), 2, 200h))));
+            expectFresh("added as the oldest");
+        }
     }
 
     void theLayoutIsStoredPerAccountName()

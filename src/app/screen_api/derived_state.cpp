@@ -78,14 +78,33 @@ std::vector<EquitySeriesPoint> equitySeries(std::span<const TradePtr> trades)
     return std::move(walk.points);
 }
 
-std::vector<EquitySeriesPoint> equitySeries(const TradeIndex& index, RowScope scope)
+std::vector<EquitySeriesPoint> equitySeries(const TradeIndex& index, RowScope scope,
+                                            std::span<const EquitySeriesPoint> previous)
 {
-    const std::vector<std::uint32_t> order = indexedClosedTimeOrder(index, scope);
     EquityWalk walk;
-    walk.points.reserve(order.size());
-    for (std::uint32_t at : order) {
-        const TradeRow& row = index.rows[at];
-        walk.add(row.trade, row.pnl, row.r, row.discipline);
+    walk.points.reserve(scope.all ? index.closedByTime.size() : previous.size() + 1);
+    auto c = index.closedByTime.begin();
+    const auto end = index.closedByTime.end();
+    // The leading points whose records are the same keep their values: only the running sums are
+    // taken on, in the same order as the walk below would add them.
+    std::size_t kept = 0;
+    for (; c != end && kept < previous.size(); ++c) {
+        if (!scope.holds(*c)) {
+            continue;
+        }
+        if (c->trade != previous[kept].trade) {
+            break;
+        }
+        walk.equity += c->pnl;
+        walk.cumulativeR += c->r;
+        walk.peak = std::max(walk.peak, walk.equity);
+        ++kept;
+    }
+    walk.points.assign(previous.begin(), previous.begin() + static_cast<std::ptrdiff_t>(kept));
+    for (; c != end; ++c) {
+        if (scope.holds(*c)) {
+            walk.add(c->trade, c->pnl, c->r, c->discipline);
+        }
     }
     return std::move(walk.points);
 }

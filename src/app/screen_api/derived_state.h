@@ -46,7 +46,11 @@ std::string equityPointDate(const EquitySeriesPoint& point);  // "Mar 04"
 // The trades must outlive the points.
 std::vector<EquitySeriesPoint> equitySeries(std::span<const TradePtr> trades);
 // The same for the rows of an index in scope (the records of the journal it was built for).
-std::vector<EquitySeriesPoint> equitySeries(const TradeIndex& index, RowScope scope);
+// `previous` is an earlier series whose records are all still alive (so that no new record can
+// have the address of one of them): its leading points over the same records are taken as they
+// are, and only the rest is walked.
+std::vector<EquitySeriesPoint> equitySeries(const TradeIndex& index, RowScope scope,
+                                            std::span<const EquitySeriesPoint> previous = {});
 
 // The account has not been set up: setupComplete false or no starting balance above 0.
 bool needsAccountSetup(const Account& account);

@@ -359,9 +359,13 @@ void DashboardScreen::render()
         checklist_->setItems(items);
     }
 
-    // The insight sits under the checklist on the full page, last on the empty one.
-    layout_->removeWidget(insight_);
-    layout_->insertWidget(layout_->indexOf(empty ? static_cast<QWidget*>(emptyState_) : checklist_) + 1, insight_);
+    // The insight sits under the checklist on the full page, last on the empty one. Moved only when
+    // it is elsewhere: a change to the layout lays out the whole page again.
+    const int insightAt = layout_->indexOf(empty ? static_cast<QWidget*>(emptyState_) : checklist_) + 1;
+    if (layout_->indexOf(insight_) != insightAt) {
+        layout_->removeWidget(insight_);
+        layout_->insertWidget(layout_->indexOf(empty ? static_cast<QWidget*>(emptyState_) : checklist_) + 1, insight_);
+    }
     DashboardSnapshotInputs inputs;
     inputs.scope = trades;
     inputs.status = &f;
@@ -376,11 +380,15 @@ void DashboardScreen::render()
         insight_->setInsight(snap.insight, p.mainInsightFocus);
     }
 
+    // Each part is shown or hidden once, as it ends up: showing a part only to hide it again lays
+    // the page out twice.
     emptyState_->setVisible(empty);
-    for (QWidget* w : std::initializer_list<QWidget*>{strip_, disciplineOff_, summary_, upperRow_, lowerRow_}) {
-        w->setVisible(!empty);
-    }
+    strip_->setVisible(!empty && shows("safeToTrade"));
+    disciplineOff_->setVisible(!empty && !checklistShown_ && !anyBehaviorRuleEnabled(p.account));
+    summary_->setVisible(!empty);
+    upperRow_->setVisible(!empty && (shows("equityCurve") || shows("recentTrades")));
     if (empty) {
+        lowerRow_->setVisible(false); // else as its cards say (placeLowerRow)
         tiles_[0]->setValue(ui::compactMoney(p.account.startingBalance));
         tiles_[1]->setValue(ui::compactMoney(f.currentBalance));
         tiles_[2]->setValue(ui::compactMoney(f.accountPnl), toneOf(f.accountPnl));
@@ -401,9 +409,7 @@ void DashboardScreen::render()
     }
 
     op_ = std::move(snap.op);
-    strip_->setVisible(shows("safeToTrade"));
     strip_->setStatus(op_, p.recoveryMode);
-    disciplineOff_->setVisible(!checklistShown_ && !anyBehaviorRuleEnabled(p.account));
 
     dash::SummaryFigures sf;
     sf.status = f;
@@ -414,7 +420,6 @@ void DashboardScreen::render()
 
     equity_->setVisible(shows("equityCurve"));
     recent_->setVisible(shows("recentTrades"));
-    upperRow_->setVisible(shows("equityCurve") || shows("recentTrades"));
     if (shows("equityCurve")) {
         dash::EquityCurveInput eq;
         eq.series = p.equitySeries;
@@ -469,18 +474,27 @@ void DashboardScreen::placeLowerRow()
                                                       {protocol_, "riskProtocol"},
                                                       {discipline_, "disciplineScore"},
                                                       {guard_, "riskGuard"}};
-    int slot = 0;
-    for (const auto& [widget, id] : cards) {
-        lowerGrid_->removeWidget(widget);
-        if (shows(id)) {
-            lowerGrid_->addWidget(widget, slot / lowerColumns_, slot % lowerColumns_);
-            widget->show();
-            ++slot;
-        } else {
-            widget->hide();
+    // The cards shown, one bit each, and the columns: the grid is filled again only when they
+    // change (filling it lays the page out again).
+    int placement = lowerColumns_ << 4;
+    for (std::size_t i = 0; i < std::size(cards); ++i) {
+        placement |= shows(cards[i].second) ? 1 << i : 0;
+    }
+    if (placement != lowerPlacement_) {
+        lowerPlacement_ = placement;
+        int slot = 0;
+        for (const auto& [widget, id] : cards) {
+            lowerGrid_->removeWidget(widget);
+            if (shows(id)) {
+                lowerGrid_->addWidget(widget, slot / lowerColumns_, slot % lowerColumns_);
+                widget->show();
+                ++slot;
+            } else {
+                widget->hide();
+            }
         }
     }
-    lowerRow_->setVisible(slot > 0);
+    lowerRow_->setVisible((placement & 0xf) != 0);
 }
 
 void DashboardScreen::openAttentionModal()

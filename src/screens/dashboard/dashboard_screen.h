@@ -115,6 +115,7 @@ private:
     QWidget* lowerRow_;
     QGridLayout* lowerGrid_;
     int lowerColumns_ = 2;
+    int lowerPlacement_ = -1; // the cards shown and the columns, as placeLowerRow last filled the grid
     dash::AttentionListWidget* attentionList_;
     dash::RiskProtocolWidget* protocol_;
     dash::DisciplineScoreWidget* discipline_;
