@@ -54,9 +54,16 @@ std::vector<TradePtr> indexedTrades(const TradeIndex& index, RowScope scope, std
     if (scope.all) {
         out.reserve(index.rows.size());
     }
-    for (const TradeRow& row : index.rows) {
-        if (scope.holds(row)) {
-            out.push_back(trades[row.at]);
+    // Each copy counts a reference inside its record, one record after another across the whole
+    // heap: ask for the record a few rows ahead while this one is counted.
+    constexpr std::size_t kAhead = 12;
+    const std::vector<TradeRow>& rows = index.rows;
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        if (i + kAhead < rows.size() && scope.holds(rows[i + kAhead])) {
+            __builtin_prefetch(trades[rows[i + kAhead].at].get(), 1);
+        }
+        if (scope.holds(rows[i])) {
+            out.push_back(trades[rows[i].at]);
         }
     }
     return out;
@@ -73,12 +80,7 @@ bool scopeHoldsEveryRecord(const TradeIndex& index, RowScope scope, std::size_t 
 
 bool anyInlineScreenshot(const TradeIndex& index)
 {
-    for (const TradeRow& row : index.rows) {
-        if ((row.flags & kTradeInlineImage) != 0) {
-            return true;
-        }
-    }
-    return false;
+    return index.inlineImages > 0;
 }
 
 double indexedFees(const TradeIndex& index, RowScope scope)

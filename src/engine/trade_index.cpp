@@ -76,6 +76,23 @@ bool hasPnl(const TradeRow& row)
     return (row.flags & kTradeHasPnl) != 0;
 }
 
+// Adds the row to the index's totals, or takes it out of them.
+void countRow(TradeIndex& index, const TradeRow& row, bool add)
+{
+    const auto apply = [add](std::size_t& total, std::size_t n) { total = add ? total + n : total - n; };
+    apply(index.tagsInUse, row.tagCount);
+    apply(index.violationsInUse, row.violationCount);
+    apply(index.inlineImages, (row.flags & kTradeInlineImage) != 0 ? 1 : 0);
+}
+
+void countRows(TradeIndex& index)
+{
+    index.tagsInUse = index.violationsInUse = index.inlineImages = 0;
+    for (const TradeRow& row : index.rows) {
+        countRow(index, row, true);
+    }
+}
+
 ClosedRow closedRowOf(const TradeRow& row, std::size_t at)
 {
     return ClosedRow{row.resultMs, static_cast<std::uint32_t>(at), row.account, row.trade, row.pnl, row.r,
@@ -197,6 +214,7 @@ TradeIndex buildTradeIndex(const Journal& journal)
         }
     }
     buildClosedByTime(index);
+    countRows(index);
     return index;
 }
 
@@ -224,14 +242,10 @@ CommonEnds commonEnds(const std::vector<TradePtr>& old, const std::vector<TradeP
     return ends;
 }
 
-// Drops the ranges no row uses once they are most of a side list.
+// Drops the ranges no row uses once they are most of a side list (`used` entries are in use).
 void compactRanges(std::vector<TradeRow>& rows, std::vector<std::uint32_t>& list, std::uint32_t TradeRow::*at,
-                   std::uint16_t TradeRow::*count)
+                   std::uint16_t TradeRow::*count, std::size_t used)
 {
-    std::size_t used = 0;
-    for (const TradeRow& row : rows) {
-        used += row.*count;
-    }
     if (list.size() <= 2 * used + 1024) {
         return;
     }
@@ -243,6 +257,13 @@ void compactRanges(std::vector<TradeRow>& rows, std::vector<std::uint32_t>& list
         row.*at = start;
     }
     list = std::move(compact);
+}
+
+void compactRanges(TradeIndex& index)
+{
+    compactRanges(index.rows, index.tagIds, &TradeRow::tagsAt, &TradeRow::tagCount, index.tagsInUse);
+    compactRanges(index.rows, index.violations, &TradeRow::violationsAt, &TradeRow::violationCount,
+                  index.violationsInUse);
 }
 
 } // namespace
@@ -342,8 +363,8 @@ TradeIndex updateTradeIndex(const TradeIndex& previous, const Journal& before, c
         std::sort(index.closedByTime.begin(), index.closedByTime.end(), closedBefore);
     }
     mergeClosed(index.closedByTime, std::move(fresh));
-    compactRanges(index.rows, index.tagIds, &TradeRow::tagsAt, &TradeRow::tagCount);
-    compactRanges(index.rows, index.violations, &TradeRow::violationsAt, &TradeRow::violationCount);
+    countRows(index);
+    compactRanges(index);
     return index;
 }
 
@@ -371,13 +392,14 @@ void carryTradeIndex(TradeIndex& index, const Journal& before, const Journal& af
         if (now[i] != old[i]) {
             const TradeRow& was = index.rows[i];
             replaced.push_back({static_cast<std::uint32_t>(i), hasPnl(was), was.resultMs});
+            countRow(index, was, false);
             index.rows[i] = tradeRowOf(*now[i], index);
             index.rows[i].at = static_cast<std::uint32_t>(i);
+            countRow(index, index.rows[i], true);
         }
     }
     replaceClosed(index, replaced);
-    compactRanges(index.rows, index.tagIds, &TradeRow::tagsAt, &TradeRow::tagCount);
-    compactRanges(index.rows, index.violations, &TradeRow::violationsAt, &TradeRow::violationCount);
+    compactRanges(index);
 }
 
 } // namespace qm

@@ -108,6 +108,10 @@ struct TradeIndex {
     std::vector<std::uint32_t> violations; // the rows' violation ranges (likewise)
     NameIds names;
     std::string firstAccountId;        // what a trade without accountId belongs to
+    // Totals over the rows, kept with them so that no commit has to walk every row to know them.
+    std::size_t tagsInUse = 0;       // the rows' tagCount summed
+    std::size_t violationsInUse = 0; // the rows' violationCount summed
+    std::size_t inlineImages = 0;    // rows with kTradeInlineImage
 };
 
 TradeIndex buildTradeIndex(const Journal& journal);

@@ -61,6 +61,9 @@ void expectSameIndex(const TradeIndex& got, const TradeIndex& want)
         EXPECT_EQ(tagsOf(got, a), tagsOf(want, b));
         EXPECT_EQ(violationsOf(got, a), violationsOf(want, b));
     }
+    EXPECT_EQ(got.tagsInUse, want.tagsInUse);
+    EXPECT_EQ(got.violationsInUse, want.violationsInUse);
+    EXPECT_EQ(got.inlineImages, want.inlineImages);
     ASSERT_EQ(got.closedByTime.size(), want.closedByTime.size());
     for (std::size_t i = 0; i < want.closedByTime.size(); ++i) {
         SCOPED_TRACE("closed " + std::to_string(i));
@@ -167,6 +170,7 @@ TEST(TradeIndex, UpdateEqualsRebuildOnRandomChanges)
                     t->ruleChecks.push_back(check);
                 }
                 t->plannedRisk = static_cast<double>(pick(500));
+                t->screenshotUrl = pick(4) == 0 ? "data:image/png;base64,AAAA" : "";
                 trades[at] = t;
             } else {
                 trades.erase(trades.begin() + static_cast<std::ptrdiff_t>(pick(trades.size())));
