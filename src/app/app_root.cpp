@@ -124,9 +124,15 @@ void AppRoot::setJournal(JournalPtr next)
     }
     notify(JournalChanged | StatusChanged | GuardChanged);
     for (std::shared_ptr<const void>& value : shown) {
-        release_.release(std::move(value));
+        releaseLater(std::move(value));
     }
-    release_.release(std::move(previous));
+    releaseLater(std::move(previous));
+}
+
+void AppRoot::releaseLater(std::shared_ptr<const void> value)
+{
+    // Reset inside the job: the worker destroys a finished job while it holds its lock.
+    releases_.post([held = std::move(value)]() mutable { held.reset(); });
 }
 
 // ---- Derived values -----------------------------------------------------------------------------

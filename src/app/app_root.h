@@ -7,7 +7,6 @@
 // It is not a widget: the window (AppWindow) draws what it holds and calls its operations, and so
 // do the screens, through the props and actions the window hands them.
 
-#include "app/background_release.h"
 #include "app/screen_api/app_services.h"
 #include "app/screen_api/derived_state.h"
 #include "app/screen_api/navigation.h"
@@ -17,6 +16,7 @@
 #include "engine/risk_protocol.h"
 #include "engine/trade_input.h"
 #include "model/records.h"
+#include "store/serial_worker.h"
 
 #include <QObject>
 
@@ -179,6 +179,9 @@ private:
     // Commits the journal with the trade at `index` replaced.
     bool replaceTrade(std::size_t index, TradePtr trade);
     Instant now() const { return services_.clock.now(); }
+    // Drops the reference on the release worker: a list of 100,000 shared trades is that many
+    // reference counts spread over the heap, a few milliseconds the next frame should not wait for.
+    void releaseLater(std::shared_ptr<const void> value);
 
     AppServices services_;
     JournalPtr journal_;
@@ -193,8 +196,9 @@ private:
     TradeListPtr searchIndexOf_;
     bool searchIndexQueued_ = false;
     bool migrationQueued_ = false;
-    // Last: stopped (after letting go of what it holds) before the rest of the root goes.
-    BackgroundRelease release_;
+    // Where the values the screens no longer show are let go of (see releaseLater). Last: it
+    // finishes and stops before the rest of the root goes.
+    SerialWorker releases_;
 };
 
 // The toast after a review was saved.
