@@ -125,18 +125,11 @@ int runWindow(std::size_t trades, bool commits, double compactBytes)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
     }
     dashboard->removeEventFilter(&watch);
-    // A journal file passed over at start is checked on the store's worker once the window is built;
-    // the figures below are taken once that is done.
-    while (!quellmark.store().startChecksDone() && elapsed.elapsed() < 120000) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-    }
-    const qint64 checksDone = elapsed.elapsed();
     AppRoot& root = quellmark.root();
     std::printf("  %s start (boot source %s): dashboard first paint %lld ms, CPU %.0f ms in the interface thread, "
-                "%.0f ms in the process (%s); start checks done %lld ms after the first paint\n",
+                "%.0f ms in the process (%s)\n",
                 commits ? "second" : "first", std::string(bootSourceName(quellmark.store().status().bootSource)).c_str(),
-                static_cast<long long>(watch.firstPaint), watch.threadCpu, watch.processCpu, steps.c_str(),
-                static_cast<long long>(checksDone - watch.firstPaint));
+                static_cast<long long>(watch.firstPaint), watch.threadCpu, watch.processCpu, steps.c_str());
     if (!commits) {
         return 0;
     }

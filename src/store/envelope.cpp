@@ -7,7 +7,6 @@
 #include <simdjson.h>
 
 #include <algorithm>
-#include <cstring>
 
 namespace qm {
 namespace {
@@ -445,41 +444,17 @@ struct JsonTextCheck::State {
             run = end;
         };
         for (std::size_t i = 0; i < n && !broken; ++i) {
+            const char c = s[i];
             if (inString) {
                 if (escaped) {
-                    escaped = false; // this byte is the escaped one
-                    continue;
-                }
-                // On to the closing quote: the next quote that no backslash escapes.
-                std::size_t from = i;
-                std::size_t quote = n;
-                bool searched = false;
-                for (;;) {
-                    if (!searched || quote < from) {
-                        const void* q = from < n ? std::memchr(s + from, '"', n - from) : nullptr;
-                        quote = q ? static_cast<std::size_t>(static_cast<const char*>(q) - s) : n;
-                        searched = true;
-                    }
-                    const void* b = from < quote ? std::memchr(s + from, '\\', quote - from) : nullptr;
-                    if (!b) {
-                        break;
-                    }
-                    from = static_cast<std::size_t>(static_cast<const char*>(b) - s) + 2;
-                    if (from > n) {
-                        escaped = true; // the piece ends with the backslash
-                        quote = n;
-                        break;
-                    }
-                }
-                if (quote == n) {
-                    i = n - 1; // the piece ends inside the string
-                } else {
-                    i = quote;
+                    escaped = false;
+                } else if (c == '\\') {
+                    escaped = true;
+                } else if (c == '"') {
                     inString = false;
                 }
                 continue;
             }
-            const char c = s[i];
             switch (c) {
             case '"':
                 inString = true;
