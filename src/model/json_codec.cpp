@@ -8,6 +8,7 @@
 #include <condition_variable>
 #include <deque>
 #include <mutex>
+#include <system_error>
 #include <thread>
 
 namespace qm {
@@ -421,6 +422,7 @@ struct JournalRowReader::State {
     std::condition_variable wake;
     std::deque<Batch*> queued;
     bool closing = false;
+    bool noHelper = false;
     std::atomic<bool> gaveUp{false};
     std::thread thread;
 
@@ -474,8 +476,12 @@ struct JournalRowReader::State {
             batches.push_back(std::move(filling));
             wake.notify_one();
         }
-        if (!thread.joinable() && batches.size() >= kHelperFrom && !all) {
-            thread = std::thread([this] { helperLoop(); });
+        if (!thread.joinable() && !noHelper && batches.size() >= kHelperFrom && !all) {
+            try {
+                thread = std::thread([this] { helperLoop(); });
+            } catch (const std::system_error&) {
+                noHelper = true; // no thread to be had: the reader decodes every batch itself
+            }
         }
         const std::size_t keep = all ? 0 : thread.joinable() ? kQueued : 0;
         while (queued.size() > keep) {

@@ -34,6 +34,23 @@ struct Ctx {
     error_code error = simdjson::SUCCESS;
     std::size_t depth = 0;
     TextPool texts; // one shared text for each repeated text the records share
+    // The texts given out last: a record's checks repeat its own id and time and the same few rule
+    // names one after another, which are found here without hashing them for the pool.
+    static constexpr std::size_t kRecent = 8;
+    std::array<SharedText, kRecent> recent;
+    std::size_t nextRecent = 0;
+    SharedText shared(std::string_view text)
+    {
+        for (const SharedText& r : recent) {
+            if (r.size() == text.size() && !text.empty() && std::string_view(r) == text) {
+                return r;
+            }
+        }
+        SharedText found = texts.get(text);
+        recent[nextRecent] = found;
+        nextRecent = (nextRecent + 1) % kRecent;
+        return found;
+    }
     Outcome fail(error_code e)
     {
         if (error == simdjson::SUCCESS) {
@@ -321,7 +338,7 @@ template <class T> Outcome decodeValue(T& out, Value& v, std::string& raw, Ctx& 
             }
         }
         if constexpr (std::is_same_v<T, SharedText>) {
-            out = ctx.texts.get(s);
+            out = ctx.shared(s);
         } else {
             out.assign(s);
         }

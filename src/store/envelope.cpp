@@ -1,4 +1,5 @@
 #include "store/envelope.h"
+#include "store/json_text_check.h"
 
 #include "model/json_codec.h"
 #include "model/json_writer.h"
@@ -6,13 +7,20 @@
 #include <simdjson.h>
 
 #include <algorithm>
+#include <cstring>
 
 namespace qm {
 namespace {
 
 namespace od = simdjson::ondemand;
 
+// Documents nested deeper than this are not JSON texts we accept.
 constexpr std::size_t kMaxDepth = 1024;
+// The parser keeps a start position for each depth below its own limit, and a document's root
+// already stands at depth 1: it is given room beyond ours, so that our depth check is always the
+// one that stops a deep document (the parser's own is an assertion in checked builds and an
+// unchecked write past its table in optimised ones).
+constexpr std::size_t kParserDepth = kMaxDepth + 2;
 
 void appendHeader(std::string& out, const EnvelopeHeader& header)
 {
@@ -352,7 +360,196 @@ private:
     std::size_t at_ = 0;
 };
 
+// Lists opened at most this deep (the document itself is 1) have their items checked one by one:
+// a journal file's trades list lies at depth 3 (the envelope, the journal, the list).
+constexpr std::size_t kItemListDepth = 3;
+
+// One item of such a list, as validDocument checks it where it lies in the whole document: its
+// containers at the depth they have there, a scalar as the element of a list.
+bool validItem(od::parser& parser, std::string& buffer, std::string_view text, std::size_t depth)
+{
+    const bool scalar = [&] {
+        const auto first = text.find_first_not_of(" \t\n\r");
+        return first == std::string_view::npos || (text[first] != '{' && text[first] != '[');
+    }();
+    buffer.clear();
+    buffer.reserve(text.size() + 2 + simdjson::SIMDJSON_PADDING);
+    if (scalar) {
+        buffer += '[';
+    }
+    buffer += text;
+    if (scalar) {
+        buffer += ']';
+    }
+    if (buffer.size() > parser.capacity() || parser.max_depth() != kParserDepth) {
+        if (parser.allocate(std::max<std::size_t>(buffer.size(), 64 << 10), kParserDepth)) {
+            return false;
+        }
+    }
+    const simdjson::padded_string_view padded(buffer.data(), buffer.size(), buffer.capacity());
+    od::document doc;
+    od::json_type type;
+    if (parser.iterate(padded).get(doc) || doc.type().get(type)) {
+        return false;
+    }
+    if (!scalar) {
+        od::value root;
+        return (type == od::json_type::object || type == od::json_type::array) && !doc.get_value().get(root) &&
+               walkContainer(root, type, depth) && atEnd(doc);
+    }
+    od::array array;
+    if (doc.get_array().get(array)) {
+        return false;
+    }
+    std::size_t count = 0;
+    for (auto element : array) {
+        od::value inner;
+        if (element.get(inner) || !walk(inner, depth) || ++count > 1) {
+            return false;
+        }
+    }
+    return count == 1 && atEnd(doc);
+}
+
 } // namespace
+
+// The text is followed with a small scanner that knows only strings and brackets (enough to find
+// the items of a list in any valid document); each item is checked as it ends and the rest of the
+// document, with those lists left empty, at the end. The document is valid exactly when that rest
+// and every item are: where the scanner meets brackets that do not match, the text is no JSON.
+struct JsonTextCheck::State {
+    std::string rest;      // the document without the items of the lists below
+    std::string item;      // the item being gathered
+    std::vector<char> open; // the brackets open at this point
+    std::size_t list = 0;   // depth of the list whose items are gathered (0: none)
+    bool itemEnded = false; // an item of that list ended with a comma
+    bool inString = false;
+    bool escaped = false;
+    bool broken = false;
+    std::uint64_t bytes = 0;
+    od::parser parser;
+    std::string buffer;
+
+    void endItem(bool last)
+    {
+        const bool blank = item.find_first_not_of(" \t\n\r") == std::string::npos;
+        // `[]` (or blanks only) is an empty list; any other blank item is a missing value.
+        if (!(last && blank && !itemEnded) && !validItem(parser, buffer, item, list + 1)) {
+            broken = true;
+        }
+        item.clear();
+    }
+
+    void add(std::string_view piece)
+    {
+        bytes += piece.size();
+        const char* s = piece.data();
+        const std::size_t n = piece.size();
+        std::size_t run = 0; // the first byte not yet copied to `rest` or `item`
+        const auto copy = [&](std::size_t end) {
+            (list != 0 ? item : rest).append(s + run, end - run);
+            run = end;
+        };
+        for (std::size_t i = 0; i < n && !broken; ++i) {
+            if (inString) {
+                if (escaped) {
+                    escaped = false; // this byte is the escaped one
+                    continue;
+                }
+                // On to the closing quote: the next quote that no backslash escapes.
+                std::size_t from = i;
+                std::size_t quote = n;
+                bool searched = false;
+                for (;;) {
+                    if (!searched || quote < from) {
+                        const void* q = from < n ? std::memchr(s + from, '"', n - from) : nullptr;
+                        quote = q ? static_cast<std::size_t>(static_cast<const char*>(q) - s) : n;
+                        searched = true;
+                    }
+                    const void* b = from < quote ? std::memchr(s + from, '\\', quote - from) : nullptr;
+                    if (!b) {
+                        break;
+                    }
+                    from = static_cast<std::size_t>(static_cast<const char*>(b) - s) + 2;
+                    if (from > n) {
+                        escaped = true; // the piece ends with the backslash
+                        quote = n;
+                        break;
+                    }
+                }
+                if (quote == n) {
+                    i = n - 1; // the piece ends inside the string
+                } else {
+                    i = quote;
+                    inString = false;
+                }
+                continue;
+            }
+            const char c = s[i];
+            switch (c) {
+            case '"':
+                inString = true;
+                break;
+            case '{':
+            case '[':
+                open.push_back(c);
+                if (c == '[' && list == 0 && open.size() <= kItemListDepth) {
+                    copy(i + 1);
+                    list = open.size();
+                    itemEnded = false;
+                }
+                break;
+            case '}':
+            case ']':
+                if (open.empty() || open.back() != (c == '}' ? '{' : '[')) {
+                    broken = true;
+                    break;
+                }
+                if (open.size() == list) {
+                    copy(i);
+                    endItem(true);
+                    list = 0;
+                }
+                open.pop_back();
+                break;
+            case ',':
+                if (open.size() == list) {
+                    copy(i);
+                    ++run; // the comma separates items: it belongs to neither
+                    endItem(false);
+                    itemEnded = true;
+                }
+                break;
+            default:
+                break;
+            }
+        }
+        if (!broken) {
+            copy(n);
+        }
+    }
+};
+
+JsonTextCheck::JsonTextCheck() : state_(std::make_unique<State>()) {}
+
+JsonTextCheck::~JsonTextCheck() = default;
+
+void JsonTextCheck::add(std::string_view piece)
+{
+    if (!state_->broken) {
+        state_->add(piece);
+    }
+}
+
+bool JsonTextCheck::finish()
+{
+    const State& s = *state_;
+    // A text the parser would refuse for its size, or one that ends inside a string or a bracket.
+    if (s.broken || s.inString || !s.open.empty() || s.list != 0 || s.bytes + 2 > simdjson::SIMDJSON_MAXSIZE_BYTES) {
+        return false;
+    }
+    return isJsonText(s.rest);
+}
 
 std::optional<EnvelopeStart> readEnvelopeStart(std::string_view start)
 {
@@ -362,7 +559,7 @@ std::optional<EnvelopeStart> readEnvelopeStart(std::string_view start)
 bool isJsonText(std::string_view text)
 {
     od::parser parser(std::max<std::size_t>(text.size() + 2, 4096));
-    if (parser.allocate(std::max<std::size_t>(text.size() + 2, 4096), kMaxDepth)) {
+    if (parser.allocate(std::max<std::size_t>(text.size() + 2, 4096), kParserDepth)) {
         return false;
     }
     const simdjson::padded_string padded(text);
@@ -382,7 +579,7 @@ Expected<UnwrappedFile> unwrapJournalFile(std::string text)
         inPlace ? simdjson::padded_string_view(text.data(), text.size(), text.capacity())
                 : simdjson::padded_string_view(copy);
     od::parser parser(std::max<std::size_t>(text.size() + 2, 4096));
-    if (parser.allocate(std::max<std::size_t>(text.size(), 4096), kMaxDepth) ||
+    if (parser.allocate(std::max<std::size_t>(text.size(), 4096), kParserDepth) ||
         !validDocument(parser, padded)) {
         return notJson;
     }

@@ -264,6 +264,42 @@ Expected<std::string> LocalFileAccess::readTextFile(std::string_view path)
     return readAll<std::string>(*target, path);
 }
 
+Expected<void> LocalFileAccess::readTextFileInPieces(std::string_view path,
+                                                     const std::function<void(std::string_view)>& piece,
+                                                     std::size_t pieceSize)
+{
+    auto target = resolve(path);
+    if (!target) {
+        return Failure{target.error()};
+    }
+    Descriptor file(::open(target->c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW));
+    if (file.get() < 0) {
+        return failed("read", path, errno);
+    }
+    struct stat info {
+    };
+    if (::fstat(file.get(), &info) != 0) {
+        return failed("read", path, errno);
+    }
+    if (S_ISDIR(info.st_mode)) {
+        return failed("read", path, EISDIR);
+    }
+    std::string buffer(std::max<std::size_t>(pieceSize, 1), '\0');
+    for (;;) {
+        const ssize_t got = ::read(file.get(), buffer.data(), buffer.size());
+        if (got < 0) {
+            if (errno == EINTR) {
+                continue;
+            }
+            return failed("read", path, errno);
+        }
+        if (got == 0) {
+            return {};
+        }
+        piece(std::string_view(buffer.data(), static_cast<std::size_t>(got)));
+    }
+}
+
 Expected<std::string> LocalFileAccess::readTextFileStart(std::string_view path, std::size_t maxBytes)
 {
     auto target = resolve(path);

@@ -40,6 +40,21 @@ public:
         }
         return text;
     }
+    // The file handed to `piece` a piece at a time, in order, none longer than `pieceSize`, so that
+    // a long file is read without being held whole (the plain form reads it whole first).
+    virtual Expected<void> readTextFileInPieces(std::string_view path,
+                                                const std::function<void(std::string_view)>& piece,
+                                                std::size_t pieceSize = std::size_t{1} << 20)
+    {
+        auto text = readTextFile(path);
+        if (!text) {
+            return Failure{text.error()};
+        }
+        for (std::size_t at = 0; at < text->size(); at += pieceSize) {
+            piece(std::string_view(*text).substr(at, pieceSize));
+        }
+        return {};
+    }
     virtual Expected<Bytes> readFile(std::string_view path) = 0;
     // Creates or replaces the file. The content is on the disk (flushed) when this returns.
     virtual Expected<void> writeTextFile(std::string_view path, std::string_view text) = 0;
@@ -107,6 +122,8 @@ public:
     Expected<bool> exists(std::string_view path) override;
     Expected<std::string> readTextFile(std::string_view path) override;
     Expected<std::string> readTextFileStart(std::string_view path, std::size_t maxBytes) override;
+    Expected<void> readTextFileInPieces(std::string_view path, const std::function<void(std::string_view)>& piece,
+                                        std::size_t pieceSize) override;
     Expected<Bytes> readFile(std::string_view path) override;
     Expected<void> writeTextFile(std::string_view path, std::string_view text) override;
     Expected<void> writeFile(std::string_view path, const Bytes& bytes) override;

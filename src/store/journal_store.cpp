@@ -10,6 +10,7 @@
 #include "store/diagnostic_log.h"
 #include "store/envelope.h"
 #include "store/journal_store_files.h"
+#include "store/json_text_check.h"
 #include "store/store_keys.h"
 
 #include <simdjson.h>
@@ -148,8 +149,11 @@ std::optional<UnwrappedFile> JournalStore::readWholeFile()
 void JournalStore::checkFileAfterStart(Instant now)
 {
     // Runs before any file write of the session (the worker takes jobs in order), so an
-    // unreadable file is preserved before the first save replaces it.
-    if (!readWholeFile()) {
+    // unreadable file is preserved before the first save replaces it. Read a piece at a time: the
+    // file of a long journal is not held whole beside the journal for it.
+    JsonTextCheck check;
+    const auto read = files_->readTextFileInPieces(kJournalFile, [&](std::string_view piece) { check.add(piece); });
+    if (!read || !check.finish()) {
         const bool moved = moveAside(now);
         addBootWarning(std::string(moved ? kUnreadableWarning : kUnreadableKeptWarning));
         if (!moved) {
