@@ -125,11 +125,18 @@ int runWindow(std::size_t trades, bool commits, double compactBytes)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
     }
     dashboard->removeEventFilter(&watch);
+    // A journal file passed over at start is checked on the store's worker once the window is built;
+    // the figures below are taken once that is done.
+    while (!quellmark.store().startChecksDone() && elapsed.elapsed() < 120000) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    }
+    const qint64 checksDone = elapsed.elapsed();
     AppRoot& root = quellmark.root();
     std::printf("  %s start (boot source %s): dashboard first paint %lld ms, CPU %.0f ms in the interface thread, "
-                "%.0f ms in the process (%s)\n",
+                "%.0f ms in the process (%s); start checks done %lld ms after the first paint\n",
                 commits ? "second" : "first", std::string(bootSourceName(quellmark.store().status().bootSource)).c_str(),
-                static_cast<long long>(watch.firstPaint), watch.threadCpu, watch.processCpu, steps.c_str());
+                static_cast<long long>(watch.firstPaint), watch.threadCpu, watch.processCpu, steps.c_str(),
+                static_cast<long long>(checksDone - watch.firstPaint));
     if (!commits) {
         return 0;
     }
@@ -166,6 +173,18 @@ int runWindow(std::size_t trades, bool commits, double compactBytes)
         report(what.c_str(), whole);
         report("    the same in the interface thread's CPU time", wholeCpu);
         report("    of which the root's commit", commitOnly);
+        // The same commits painted as in use: only what they changed, not the whole window.
+        std::vector<double> dirty;
+        std::vector<double> dirtyCpu;
+        for (std::size_t i = 0; i < commitRuns(); ++i) {
+            const Journal next = editedJournal(*root.journal(), commitRuns() + i, account);
+            const double cpuStart = threadMs();
+            dirty.push_back(timedUpdates(window, [&] { root.commit(next); }));
+            dirtyCpu.push_back(threadMs() - cpuStart);
+            settle();
+        }
+        report("  the same to the repaint of what changed", dirty);
+        report("    the same in the interface thread's CPU time", dirtyCpu);
     }
     root.setScope(DashboardScope::Active);
     settle();

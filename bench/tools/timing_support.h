@@ -14,6 +14,7 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QEvent>
 #include <QTemporaryDir>
 #include <QWidget>
 
@@ -44,6 +45,20 @@ inline double timed(QWidget* window, const std::function<void()>& change)
     QCoreApplication::sendPostedEvents();
     QCoreApplication::processEvents();
     window->repaint();
+    return static_cast<double>(clock.nsecsElapsed()) / 1e6;
+}
+
+// The same with only what the change marked for repainting painted, as a commit is painted in use
+// (the window's update request, handled at once instead of at the next turn of the event loop).
+inline double timedUpdates(QWidget* window, const std::function<void()>& change)
+{
+    QElapsedTimer clock;
+    clock.start();
+    change();
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::processEvents();
+    QEvent update(QEvent::UpdateRequest);
+    QCoreApplication::sendEvent(window, &update);
     return static_cast<double>(clock.nsecsElapsed()) / 1e6;
 }
 
