@@ -318,60 +318,32 @@ LocalWrite LocalStore::remove(std::string_view key)
 
 Expected<std::optional<std::string>> LocalStore::readMirror()
 {
-    // One read transaction, so that the document and its trades come from the same commit.
-    if (sql_->beginRead.step() != SQLITE_DONE) {
-        sql_->beginRead.reset();
-        return Failure{sqlite::lastError(db_)};
+    std::string text;
+    std::vector<MirrorRowState> rows;
+    auto read = readMirrorRows(
+        [&](std::string_view json) {
+            if (!rows.empty()) {
+                text += ',';
+            }
+            text += json;
+            rows.push_back({nullptr, 0, json.size(), mirrorTextHash(json)});
+        },
+        [&](std::string_view head) { text = head; });
+    if (!read) {
+        return Failure{read.error()};
     }
-    sql_->beginRead.reset();
-    const auto finish = [this] {
-        sql_->commit.step();
-        sql_->commit.reset();
-    };
-
-    int side = 0;
-    if (const int sideRc = readSide(side); sideRc != SQLITE_DONE) {
-        std::string error = sqlite::lastError(db_);
-        finish();
-        return Failure{std::move(error)};
-    }
-    auto& doc = sql_->readDocument;
-    doc.bindText(1, kMirrorKey);
-    int rc = doc.step();
-    if (rc != SQLITE_ROW) {
-        std::string error = rc == SQLITE_DONE ? "" : sqlite::lastError(db_);
-        doc.reset();
-        finish();
-        if (!error.empty()) {
-            return Failure{std::move(error)};
-        }
+    if (!*read) {
         return std::optional<std::string>();
     }
-    std::string head(doc.columnBytes(0));
-    std::string tail(doc.columnBytes(1));
-    doc.reset();
-
-    std::string text = head;
-    std::vector<MirrorRowState> rows;
-    auto& trades = sql_->tables[side].read;
-    while ((rc = trades.step()) == SQLITE_ROW) {
-        const auto json = trades.columnBytes(1);
-        if (!rows.empty()) {
-            text += ',';
-        }
-        text += json;
-        rows.push_back({nullptr, trades.columnInt(0), json.size(), mirrorTextHash(json)});
-    }
-    trades.reset();
-    finish();
-    if (rc != SQLITE_DONE) {
-        return Failure{sqlite::lastError(db_)};
-    }
-    text += tail;
+    RowRead& parts = **read;
+    text += parts.tail;
     if (!rowsKnown_) {
+        for (std::size_t i = 0; i < rows.size(); ++i) {
+            rows[i].key = parts.keys[i];
+        }
         rows_ = std::move(rows);
-        head_ = std::move(head);
-        tail_ = std::move(tail);
+        head_ = std::move(parts.head);
+        tail_ = std::move(parts.tail);
         rowsKnown_ = true;
     }
     return std::optional<std::string>(std::move(text));
@@ -417,7 +389,8 @@ Expected<bool> LocalStore::hasMirror()
 }
 
 Expected<std::optional<LocalStore::RowRead>>
-LocalStore::readMirrorRows(const std::function<void(std::string_view)>& row)
+LocalStore::readMirrorRows(const std::function<void(std::string_view)>& row,
+                           const std::function<void(std::string_view)>& head)
 {
     // One read transaction, so that the document and its trades come from the same commit.
     if (sql_->beginRead.step() != SQLITE_DONE) {
@@ -452,6 +425,9 @@ LocalStore::readMirrorRows(const std::function<void(std::string_view)>& row)
     read.head = std::string(doc.columnBytes(0));
     read.tail = std::string(doc.columnBytes(1));
     doc.reset();
+    if (head) {
+        head(read.head);
+    }
 
     auto& trades = sql_->tables[side].read;
     while ((rc = trades.step()) == SQLITE_ROW) {

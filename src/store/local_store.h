@@ -76,14 +76,15 @@ public:
     Expected<bool> hasMirror();
     // The mirror read row by row, without putting its text together: the document around its trades
     // and the rows' keys and lengths, each trade row's text handed to `row` in order (valid during
-    // the call). Nothing when there is no mirror.
+    // the call), after the document's head to `head` when given. Nothing when there is no mirror.
     struct RowRead {
         std::string head;
         std::string tail;
         std::vector<std::int64_t> keys;
         std::vector<std::uint64_t> bytes;
     };
-    Expected<std::optional<RowRead>> readMirrorRows(const std::function<void(std::string_view)>& row);
+    Expected<std::optional<RowRead>> readMirrorRows(const std::function<void(std::string_view)>& row,
+                                                    const std::function<void(std::string_view)>& head = {});
     // Takes `trades`, decoded in order from the rows of `read`, as the records those rows hold, so that
     // the next commit compares records instead of encoding each trade again to compare texts. Does
     // nothing once the store knows its rows by another read or a commit.
