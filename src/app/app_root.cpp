@@ -18,6 +18,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace qm {
 
@@ -104,7 +105,7 @@ void AppRoot::setJournal(JournalPtr next)
     JournalPtr previous = std::move(journal_);
     // What the screens showed until now: let go of once they show the new journal, off this thread.
     std::vector<std::shared_ptr<const void>> shown{derived_.accountTrades, derived_.searchedTrades,
-                                                   derived_.scopeTrades, derived_.equitySeries};
+                                                   derived_.scopeTrades};
     journal_ = std::move(next);
     if (previous->settings != journal_->settings) {
         // A new reset schedule or zone: the pending wait belongs to the old one.
@@ -137,6 +138,12 @@ void AppRoot::releaseLater(std::shared_ptr<const void> value)
 
 // ---- Derived values -----------------------------------------------------------------------------
 
+// The points view the journal's trades: the series keeps that journal.
+struct AppRoot::OwnedSeries {
+    JournalPtr journal;
+    std::vector<EquitySeriesPoint> points;
+};
+
 void AppRoot::recomputeAll()
 {
     const Journal& j = *journal_;
@@ -147,7 +154,7 @@ void AppRoot::recomputeAll()
     derived_.accountTrades = scopeHoldsEveryRecord(derived_.index, rows, j.trades.size())
                                  ? TradeListPtr(journal_, &j.trades)
                                  : std::make_shared<const std::vector<TradePtr>>(
-                                       indexedTrades(derived_.index, rows, j.trades));
+                                       indexedTrades(derived_.index, rows, j.trades, journal_));
     const Plan* plan = activePlan(j);
     derived_.activePlan = plan ? std::optional<Plan>(*plan) : std::nullopt;
     derived_.needsAccountSetup = needsAccountSetup(j.account);
@@ -162,29 +169,39 @@ void AppRoot::recomputeStatus()
     const Journal& j = *journal_;
     const Instant t = now();
     const RowScope rows = accountRows(derived_.index, derived_.activeAccountId);
-    derived_.status = indexedAccountStatus(derived_.index, rows, j.account, j.settings, t);
-    derived_.accountFees = indexedFees(derived_.index, rows);
-    recomputeScope();
+    // The all-accounts figures read every row: in the same walk as the account's.
+    std::optional<AccountStatus> everyRow;
+    if (state_.scope == DashboardScope::All) {
+        everyRow.emplace();
+    }
+    derived_.status = indexedAccountStatus(derived_.index, rows, j.account, j.settings, t, &derived_.accountFees,
+                                           everyRow ? &*everyRow : nullptr);
+    recomputeScope(everyRow ? &*everyRow : nullptr);
 }
 
-void AppRoot::recomputeScope()
+void AppRoot::recomputeScope(const AccountStatus* everyRow)
 {
     const Journal& j = *journal_;
     if (state_.scope == DashboardScope::All) {
         derived_.scopeTrades = TradeListPtr(journal_, &j.trades); // the journal's own list, not a copy
-        derived_.dashboardFigures = allAccountsFigures(j, derived_.index, derived_.status, now());
+        derived_.dashboardFigures = everyRow ? allAccountsFigures(*everyRow, derived_.status)
+                                             : allAccountsFigures(j, derived_.index, derived_.status, now());
     } else {
         derived_.scopeTrades = derived_.accountTrades;
         derived_.dashboardFigures = derived_.status;
     }
-    // The points view the journal's trades: the series keeps that journal.
-    struct OwnedSeries {
-        JournalPtr journal;
-        std::vector<EquitySeriesPoint> points;
-    };
+    std::vector<EquitySeriesPoint> buffer;
+    if (spareSeries_) {
+        if (spareSeries_.use_count() == 1) {
+            buffer = std::move(spareSeries_->points);
+            releaseLater(std::move(spareSeries_->journal));
+        }
+        releaseLater(std::move(spareSeries_));
+    }
     // The previous series keeps its own journal alive, so its records can be told from the new ones.
-    auto series = std::make_shared<OwnedSeries>(
-        OwnedSeries{journal_, equitySeries(derived_.index, scopeRows(), *derived_.equitySeries)});
+    auto series = std::make_shared<OwnedSeries>(OwnedSeries{
+        journal_, equitySeries(derived_.index, scopeRows(), *derived_.equitySeries, std::move(buffer))});
+    spareSeries_ = std::exchange(series_, series);
     derived_.equitySeries = EquitySeriesPtr(series, &series->points);
 }
 

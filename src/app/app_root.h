@@ -163,7 +163,8 @@ private:
     void setJournal(JournalPtr next);
     void recomputeAll();
     void recomputeStatus();
-    void recomputeScope();
+    // `everyRow`: the status of every trade, when the caller has it (else it is computed).
+    void recomputeScope(const AccountStatus* everyRow = nullptr);
     RowScope scopeRows() const; // the dashboard scope's rows of the index
     void recomputeGuard();
     void recomputeSearch();
@@ -196,6 +197,12 @@ private:
     TradeListPtr searchIndexOf_;
     bool searchIndexQueued_ = false;
     bool migrationQueued_ = false;
+    // The equity curve shown (its points view the records of the journal it keeps) and the one
+    // shown before it: once no screen holds that one, its memory takes the next curve, which then
+    // writes over pages already in use instead of a fresh 6 MB at 100,000 trades.
+    struct OwnedSeries;
+    std::shared_ptr<OwnedSeries> series_;
+    std::shared_ptr<OwnedSeries> spareSeries_;
     // Where the values the screens no longer show are let go of (see releaseLater). Last: it
     // finishes and stops before the rest of the root goes.
     SerialWorker releases_;

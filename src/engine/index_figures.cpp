@@ -18,15 +18,36 @@ RowScope accountRows(const TradeIndex& index, std::string_view accountId)
 }
 
 AccountStatus indexedAccountStatus(const TradeIndex& index, RowScope scope, const Account& account,
-                                   const Settings& settings, Instant now)
+                                   const Settings& settings, Instant now, double* fees, AccountStatus* everyRow)
 {
     AccountStatusPass pass(account, settings, now);
+    std::optional<AccountStatusPass> every;
+    if (everyRow) {
+        every.emplace(account, settings, now);
+    }
+    double feeSum = 0;
     for (const TradeRow& row : index.rows) {
-        if (scope.holds(row)) {
-            const bool hasPnl = (row.flags & kTradeHasPnl) != 0;
-            pass.addFigures(row.discipline, hasPnl ? &row.pnl : nullptr, (row.flags & kTradeHasCloseTime) != 0,
-                            hasPnl ? row.resultMs : kUnreadableMillis);
+        const bool inScope = scope.holds(row);
+        if (!inScope && !every) {
+            continue;
         }
+        const bool hasPnl = (row.flags & kTradeHasPnl) != 0;
+        const double* pnl = hasPnl ? &row.pnl : nullptr;
+        const bool hasCloseTime = (row.flags & kTradeHasCloseTime) != 0;
+        const std::int64_t resultMs = hasPnl ? row.resultMs : kUnreadableMillis;
+        if (inScope) {
+            feeSum += row.fees;
+            pass.addFigures(row.discipline, pnl, hasCloseTime, resultMs);
+        }
+        if (every) {
+            every->addFigures(row.discipline, pnl, hasCloseTime, resultMs);
+        }
+    }
+    if (fees) {
+        *fees = feeSum;
+    }
+    if (every) {
+        *everyRow = every->finish();
     }
     return pass.finish();
 }
@@ -48,16 +69,25 @@ BehaviorGuardResult indexedBehaviorGuard(const Journal& journal, const TradeInde
     return pass.finish();
 }
 
-std::vector<TradePtr> indexedTrades(const TradeIndex& index, RowScope scope, std::span<const TradePtr> trades)
+std::vector<TradePtr> indexedTrades(const TradeIndex& index, RowScope scope, std::span<const TradePtr> trades,
+                                    const std::shared_ptr<const void>& owner)
 {
     std::vector<TradePtr> out;
     if (scope.all) {
         out.reserve(index.rows.size());
     }
+    const std::vector<TradeRow>& rows = index.rows;
+    if (owner) {
+        for (const TradeRow& row : rows) {
+            if (scope.holds(row)) {
+                out.emplace_back(owner, row.trade);
+            }
+        }
+        return out;
+    }
     // Each copy counts a reference inside its record, one record after another across the whole
     // heap: ask for the record a few rows ahead while this one is counted.
     constexpr std::size_t kAhead = 12;
-    const std::vector<TradeRow>& rows = index.rows;
     for (std::size_t i = 0; i < rows.size(); ++i) {
         if (i + kAhead < rows.size() && scope.holds(rows[i + kAhead])) {
             __builtin_prefetch(trades[rows[i + kAhead].at].get(), 1);

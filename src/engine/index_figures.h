@@ -11,6 +11,7 @@
 #include "model/time.h"
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string_view>
@@ -29,15 +30,22 @@ struct RowScope {
 RowScope allRows();
 RowScope accountRows(const TradeIndex& index, std::string_view accountId);
 
+// In the same walk, with `fees`, the fees of the trades in scope (as indexedFees), and with
+// `everyRow`, the status of every row under the same account and settings (as allRows() gives).
 AccountStatus indexedAccountStatus(const TradeIndex& index, RowScope scope, const Account& account,
-                                   const Settings& settings, Instant now);
+                                   const Settings& settings, Instant now, double* fees = nullptr,
+                                   AccountStatus* everyRow = nullptr);
 
 // `journal` is the journal the index was built for.
 BehaviorGuardResult indexedBehaviorGuard(const Journal& journal, const TradeIndex& index, std::string_view accountId,
                                          Instant now, std::optional<std::string_view> session = std::nullopt);
 
-// The records in scope, in journal order; `trades` is the indexed journal's trades.
-std::vector<TradePtr> indexedTrades(const TradeIndex& index, RowScope scope, std::span<const TradePtr> trades);
+// The records in scope, in journal order; `trades` is the indexed journal's trades. With `owner`
+// (what keeps `trades` alive, such as their journal) the pointers share its ownership instead of
+// each record's own: one count touched for every record rather than one in every record, spread
+// over the whole heap. They then keep `owner` alive as long as any of them is held.
+std::vector<TradePtr> indexedTrades(const TradeIndex& index, RowScope scope, std::span<const TradePtr> trades,
+                                    const std::shared_ptr<const void>& owner = nullptr);
 
 // Whether every row is in scope and the index has a row for every record (so that indexedTrades
 // would give the journal's own list).

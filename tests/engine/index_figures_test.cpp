@@ -148,6 +148,13 @@ void expectIndexFigures(const Journal& j, const TradeIndex& index, const OpenedV
         const std::vector<TradePtr> trades = tradesOfAccount(j, id);
         const RowScope rows = accountRows(index, id);
         EXPECT_EQ(indexedTrades(index, rows, j.trades), trades);
+        {
+            // Pointers sharing the owner's count: the same records, and they keep the owner alive.
+            auto owner = std::make_shared<const int>(0);
+            const std::vector<TradePtr> shared = indexedTrades(index, rows, j.trades, owner);
+            EXPECT_EQ(shared, trades);
+            EXPECT_EQ(owner.use_count(), 1 + static_cast<long>(shared.size()));
+        }
         EXPECT_EQ(scopeHoldsEveryRecord(index, rows, j.trades.size()), trades == j.trades);
         double fees = 0;
         for (const TradePtr& t : trades) {
@@ -163,6 +170,15 @@ void expectIndexFigures(const Journal& j, const TradeIndex& index, const OpenedV
         const Account& account = accountRecord(j, id);
         const AccountStatus status = computeAccountStatus(trades, account, j.settings, kNow);
         expectSameStatus(indexedAccountStatus(index, rows, account, j.settings, kNow), status);
+        {
+            // The fees and every row's status taken in the same walk.
+            double walkedFees = -1;
+            AccountStatus everyRow;
+            expectSameStatus(indexedAccountStatus(index, rows, account, j.settings, kNow, &walkedFees, &everyRow),
+                             status);
+            EXPECT_EQ(walkedFees, fees);
+            expectSameStatus(everyRow, computeAccountStatus(j.trades, account, j.settings, kNow));
+        }
         for (const std::optional<std::string_view> session :
              {std::optional<std::string_view>(), std::optional<std::string_view>("NEW_YORK_AM")}) {
             expectSameGuard(indexedBehaviorGuard(j, index, id, kNow, session),

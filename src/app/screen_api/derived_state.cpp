@@ -5,6 +5,7 @@
 #include "engine/text.h"
 
 #include <cmath>
+#include <utility>
 
 namespace qm {
 
@@ -79,9 +80,12 @@ std::vector<EquitySeriesPoint> equitySeries(std::span<const TradePtr> trades)
 }
 
 std::vector<EquitySeriesPoint> equitySeries(const TradeIndex& index, RowScope scope,
-                                            std::span<const EquitySeriesPoint> previous)
+                                            std::span<const EquitySeriesPoint> previous,
+                                            std::vector<EquitySeriesPoint> buffer)
 {
     EquityWalk walk;
+    walk.points = std::move(buffer);
+    walk.points.clear();
     walk.points.reserve(scope.all ? index.closedByTime.size() : previous.size() + 1);
     auto c = index.closedByTime.begin();
     const auto end = index.closedByTime.end();
@@ -144,6 +148,11 @@ AccountStatus allAccountsFigures(const Journal& journal, const AccountStatus& ac
 {
     return withActiveFigures(computeAccountStatus(journal.trades, journal.account, journal.settings, now),
                              activeStatus);
+}
+
+AccountStatus allAccountsFigures(AccountStatus everyRow, const AccountStatus& activeStatus)
+{
+    return withActiveFigures(std::move(everyRow), activeStatus);
 }
 
 AccountStatus allAccountsFigures(const Journal& journal, const TradeIndex& index, const AccountStatus& activeStatus,

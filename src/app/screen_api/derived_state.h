@@ -48,9 +48,11 @@ std::vector<EquitySeriesPoint> equitySeries(std::span<const TradePtr> trades);
 // The same for the rows of an index in scope (the records of the journal it was built for).
 // `previous` is an earlier series whose records are all still alive (so that no new record can
 // have the address of one of them): its leading points over the same records are taken as they
-// are, and only the rest is walked.
+// are, and only the rest is walked. The points are written into `buffer`, whose memory (already
+// in use by this process) is taken over.
 std::vector<EquitySeriesPoint> equitySeries(const TradeIndex& index, RowScope scope,
-                                            std::span<const EquitySeriesPoint> previous = {});
+                                            std::span<const EquitySeriesPoint> previous = {},
+                                            std::vector<EquitySeriesPoint> buffer = {});
 
 // The account has not been set up: setupComplete false or no starting balance above 0.
 bool needsAccountSetup(const Account& account);
@@ -63,6 +65,8 @@ AccountStatus allAccountsFigures(const Journal& journal, const AccountStatus& ac
 // The same from the journal's index.
 AccountStatus allAccountsFigures(const Journal& journal, const TradeIndex& index, const AccountStatus& activeStatus,
                                  Instant now);
+// The same from the status of every trade under the journal's account and settings.
+AccountStatus allAccountsFigures(AccountStatus everyRow, const AccountStatus& activeStatus);
 
 struct DerivedState {
     // Built once per journal and carried forward by each commit; only the root reads it.

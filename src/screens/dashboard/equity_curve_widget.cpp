@@ -4,6 +4,7 @@
 #include "app/ui/palette.h"
 #include "app/ui/style_sheet.h"
 #include "app/ui/widgets.h"
+#include "engine/chart_decimation.h"
 #include "engine/format.h"
 #include "screens/dashboard/dashboard_style.h"
 
@@ -22,13 +23,15 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 namespace qm::dash {
 
 namespace {
 
-// More points than a 1000-pixel line can show add drawing time and nothing else.
-constexpr std::size_t kMaxDrawnPoints = 1200;
+// The plot is a few hundred pixels wide: more points than about one per pixel and a half add
+// drawing time (the smooth line is stroked curve by curve) and nothing the eye can see.
+constexpr std::size_t kMaxDrawnPoints = 400;
 
 const char* kindKey(EquitySeriesKind kind)
 {
@@ -278,23 +281,19 @@ void EquityCurveWidget::redraw()
     }
     body_->setCurrentWidget(view_);
 
-    const std::size_t stride = std::max<std::size_t>(1, (count + kMaxDrawnPoints - 1) / kMaxDrawnPoints);
-    QList<QPointF> points;
-    points.reserve(static_cast<qsizetype>(count / stride + 2));
-    double lo = 0;
-    double hi = 0;
-    bool firstValue = true;
+    std::vector<double> values(count);
     for (std::size_t i = first; i < all.size(); ++i) {
-        const double v = valueOf(all[i], kind_, input_.startingEquity);
-        if (firstValue) {
-            lo = hi = v;
-            firstValue = false;
-        }
-        lo = std::min(lo, v);
-        hi = std::max(hi, v);
-        if ((i - first) % stride == 0 || i + 1 == all.size()) {
-            points.append(QPointF(all[i].tradeNumber, v));
-        }
+        values[i - first] = valueOf(all[i], kind_, input_.startingEquity);
+    }
+    const auto [lowestValue, highestValue] = std::minmax_element(values.begin(), values.end());
+    double lo = *lowestValue;
+    double hi = *highestValue;
+    // Each stretch's lowest and highest point are kept, so a thinned curve never hides a drawdown.
+    const std::vector<std::size_t> drawn = lineDecimation(values, kMaxDrawnPoints);
+    QList<QPointF> points;
+    points.reserve(static_cast<qsizetype>(drawn.size()));
+    for (const std::size_t at : drawn) {
+        points.append(QPointF(all[first + at].tradeNumber, values[at]));
     }
     line_->replace(points);
     const QColor colour = kind_ == EquitySeriesKind::Drawdown ? QColor(0xf8, 0x71, 0x71) : QColor(0x34, 0xd3, 0x99);
