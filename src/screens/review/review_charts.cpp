@@ -13,8 +13,8 @@
 #include <QLabel>
 #include <QLineSeries>
 #include <QSplineSeries>
-#include <QValueAxis>
 #include <QVBoxLayout>
+#include <QValueAxis>
 
 #include <algorithm>
 #include <cmath>
@@ -44,7 +44,8 @@ QPen linePen(const QColor& colour)
 
 QString swatch(const QColor& colour, const QString& text)
 {
-    return QStringLiteral("<span style=\"color:%1\">%2</span>").arg(ui::themed(colour).name(), text.toHtmlEscaped());
+    return QStringLiteral("<span style=\"color:%1\">%2</span>")
+        .arg(ui::themed(colour).name(), text.toHtmlEscaped());
 }
 
 // Round steps for a money axis: 1, 2 or 5 times a power of ten, about four of them.
@@ -159,7 +160,8 @@ QString DisciplineTrendChart::tooltipAt(std::size_t index) const
     const TrendPoint& p = points_[index];
     return ui::qstr(p.label).toHtmlEscaped() + QStringLiteral("<br>") +
            swatch(kDisciplineColour, QStringLiteral("Avg discipline score: %1").arg(p.discipline)) +
-           QStringLiteral("<br>") + swatch(kFollowedColour, QStringLiteral("Plan followed %: %1").arg(p.followed));
+           QStringLiteral("<br>") +
+           swatch(kFollowedColour, QStringLiteral("Plan followed %: %1").arg(p.followed));
 }
 
 void DisciplineTrendChart::onHovered(const QPointF& point, bool state)
@@ -282,7 +284,8 @@ void DrawdownChart::onHovered(const QPointF& point, bool state)
         return;
     }
     const long i = std::clamp<long>(std::lround(point.x()) - 1, 0, static_cast<long>(points_->size()) - 1);
-    const QPointF at = chart_->mapToPosition(QPointF(static_cast<double>(i + 1), (*points_)[static_cast<std::size_t>(i)].drawdown));
+    const QPointF at = chart_->mapToPosition(
+        QPointF(static_cast<double>(i + 1), (*points_)[static_cast<std::size_t>(i)].drawdown));
     tooltip_->showAt(view_->mapFromScene(at), tooltipAt(static_cast<std::size_t>(i)));
 }
 
