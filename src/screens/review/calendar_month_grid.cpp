@@ -15,6 +15,7 @@
 #include <QPointer>
 #include <QSpacerItem>
 
+#include <cmath>
 #include <optional>
 
 namespace qm {
@@ -280,6 +281,41 @@ void CalendarMonthGrid::paintEvent(QPaintEvent* event)
     }
 }
 
+void CalendarMonthGrid::paintBackdrop(QPainter& p, const QColor& fill, const QColor& border, QSize size,
+                                      bool dimmed)
+{
+    if (dimmed) {
+        p.setOpacity(0.4);
+    }
+    p.setPen(QPen(border, 1));
+    p.setBrush(fill);
+    p.drawRoundedRect(QRectF(QRect(QPoint(0, 0), size)).adjusted(0.5, 0.5, -0.5, -0.5), 10, 10);
+    p.setOpacity(1);
+}
+
+const QPixmap& CalendarMonthGrid::backdrop(const QColor& fill, const QColor& border, QSize size, bool dimmed,
+                                           qreal ratio) const
+{
+    for (const Backdrop& b : backdrops_) {
+        if (b.fill == fill.rgba() && b.border == border.rgba() && b.size == size && b.dimmed == dimmed &&
+            b.ratio == ratio) {
+            return b.pixmap;
+        }
+    }
+    if (backdrops_.size() >= 24) {
+        backdrops_.clear(); // sizes of a window since resized, colours of another theme
+    }
+    QPixmap pixmap(size * ratio);
+    pixmap.setDevicePixelRatio(ratio);
+    pixmap.fill(Qt::transparent);
+    QPainter p(&pixmap);
+    p.setRenderHint(QPainter::Antialiasing);
+    paintBackdrop(p, fill, border, size, dimmed);
+    p.end();
+    backdrops_.push_back({fill.rgba(), border.rgba(), size, dimmed, ratio, std::move(pixmap)});
+    return backdrops_.back().pixmap;
+}
+
 void CalendarMonthGrid::paintDay(QPainter& p, const Day& day, const QRect& rect) const
 {
     p.save();
@@ -294,12 +330,16 @@ void CalendarMonthGrid::paintDay(QPainter& p, const Day& day, const QRect& rect)
         border = ui::themed(base);
         border.setAlphaF(0.35F);
     }
+    const qreal ratio = devicePixelRatioF();
+    if (ratio == std::floor(ratio)) {
+        p.drawPixmap(0, 0, backdrop(fill, border, rect.size(), !day.inMonth, ratio));
+    } else {
+        // Between whole device pixels a copy would not land on the pixels it was drawn for.
+        paintBackdrop(p, fill, border, rect.size(), !day.inMonth);
+    }
     if (!day.inMonth) {
         p.setOpacity(0.4);
     }
-    p.setPen(QPen(border, 1));
-    p.setBrush(fill);
-    p.drawRoundedRect(QRectF(bounds).adjusted(0.5, 0.5, -0.5, -0.5), 10, 10);
 
     const QRect text = bounds.adjusted(6, 6, -5, -6);
     const Fonts& fonts = dayFonts(font());

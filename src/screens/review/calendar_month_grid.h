@@ -5,6 +5,7 @@
 
 #include "engine/calendar.h"
 
+#include <QPixmap>
 #include <QRect>
 #include <QString>
 #include <QWidget>
@@ -65,12 +66,26 @@ protected:
 private:
     int rows() const { return static_cast<int>((days_.size() + 6) / 7); }
     void paintDay(QPainter& p, const Day& day, const QRect& rect) const;
+    // A day's rounded card. Drawn once per look and size and then copied: filling and stroking
+    // the rounded outline with smooth edges was most of the month's paint.
+    static void paintBackdrop(QPainter& p, const QColor& fill, const QColor& border, QSize size, bool dimmed);
+    const QPixmap& backdrop(const QColor& fill, const QColor& border, QSize size, bool dimmed,
+                            qreal ratio) const;
 
     std::function<void(const std::string&)> open_;
     std::vector<Day> days_;
     QGridLayout* layout_;
     std::array<QLabel*, 7> weekdays_{};
     QSpacerItem* weeks_; // the room of the weeks under the header
+    struct Backdrop {
+        QRgb fill;
+        QRgb border;
+        QSize size;
+        bool dimmed;
+        qreal ratio;
+        QPixmap pixmap;
+    };
+    mutable std::vector<Backdrop> backdrops_;
 };
 
 } // namespace qm
