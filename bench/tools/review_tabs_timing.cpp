@@ -284,6 +284,22 @@ int main(int argc, char** argv)
     std::printf("%zu days with trades, up to %zu trades among the days opened\n", days.size(), largest);
     report("opening Day Detail", detail);
     report("  the same in the interface thread's processor time", detailCpu);
+    std::vector<double> detailOnly;
+    std::vector<double> detailLayout;
+    for (std::size_t i = 0; i < 20 && !days.empty(); ++i) {
+        const std::string& day = days[(i * 7919) % days.size()];
+        const double from = threadMs();
+        page->calendarTab()->openDay(day);
+        const double opened = threadMs();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+        detailOnly.push_back(opened - from);
+        detailLayout.push_back(threadMs() - opened);
+        settle();
+        page->calendarTab()->closeDay();
+        settle();
+    }
+    report("  of which the dialog's own update (processor time)", detailOnly);
+    report("  and its layout (processor time)", detailLayout);
 
     // One trade changed while the calendar is on screen: the commit, the day index updated from
     // the previous one, and the repaint.
