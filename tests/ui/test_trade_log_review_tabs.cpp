@@ -388,6 +388,36 @@ private slots:
         Q_UNUSED(page);
     }
 
+    // The tab gathers its figures beside the page before it is first shown; commits that come
+    // before the first showing are in what it then shows.
+    void chartsFirstShownAfterCommits()
+    {
+        TestApp t;
+        t.start({}, chartsJournal(t.clock.now(), 6), true);
+        TradeLogScreen* page = openTab(t, TradeLogScreen::Tab::Calendar);
+        QWidget* host = t.host();
+        Journal next = *t.root().journal();
+        for (TradePtr& trade : next.trades) {
+            if (trade->id == "t1") {
+                Trade changed = *trade;
+                changed.pnl = -300;
+                trade = std::make_shared<const Trade>(std::move(changed));
+            }
+        }
+        std::erase_if(next.trades, [](const TradePtr& trade) { return trade->id == "t6"; });
+        QVERIFY(t.root().commit(next));
+        settle();
+        page->setTab(TradeLogScreen::Tab::Charts);
+        settle();
+        QCOMPARE(childText(host, QStringLiteral("chartWinLossSubtitle")),
+                 QStringLiteral("2 wins - 3 losses"));
+        auto* table = visibleChild<QTableView>(host, QStringLiteral("breakdownTable"));
+        QVERIFY(table);
+        // By setup, P&L descending: Breakout lost 300 and 100; the unlabelled trade is gone.
+        QCOMPARE(column(table, 0), QStringList({"ORB", "Reversal", "Breakout"}));
+        QCOMPARE(column(table, 3), QStringList({"$80.00", "$20.00", "-$400.00"}));
+    }
+
     void breakdownDimensionsAndDrillDown()
     {
         TestApp t;
