@@ -124,8 +124,8 @@ int main(int argc, char** argv)
         settle();
         opening.push_back(timedBoth(window, openingCpu, [&] { page->setTab(TradeLogScreen::Tab::Charts); }));
         if (i == 0) {
-            std::printf("%-58s %7.2f ms   (processor %.2f ms)\n", "opening the Charts tab the first time", opening[0],
-                        openingCpu[0]);
+            std::printf("%-58s %7.2f ms   (processor %.2f ms)\n", "opening the Charts tab the first time",
+                        opening[0], openingCpu[0]);
         }
     }
     report("opening the Charts tab (charts, insights, tables)", opening);
@@ -151,7 +151,8 @@ int main(int argc, char** argv)
         const auto chartsShown = commitsWith(TradeLogScreen::Tab::Charts, chartsCpu);
         report("a commit changing one trade, Calendar tab shown", calendarShown);
         report("a commit changing one trade, Charts tab shown", chartsShown);
-        std::printf("%-58s %7.2f ms   (processor %.2f ms)\n", "  what the Charts tab adds to the commit (medians)",
+        std::printf("%-58s %7.2f ms   (processor %.2f ms)\n",
+                    "  what the Charts tab adds to the commit (medians)",
                     median(chartsShown) - median(calendarShown), median(chartsCpu) - median(calendarCpu));
     }
     // Where the time of the Charts tab goes: the engine's parts on their own.
@@ -167,8 +168,10 @@ int main(int argc, char** argv)
             report(what, ms);
         };
         const auto closed = closedTradesOf(*root.derived().accountTrades);
-        measure("  engine: the scope's closed trades", [&] { auto c = closedTradesOf(*root.derived().accountTrades); });
-        measure("  engine: every chart and insight in one (chartsData)", [&] { auto c = chartsData(closed); });
+        measure("  engine: the scope's closed trades",
+                [&] { auto c = closedTradesOf(*root.derived().accountTrades); });
+        measure("  engine: every chart and insight in one (chartsData)",
+                [&] { auto c = chartsData(closed); });
         measure("  engine: equity curve", [&] { auto c = equityCurve(closed); });
         measure("  engine: daily P&L", [&] { auto c = dailyPnl(closed); });
         measure("  engine: P&L by setup", [&] { auto c = pnlBySetup(closed); });
@@ -178,14 +181,20 @@ int main(int argc, char** argv)
             auto c = planFollowedVsBroken(closed);
         });
         measure("  engine: edge insights", [&] { auto c = edgeInsights(closed); });
-        measure("  engine: breakdown by setup", [&] { auto c = breakdownGroups(closed, BreakdownDimension::Setup); });
-        measure("  engine: breakdown by month", [&] { auto c = breakdownGroups(closed, BreakdownDimension::Month); });
-        measure("  engine: playbook performance", [&] { auto c = playbookPerformance(closed, root.journal()->playbooks.value_or(std::vector<Playbook>{})); });
-        measure("  engine: calendar day index", [&] { auto c = calendarDayIndex(*root.derived().accountTrades); });
+        measure("  engine: breakdown by setup",
+                [&] { auto c = breakdownGroups(closed, BreakdownDimension::Setup); });
+        measure("  engine: breakdown by month",
+                [&] { auto c = breakdownGroups(closed, BreakdownDimension::Month); });
+        measure("  engine: playbook performance", [&] {
+            auto c = playbookPerformance(closed, root.journal()->playbooks.value_or(std::vector<Playbook>{}));
+        });
+        measure("  engine: calendar day index",
+                [&] { auto c = calendarDayIndex(*root.derived().accountTrades); });
         // What the tab pays once it holds the facts of the closed trades, as it does from one
         // commit to the next.
         const auto& trades = *root.derived().accountTrades;
-        measure("  engine: the closed trades' facts, read afresh", [&] { auto c = closedTradeFacts(trades); });
+        measure("  engine: the closed trades' facts, read afresh",
+                [&] { auto c = closedTradeFacts(trades); });
         const auto facts = closedTradeFacts(trades);
         const auto editedAccount = [&] {
             std::vector<TradePtr> v = trades;
@@ -200,8 +209,9 @@ int main(int argc, char** argv)
         }();
         std::vector<std::vector<ClosedTradeFacts>> held(3, facts);
         std::size_t round = 0;
-        measure("  engine: the facts carried over one changed trade",
-                [&] { auto c = updateClosedTradeFacts(std::move(held[round++ % 3]), trades, editedAccount); });
+        measure("  engine: the facts carried over one changed trade", [&] {
+            auto c = updateClosedTradeFacts(std::move(held[round++ % 3]), trades, editedAccount);
+        });
         measure("  engine: from the facts, every chart and insight", [&] { auto c = chartsDataOf(facts); });
         measure("  engine: from the facts, the time order", [&] { auto c = factsTimeOrder(facts); });
         const auto keys = breakdownKeys(facts, BreakdownDimension::Setup);
@@ -209,9 +219,11 @@ int main(int argc, char** argv)
                 [&] { auto c = breakdownKeys(facts, BreakdownDimension::Setup); });
         measure("  engine: from the facts, breakdown keys by month",
                 [&] { auto c = breakdownKeys(facts, BreakdownDimension::Month); });
-        measure("  engine: from the facts and keys, breakdown by setup", [&] { auto c = breakdownGroupsOf(facts, keys); });
+        measure("  engine: from the facts and keys, breakdown by setup",
+                [&] { auto c = breakdownGroupsOf(facts, keys); });
         measure("  engine: from the facts, playbook performance", [&] {
-            auto c = playbookPerformanceOf(facts, root.journal()->playbooks.value_or(std::vector<Playbook>{}));
+            auto c =
+                playbookPerformanceOf(facts, root.journal()->playbooks.value_or(std::vector<Playbook>{}));
         });
     }
 
@@ -220,12 +232,27 @@ int main(int argc, char** argv)
     std::vector<double> dimensionsCpu;
     for (int round = 0; round < 2; ++round) {
         for (int i = 1; i <= dimension->count(); ++i) {
-            dimensions.push_back(
-                timedBoth(window, dimensionsCpu, [&] { dimension->setCurrentIndex(i % dimension->count()); }));
+            dimensions.push_back(timedBoth(window, dimensionsCpu,
+                                           [&] { dimension->setCurrentIndex(i % dimension->count()); }));
         }
     }
     report("changing the breakdown dimension (all eleven, twice)", dimensions);
     report("  the same in the interface thread's processor time", dimensionsCpu);
+    {
+        std::vector<double> chartsRepaint;
+        std::vector<double> chartsRepaintCpu;
+        std::vector<double> dimensionOnly;
+        for (int i = 0; i < 11; ++i) {
+            chartsRepaint.push_back(timedBoth(window, chartsRepaintCpu, [] {}));
+            const double from = threadMs();
+            dimension->setCurrentIndex(i);
+            dimensionOnly.push_back(threadMs() - from);
+            settle();
+        }
+        report("  of which the tab's own update (processor time)", dimensionOnly);
+        report("  for comparison: the window repainted, Charts tab shown", chartsRepaint);
+        report("  the same in the interface thread's processor time", chartsRepaintCpu);
+    }
 
     page->setTab(TradeLogScreen::Tab::Calendar);
     settle();
@@ -282,8 +309,28 @@ int main(int argc, char** argv)
         settle();
     }
     std::printf("%zu days with trades, up to %zu trades among the days opened\n", days.size(), largest);
+    if (!detail.empty()) {
+        std::printf("%-58s %7.2f ms   (processor %.2f ms)\n",
+                    "opening Day Detail the first time (the dialog made)", detail[0], detailCpu[0]);
+    }
     report("opening Day Detail", detail);
     report("  the same in the interface thread's processor time", detailCpu);
+    std::vector<double> detailOnly;
+    std::vector<double> detailLayout;
+    for (std::size_t i = 0; i < 20 && !days.empty(); ++i) {
+        const std::string& day = days[(i * 7919) % days.size()];
+        const double from = threadMs();
+        page->calendarTab()->openDay(day);
+        const double opened = threadMs();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+        detailOnly.push_back(opened - from);
+        detailLayout.push_back(threadMs() - opened);
+        settle();
+        page->calendarTab()->closeDay();
+        settle();
+    }
+    report("  of which the dialog's own update (processor time)", detailOnly);
+    report("  and its layout (processor time)", detailLayout);
 
     // One trade changed while the calendar is on screen: the commit, the day index updated from
     // the previous one, and the repaint.

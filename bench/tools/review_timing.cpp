@@ -19,12 +19,14 @@
 #include <QTemporaryDir>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
 #include <functional>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 using namespace qm;
@@ -78,7 +80,8 @@ int main(int argc, char** argv)
     Application& quellmark = *started->app;
     QWidget* window = started->window();
     AppRoot& root = quellmark.root();
-    std::printf("%zu trades in %zu accounts\n", root.journal()->trades.size(), root.journal()->accounts.size());
+    std::printf("%zu trades in %zu accounts\n", root.journal()->trades.size(),
+                root.journal()->accounts.size());
 
     std::vector<double> visits;
     for (int i = 0; i < 5; ++i) {
@@ -108,7 +111,9 @@ int main(int argc, char** argv)
             }
         }
         const std::string what = std::string("period step (") +
-                                 (kind == PeriodKind::Week ? "weekly" : kind == PeriodKind::Month ? "monthly" : "yearly") +
+                                 (kind == PeriodKind::Week    ? "weekly"
+                                  : kind == PeriodKind::Month ? "monthly"
+                                                              : "yearly") +
                                  ", previous and next)";
         report(what.c_str(), steps);
     }
@@ -129,12 +134,14 @@ int main(int argc, char** argv)
     }
     std::vector<double> scopes;
     for (int i = 0; i < 10; ++i) {
-        scopes.push_back(timed(window, [&] { page->setScope(i % 2 == 0 ? ReviewScope::All : ReviewScope::Active); }));
+        scopes.push_back(
+            timed(window, [&] { page->setScope(i % 2 == 0 ? ReviewScope::All : ReviewScope::Active); }));
     }
     report("scope switch (active account <-> all accounts)", scopes);
     std::vector<double> scopesCpu;
     for (int i = 0; i < 10; ++i) {
-        scopesCpu.push_back(timedCpu(window, [&] { page->setScope(i % 2 == 0 ? ReviewScope::All : ReviewScope::Active); }));
+        scopesCpu.push_back(
+            timedCpu(window, [&] { page->setScope(i % 2 == 0 ? ReviewScope::All : ReviewScope::Active); }));
     }
     report("  the same in the interface thread's processor time", scopesCpu);
     std::vector<double> scopeOnly;
@@ -148,6 +155,30 @@ int main(int argc, char** argv)
     }
     report("  of which the page's own update (before layout and paint)", scopeOnly);
     report("  for comparison: the window repainted (processor time)", repaintCpu);
+    // The first switch after a commit, when the scope not shown has not been worked out on the
+    // interface thread for this journal version: right after the commit's repaint, and after a
+    // pause as long as a glance at the page.
+    for (const int pauseMs : {0, 100}) {
+        std::vector<double> afterCommit;
+        std::vector<double> afterCommitCpu;
+        for (std::size_t i = 0; i < 8; ++i) {
+            const Journal next = editedJournal(*root.journal(), i);
+            timed(window, [&] { root.commit(next); });
+            settle();
+            if (pauseMs > 0) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(pauseMs));
+            }
+            const double from = threadMs();
+            afterCommit.push_back(
+                timed(window, [&] { page->setScope(i % 2 == 0 ? ReviewScope::All : ReviewScope::Active); }));
+            afterCommitCpu.push_back(threadMs() - from);
+            settle();
+        }
+        report(pauseMs == 0 ? "first scope switch after a commit, at once"
+                            : "first scope switch after a commit, 100 ms on",
+               afterCommit);
+        report("  the same in the interface thread's processor time", afterCommitCpu);
+    }
 
     // Where the time goes, in processor time: the engine's parts on their own.
     {
@@ -187,7 +218,8 @@ int main(int argc, char** argv)
     const std::vector<double> shown = commits(Screen::Review, shownCpu);
     report("commit (one trade edited) with the Trading Plan shown", plain);
     report("commit (one trade edited) with the Review page shown", shown);
-    std::printf("%-58s %7.2f ms\n", "  what the Review page adds to the commit (medians)", median(shown) - median(plain));
+    std::printf("%-58s %7.2f ms\n", "  what the Review page adds to the commit (medians)",
+                median(shown) - median(plain));
     std::printf("%-58s %7.2f ms\n", "  the same in the interface thread's processor time",
                 median(shownCpu) - median(plainCpu));
     return 0;

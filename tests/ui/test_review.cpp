@@ -13,6 +13,7 @@
 #include "ui/support/test_app.h"
 #include "ui/support/trade_fixture.h"
 
+#include <QApplication>
 #include <QFile>
 #include <QFileDialog>
 #include <QLabel>
@@ -21,7 +22,6 @@
 #include <QTableWidget>
 #include <QTest>
 #include <QTimer>
-#include <QApplication>
 
 #include <ctime>
 
@@ -97,7 +97,8 @@ QString tile(ReviewScreen* page, const char* name)
 
 QString tileTone(ReviewScreen* page, const char* name)
 {
-    auto* value = page->findChild<ui::StatTile*>(QString::fromLatin1(name))->findChild<QLabel*>(QStringLiteral("statValue"));
+    auto* value = page->findChild<ui::StatTile*>(QString::fromLatin1(name))
+                      ->findChild<QLabel*>(QStringLiteral("statValue"));
     return value->property("tone").toString();
 }
 
@@ -108,7 +109,8 @@ QString row(ReviewScreen* page, const char* name)
 
 QString rowTone(ReviewScreen* page, const char* name)
 {
-    for (QLabel* l : page->findChild<ui::LabelValueRow*>(QString::fromLatin1(name))->findChildren<QLabel*>()) {
+    for (QLabel* l :
+         page->findChild<ui::LabelValueRow*>(QString::fromLatin1(name))->findChildren<QLabel*>()) {
         if (l->property("role").toString() == QLatin1String("value")) {
             return l->property("tone").toString();
         }
@@ -131,6 +133,32 @@ QStringList visibleTexts(ReviewScreen* page, const char* name)
         }
     }
     return texts;
+}
+
+// The figures the page shows for its scope against the same worked out afresh from the journal.
+void compareWithFresh(ReviewScreen* page, const Journal& journal)
+{
+    const ReviewScopeData& shown = page->shownScopeData();
+    const ReviewScopeData fresh = reviewScopeData(journal, page->scope());
+    QCOMPARE(shown.scope, fresh.scope);
+    QCOMPARE(shown.scopeName, fresh.scopeName);
+    QVERIFY(shown.closed == fresh.closed);
+    QCOMPARE(shown.timeline.size(), fresh.timeline.size());
+    for (std::size_t i = 0; i < fresh.timeline.size(); ++i) {
+        QCOMPARE(shown.timeline[i].millis, fresh.timeline[i].millis);
+        QCOMPARE(shown.timeline[i].index, fresh.timeline[i].index);
+    }
+    QCOMPARE(shown.risk.maxDD, fresh.risk.maxDD);
+    QCOMPARE(shown.risk.currentDD, fresh.risk.currentDD);
+    QCOMPARE(shown.risk.longestLossStreak, fresh.risk.longestLossStreak);
+    QVERIFY(shown.risk.worstDay == fresh.risk.worstDay);
+    QCOMPARE(shown.risk.largestViolationLoss, fresh.risk.largestViolationLoss);
+    QVERIFY(shown.trend == fresh.trend);
+    QVERIFY(shown.drawdown == fresh.drawdown);
+    QVERIFY(shown.reviews == fresh.reviews);
+    QVERIFY(shown.comparison == fresh.comparison);
+    QCOMPARE(tile(page, "reviewTileTrades"),
+             QString::number(periodSummary(fresh, page->period()).trades.size()));
 }
 
 } // namespace
@@ -178,7 +206,8 @@ private slots:
         click(button(page, "reviewNext"));
         QCOMPARE(label(page), QStringLiteral("Mar 10 - Mar 16, 2025 (current)"));
         QVERIFY(button(page, "reviewExport")->isEnabled());
-        QCOMPARE(button(page, "reviewExport")->toolTip(), QStringLiteral("Export this review as a printable HTML file."));
+        QCOMPARE(button(page, "reviewExport")->toolTip(),
+                 QStringLiteral("Export this review as a printable HTML file."));
 
         // Sunday evening is still this week; half past midnight is the next one.
         t.clock.set(at("2025-03-16T22:30:00.000Z"));
@@ -193,8 +222,10 @@ private slots:
         QVERIFY(shown(page, "reviewNoPeriodTrades"));
         QVERIFY(!shown(page, "reviewPeriodView"));
         QVERIFY(!button(page, "reviewExport")->isEnabled());
-        QCOMPARE(button(page, "reviewExport")->toolTip(), QStringLiteral("No closed trades in this period to export."));
-        QCOMPARE(button(page, "reviewExportPdf")->toolTip(), QStringLiteral("No closed trades in this period to export."));
+        QCOMPARE(button(page, "reviewExport")->toolTip(),
+                 QStringLiteral("No closed trades in this period to export."));
+        QCOMPARE(button(page, "reviewExportPdf")->toolTip(),
+                 QStringLiteral("No closed trades in this period to export."));
         QVERIFY(shown(page, "reviewRisk")); // all-time sections stay
     }
 
@@ -242,12 +273,11 @@ private slots:
         TradeShape broke{.violatedRules = {"Max Risk Per Trade"}, .followedPlan = false};
         TradeShape breakout{.setup = "Breakout"};
         t.start({},
-                journalWith(t.clock.now(),
-                            {closed("trade_w1", 120, "2025-03-11T10:00:00.000Z", orb),
-                             closed("trade_w2", 80, "2025-03-12T10:00:00.000Z", broke),
-                             closed("trade_be", 0, "2025-03-05T10:00:00.000Z"),
-                             closed("trade_bo", -50, "2025-02-25T10:00:00.000Z", breakout),
-                             closed("trade_un", 30, "2025-02-26T10:00:00.000Z")}),
+                journalWith(t.clock.now(), {closed("trade_w1", 120, "2025-03-11T10:00:00.000Z", orb),
+                                            closed("trade_w2", 80, "2025-03-12T10:00:00.000Z", broke),
+                                            closed("trade_be", 0, "2025-03-05T10:00:00.000Z"),
+                                            closed("trade_bo", -50, "2025-02-25T10:00:00.000Z", breakout),
+                                            closed("trade_un", 30, "2025-02-26T10:00:00.000Z")}),
                 true);
         ReviewScreen* page = openReview(t);
         // Two winners, no loser.
@@ -305,7 +335,8 @@ private slots:
         QVERIFY(shown(page, "drawdownChart"));
 
         Journal next = *t.root().journal();
-        next.trades.push_back(closed("trade_d", -0.006, "2025-05-06T10:00:00.000Z", {}, next.activeAccountId));
+        next.trades.push_back(
+            closed("trade_d", -0.006, "2025-05-06T10:00:00.000Z", {}, next.activeAccountId));
         QVERIFY(t.root().commit(next));
         settle();
         QCOMPARE(tile(page, "reviewMaxDrawdown"), QStringLiteral("-$0.01"));
@@ -354,6 +385,66 @@ private slots:
         }
         QVERIFY(noteFound);
         QCOMPARE(table->rowCount(), 2); // the comparison ignores the scope
+    }
+
+    // The scope not shown is worked out beside the page after each commit: whenever the trader
+    // switches to it, its figures are those of the journal as it now is, also when commits came
+    // one on another before the work was done.
+    void scopeSwitchShowsTheCurrentJournal()
+    {
+        TestApp t(at("2025-03-12T12:00:00.000Z"));
+        Journal j = journalWith(t.clock.now(), {closed("main_1", 100, "2025-03-11T10:00:00.000Z"),
+                                                closed("main_2", -40, "2025-02-11T10:00:00.000Z"),
+                                                closed("main_3", 25, "2025-03-10T09:00:00.000Z")});
+        Account second = j.account;
+        second.id = "acct_00000000-0000-4000-8000-0000000000d4";
+        second.name = "Swing";
+        j.accounts.push_back(second);
+        j.trades.push_back(closed("swing_1", -30, "2025-03-10T10:00:00.000Z", {}, *second.id));
+        j.trades.push_back(closed("swing_2", 60, "2025-01-20T10:00:00.000Z", {}, *second.id));
+        j.disciplineReviews = {review("review_main", j.activeAccountId, "2025-03-11T15:00:00.000Z", "Chased"),
+                               review("review_swing", *second.id, "2025-03-10T15:00:00.000Z", "Sized up")};
+        t.start({}, j, true);
+        ReviewScreen* page = openReview(t);
+        page->setKind(PeriodKind::Month);
+
+        const auto edit = [&](Journal& next, std::size_t round) {
+            switch (round % 4) {
+            case 0: { // a trade of the account not shown changes
+                Trade changed = *next.trades[3];
+                changed.pnl = *changed.pnl - 15;
+                next.trades[3] = std::make_shared<const Trade>(std::move(changed));
+                break;
+            }
+            case 1: { // a trade of the active account changes
+                Trade changed = *next.trades[0];
+                changed.pnl = *changed.pnl + 7;
+                next.trades[0] = std::make_shared<const Trade>(std::move(changed));
+                break;
+            }
+            case 2:
+                next.trades.push_back(closed("added_" + std::to_string(round), -12,
+                                             "2025-03-09T10:00:00.000Z", {},
+                                             round % 8 == 2 ? next.activeAccountId : *second.id));
+                break;
+            default:
+                next.trades.erase(next.trades.begin() + 1);
+                break;
+            }
+        };
+        for (std::size_t round = 0; round < 8; ++round) {
+            // Odd rounds commit twice before anything is drawn or switched.
+            for (std::size_t commit = 0; commit < (round % 2 == 0 ? 1U : 2U); ++commit) {
+                Journal next = *t.root().journal();
+                edit(next, round + commit);
+                QVERIFY(t.root().commit(next));
+            }
+            settle();
+            compareWithFresh(page, *t.root().journal());
+            page->setScope(page->scope() == ReviewScope::All ? ReviewScope::Active : ReviewScope::All);
+            settle();
+            compareWithFresh(page, *t.root().journal());
+        }
     }
 
     // The report holds the period's reviews only, while the page lists the scope's reviews of any

@@ -4,6 +4,7 @@
 #include "app/app_frame.h"
 #include "app/app_root.h"
 #include "app/main_window.h"
+#include "screens/review/calendar_month_grid.h"
 #include "screens/review/calendar_tab.h"
 #include "screens/review/charts_tab.h"
 #include "screens/review/closed_trades_tab.h"
@@ -13,6 +14,7 @@
 #include "ui/support/trade_fixture.h"
 
 #include <QAbstractItemModel>
+#include <QAccessible>
 #include <QComboBox>
 #include <QHeaderView>
 #include <QLabel>
@@ -20,6 +22,7 @@
 #include <QTableView>
 #include <QTest>
 
+#include <algorithm>
 #include <cstdlib>
 #include <ctime>
 
@@ -49,23 +52,47 @@ TradeLogScreen* openTab(TestApp& t, TradeLogScreen::Tab tab)
     return page;
 }
 
-QWidget* cellOf(QWidget* host, const QString& dayKey)
+CalendarMonthGrid* monthGrid(QWidget* host)
 {
-    for (QWidget* w : host->findChildren<QWidget*>(QStringLiteral("calendarDay"))) {
-        if (w->isVisible() && w->property("dayKey").toString() == dayKey) {
-            return w;
-        }
-    }
-    return nullptr;
+    return visibleChild<CalendarMonthGrid>(host, QStringLiteral("calendarMonthGrid"));
+}
+
+// A day as the month draws it; null when the day is not shown.
+const CalendarMonthGrid::Day* cellOf(QWidget* host, const QString& dayKey)
+{
+    CalendarMonthGrid* grid = monthGrid(host);
+    return grid ? grid->day(dayKey.toStdString()) : nullptr;
 }
 
 int visibleCells(QWidget* host)
 {
-    int n = 0;
-    for (QWidget* w : host->findChildren<QWidget*>(QStringLiteral("calendarDay"))) {
-        n += w->isVisible() ? 1 : 0;
+    CalendarMonthGrid* grid = monthGrid(host);
+    return grid ? static_cast<int>(grid->days().size()) : 0;
+}
+
+QString toneOf(const CalendarMonthGrid::Day* day)
+{
+    if (!day) {
+        return {};
     }
-    return n;
+    return day->tone == DayTone::Positive   ? QStringLiteral("positive")
+           : day->tone == DayTone::Negative ? QStringLiteral("negative")
+                                            : QStringLiteral("neutral");
+}
+
+// A click where the day is drawn.
+void clickDay(QWidget* host, const QString& dayKey)
+{
+    CalendarMonthGrid* grid = monthGrid(host);
+    QVERIFY(grid);
+    const auto& days = grid->days();
+    const auto found = std::find_if(days.begin(), days.end(), [&](const CalendarMonthGrid::Day& d) {
+        return d.key == dayKey.toStdString();
+    });
+    QVERIFY(found != days.end());
+    const QRect rect = grid->dayRect(static_cast<std::size_t>(found - days.begin()));
+    QTest::mouseClick(grid, Qt::LeftButton, {}, rect.center());
+    settle();
 }
 
 QString childText(QWidget* parent, const QString& name)
@@ -117,17 +144,28 @@ Journal calendarJournal(Instant now)
     Journal journal = setUpJournal(now);
     const std::string acct = journal.activeAccountId;
     journal.trades = {
-        makeTrade({.id = "even", .pnl = 0, .openedAt = "2025-01-03T14:00:00.000Z",
+        makeTrade({.id = "even",
+                   .pnl = 0,
+                   .openedAt = "2025-01-03T14:00:00.000Z",
                    .closedAt = "2025-01-03T15:00:00.000Z"},
                   acct),
-        makeTrade({.id = "late", .pnl = 120, .openedAt = "2025-01-06T23:29:15.000Z",
-                   .closedAt = "2025-01-06T23:30:00.000Z", .symbol = "NQ"},
+        makeTrade({.id = "late",
+                   .pnl = 120,
+                   .openedAt = "2025-01-06T23:29:15.000Z",
+                   .closedAt = "2025-01-06T23:30:00.000Z",
+                   .symbol = "NQ"},
                   acct),
-        makeTrade({.id = "long", .pnl = -40, .violatedRules = {"Max Risk Per Trade"}, .followedPlan = false,
-                   .openedAt = "2025-01-06T08:00:00.000Z", .closedAt = "2025-01-07T10:00:00.000Z",
+        makeTrade({.id = "long",
+                   .pnl = -40,
+                   .violatedRules = {"Max Risk Per Trade"},
+                   .followedPlan = false,
+                   .openedAt = "2025-01-06T08:00:00.000Z",
+                   .closedAt = "2025-01-07T10:00:00.000Z",
                    .symbol = "CL"},
                   acct),
-        makeTrade({.id = "feb", .pnl = -10, .openedAt = "2025-02-03T14:00:00.000Z",
+        makeTrade({.id = "feb",
+                   .pnl = -10,
+                   .openedAt = "2025-02-03T14:00:00.000Z",
                    .closedAt = "2025-02-03T15:00:00.000Z"},
                   acct),
     };
@@ -140,11 +178,22 @@ Journal chartsJournal(Instant now, int count)
     Journal journal = setUpJournal(now);
     const std::string acct = journal.activeAccountId;
     const TradeShape shapes[] = {
-        {.id = "t1", .pnl = 200, .setup = "Breakout", .tags = {"FOMO", "Late Entry"},
+        {.id = "t1",
+         .pnl = 200,
+         .setup = "Breakout",
+         .tags = {"FOMO", "Late Entry"},
          .closedAt = "2025-02-03T15:00:00.000Z"},
-        {.id = "t2", .pnl = -100, .setup = "Breakout", .tags = {"FOMO"}, .violatedRules = {"Max Risk Per Trade"},
-         .followedPlan = false, .closedAt = "2025-02-04T15:00:00.000Z"},
-        {.id = "t3", .pnl = 50, .setup = "Reversal", .tags = {"Late Entry", "Moved Stop"},
+        {.id = "t2",
+         .pnl = -100,
+         .setup = "Breakout",
+         .tags = {"FOMO"},
+         .violatedRules = {"Max Risk Per Trade"},
+         .followedPlan = false,
+         .closedAt = "2025-02-04T15:00:00.000Z"},
+        {.id = "t3",
+         .pnl = 50,
+         .setup = "Reversal",
+         .tags = {"Late Entry", "Moved Stop"},
          .closedAt = "2025-02-05T15:00:00.000Z"},
         {.id = "t4", .pnl = -30, .setup = "Reversal", .closedAt = "2025-02-06T15:00:00.000Z"},
         {.id = "t5", .pnl = 80, .setup = "ORB", .closedAt = "2025-02-07T15:00:00.000Z"},
@@ -183,9 +232,10 @@ private slots:
         // February 2015 starts on a Sunday and has 28 days: four rows.
         QCOMPARE(childText(host, QStringLiteral("calendarTitle")), QStringLiteral("February 2015"));
         QCOMPARE(visibleCells(host), 28);
-        QCOMPARE(childText(host, QStringLiteral("calendarEmptyNote")),
-                 QStringLiteral("No closed trades in February 2015. Use the month and year selectors to jump to a "
-                                "period with trades, or Today to come back."));
+        QCOMPARE(
+            childText(host, QStringLiteral("calendarEmptyNote")),
+            QStringLiteral("No closed trades in February 2015. Use the month and year selectors to jump to a "
+                           "period with trades, or Today to come back."));
 
         // The year list: today's year, the displayed one and the years with trades, newest first.
         auto* years = visibleChild<QComboBox>(host, QStringLiteral("calendarYearSelect"));
@@ -197,7 +247,8 @@ private slots:
         // A year keeps the month; a month keeps the year.
         choose(years, QStringLiteral("2025"));
         QCOMPARE(childText(host, QStringLiteral("calendarTitle")), QStringLiteral("February 2025"));
-        choose(visibleChild<QComboBox>(host, QStringLiteral("calendarMonthSelect")), QStringLiteral("January"));
+        choose(visibleChild<QComboBox>(host, QStringLiteral("calendarMonthSelect")),
+               QStringLiteral("January"));
         QCOMPARE(childText(host, QStringLiteral("calendarTitle")), QStringLiteral("January 2025"));
         QVERIFY(!visibleChild<QLabel>(host, QStringLiteral("calendarEmptyNote")));
 
@@ -224,26 +275,45 @@ private slots:
         QCOMPARE(childText(host, QStringLiteral("calendarTitle")), QStringLiteral("January 2025"));
 
         // The breakeven day is green; the 00:30 trade stands on its Berlin day, not the UTC one.
-        QWidget* even = cellOf(host, QStringLiteral("2025-01-03"));
-        QCOMPARE(even->property("tone").toString(), QStringLiteral("positive"));
-        QCOMPARE(even->property("pnlText").toString(), QStringLiteral("$0.00"));
-        QCOMPARE(even->property("countText").toString(), QStringLiteral("1 trade"));
-        QCOMPARE(cellOf(host, QStringLiteral("2025-01-06"))->property("tone").toString(), QStringLiteral("neutral"));
-        QWidget* seventh = cellOf(host, QStringLiteral("2025-01-07"));
-        QCOMPARE(seventh->property("tone").toString(), QStringLiteral("positive"));
-        QCOMPARE(seventh->property("countText").toString(), QStringLiteral("2 trades"));
-        QCOMPARE(seventh->property("violationsText").toString(), QStringLiteral("1 violation"));
+        const CalendarMonthGrid::Day* even = cellOf(host, QStringLiteral("2025-01-03"));
+        QCOMPARE(toneOf(even), QStringLiteral("positive"));
+        QCOMPARE(even->pnl, QStringLiteral("$0.00"));
+        QCOMPARE(even->count, QStringLiteral("1 trade"));
+        QCOMPARE(toneOf(cellOf(host, QStringLiteral("2025-01-06"))), QStringLiteral("neutral"));
+        const CalendarMonthGrid::Day* seventh = cellOf(host, QStringLiteral("2025-01-07"));
+        QCOMPARE(toneOf(seventh), QStringLiteral("positive"));
+        QCOMPARE(seventh->count, QStringLiteral("2 trades"));
+        QCOMPARE(seventh->violations, QStringLiteral("1 violation"));
         // February 3 closes the last row: dimmed, red, and it still opens.
-        QWidget* feb = cellOf(host, QStringLiteral("2025-02-01"));
-        QVERIFY(feb && feb->property("dimmed").toBool());
+        const CalendarMonthGrid::Day* feb = cellOf(host, QStringLiteral("2025-02-01"));
+        QVERIFY(feb && !feb->inMonth);
+
+        // Assistive technology reads each day with its figures; the pointer shows which days open.
+        CalendarMonthGrid* grid = monthGrid(host);
+        QAccessibleInterface* month = QAccessible::queryAccessibleInterface(grid);
+        QStringList names;
+        for (int i = 0; i < month->childCount(); ++i) {
+            names << month->child(i)->text(QAccessible::Name);
+        }
+        QVERIFY(names.contains(QStringLiteral("Tuesday, January 7, 2025 $80.00 2 trades 1 violation")));
+        QVERIFY(names.contains(QStringLiteral("Wednesday, January 8, 2025")));
+        const auto pointerOver = [&](const QString& key) {
+            const auto& days = grid->days();
+            for (std::size_t i = 0; i < days.size(); ++i) {
+                if (days[i].key == key.toStdString()) {
+                    QTest::mouseMove(grid, grid->dayRect(i).center());
+                }
+            }
+            return grid->cursor().shape();
+        };
+        QCOMPARE(pointerOver(QStringLiteral("2025-01-07")), Qt::PointingHandCursor);
+        QCOMPARE(pointerOver(QStringLiteral("2025-01-08")), Qt::ArrowCursor);
 
         // A click on a day without trades does nothing.
-        QTest::mouseClick(cellOf(host, QStringLiteral("2025-01-08")), Qt::LeftButton);
-        settle();
+        clickDay(host, QStringLiteral("2025-01-08"));
         QVERIFY(page->calendarTab()->openDayKey().empty());
 
-        QTest::mouseClick(even, Qt::LeftButton);
-        settle();
+        clickDay(host, QStringLiteral("2025-01-03"));
         DayDetailDialog* detail = page->calendarTab()->dayDetail();
         QVERIFY(detail && detail->isVisible());
         QCOMPARE(tileValue(detail, QStringLiteral("dayTileProfitFactor")), QStringLiteral("0.00"));
@@ -251,10 +321,10 @@ private slots:
         click(visibleButton(detail, QStringLiteral("dayDetailClose")));
         QVERIFY(!detail->isVisible());
 
-        QTest::mouseClick(seventh, Qt::LeftButton);
-        settle();
+        clickDay(host, QStringLiteral("2025-01-07"));
         QVERIFY(detail->isVisible());
-        QCOMPARE(childText(detail, QStringLiteral("dayDetailTitle")), QStringLiteral("Tuesday, January 7, 2025"));
+        QCOMPARE(childText(detail, QStringLiteral("dayDetailTitle")),
+                 QStringLiteral("Tuesday, January 7, 2025"));
         QCOMPARE(tileValue(detail, QStringLiteral("dayTilePnl")), QStringLiteral("$80.00"));
         QCOMPARE(tileValue(detail, QStringLiteral("dayTileWinRate")), QStringLiteral("50.0%"));
         QCOMPARE(tileValue(detail, QStringLiteral("dayTileTrades")), QStringLiteral("2"));
@@ -275,8 +345,7 @@ private slots:
         settle();
 
         // "View all trades for this day" narrows the Closed Trades list to the local day.
-        QTest::mouseClick(seventh, Qt::LeftButton);
-        settle();
+        clickDay(host, QStringLiteral("2025-01-07"));
         click(visibleButton(detail, QStringLiteral("dayDetailViewAll")));
         QVERIFY(!detail->isVisible());
         QCOMPARE(page->tab(), TradeLogScreen::Tab::Closed);
@@ -296,7 +365,7 @@ private slots:
         std::erase_if(next.trades, [](const TradePtr& trade) { return trade->id == "even"; });
         QVERIFY(t.root().commit(next));
         settle();
-        QCOMPARE(cellOf(host, QStringLiteral("2025-01-03"))->property("tone").toString(), QStringLiteral("neutral"));
+        QCOMPARE(toneOf(cellOf(host, QStringLiteral("2025-01-03"))), QStringLiteral("neutral"));
     }
 
     void placeholderBelowFiveTrades()
@@ -305,8 +374,9 @@ private slots:
         t.start({}, chartsJournal(t.clock.now(), 4), true);
         TradeLogScreen* page = openTab(t, TradeLogScreen::Tab::Charts);
         QWidget* host = t.host();
-        QCOMPARE(childText(host, QStringLiteral("chartsPlaceholderText")),
-                 QStringLiteral("Log at least 5 closed trades to unlock your first edge report. 1 more to go."));
+        QCOMPARE(
+            childText(host, QStringLiteral("chartsPlaceholderText")),
+            QStringLiteral("Log at least 5 closed trades to unlock your first edge report. 1 more to go."));
         QVERIFY(!visibleWidget(host, QStringLiteral("chartsBody")));
         QVERIFY(!visibleWidget(host, QStringLiteral("performanceBreakdown")));
         // The playbook table does not wait for the threshold.
@@ -318,6 +388,36 @@ private slots:
         Q_UNUSED(page);
     }
 
+    // The tab gathers its figures beside the page before it is first shown; commits that come
+    // before the first showing are in what it then shows.
+    void chartsFirstShownAfterCommits()
+    {
+        TestApp t;
+        t.start({}, chartsJournal(t.clock.now(), 6), true);
+        TradeLogScreen* page = openTab(t, TradeLogScreen::Tab::Calendar);
+        QWidget* host = t.host();
+        Journal next = *t.root().journal();
+        for (TradePtr& trade : next.trades) {
+            if (trade->id == "t1") {
+                Trade changed = *trade;
+                changed.pnl = -300;
+                trade = std::make_shared<const Trade>(std::move(changed));
+            }
+        }
+        std::erase_if(next.trades, [](const TradePtr& trade) { return trade->id == "t6"; });
+        QVERIFY(t.root().commit(next));
+        settle();
+        page->setTab(TradeLogScreen::Tab::Charts);
+        settle();
+        QCOMPARE(childText(host, QStringLiteral("chartWinLossSubtitle")),
+                 QStringLiteral("2 wins - 3 losses"));
+        auto* table = visibleChild<QTableView>(host, QStringLiteral("breakdownTable"));
+        QVERIFY(table);
+        // By setup, P&L descending: Breakout lost 300 and 100; the unlabelled trade is gone.
+        QCOMPARE(column(table, 0), QStringList({"ORB", "Reversal", "Breakout"}));
+        QCOMPARE(column(table, 3), QStringList({"$80.00", "$20.00", "-$400.00"}));
+    }
+
     void breakdownDimensionsAndDrillDown()
     {
         TestApp t;
@@ -325,7 +425,8 @@ private slots:
         TradeLogScreen* page = openTab(t, TradeLogScreen::Tab::Charts);
         QWidget* host = t.host();
         QVERIFY(visibleWidget(host, QStringLiteral("chartsBody")));
-        QCOMPARE(childText(host, QStringLiteral("chartWinLossSubtitle")), QStringLiteral("4 wins - 2 losses"));
+        QCOMPARE(childText(host, QStringLiteral("chartWinLossSubtitle")),
+                 QStringLiteral("4 wins - 2 losses"));
         auto* table = visibleChild<QTableView>(host, QStringLiteral("breakdownTable"));
         QVERIFY(table);
         // By setup, P&L descending.
@@ -333,7 +434,8 @@ private slots:
         QCOMPARE(table->model()->headerData(3, Qt::Horizontal).toString(), QStringLiteral("Total P&L ↓"));
 
         // By mistake tag: a trade with two tags counts in both rows.
-        choose(visibleChild<QComboBox>(host, QStringLiteral("breakdownDimension")), QStringLiteral("By Mistake Tag"));
+        choose(visibleChild<QComboBox>(host, QStringLiteral("breakdownDimension")),
+               QStringLiteral("By Mistake Tag"));
         QCOMPARE(page->chartsTab()->dimension(), BreakdownDimension::MistakeTag);
         QCOMPARE(table->model()->headerData(0, Qt::Horizontal).toString(), QStringLiteral("Mistake Tag"));
         const int fomo = rowOf(table, QStringLiteral("FOMO"));
@@ -358,7 +460,8 @@ private slots:
         // Back on the charts: a setup row sets the setup filter.
         page->setTab(TradeLogScreen::Tab::Charts);
         settle();
-        choose(visibleChild<QComboBox>(host, QStringLiteral("breakdownDimension")), QStringLiteral("By Setup"));
+        choose(visibleChild<QComboBox>(host, QStringLiteral("breakdownDimension")),
+               QStringLiteral("By Setup"));
         clickRow(table, rowOf(table, QStringLiteral("Reversal")));
         QCOMPARE(page->tab(), TradeLogScreen::Tab::Closed);
         QCOMPARE(page->closedTab()->filters().setup, std::string("Reversal"));

@@ -4,169 +4,18 @@
 #include "app/ui/palette.h"
 #include "app/ui/style_sheet.h"
 #include "app/ui/widgets.h"
+#include "screens/review/calendar_month_grid.h"
 #include "screens/review/day_detail_dialog.h"
 
 #include <QComboBox>
-#include <QFontMetrics>
-#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QMouseEvent>
-#include <QPainter>
 #include <QPushButton>
 #include <QVBoxLayout>
-
-#include <optional>
 
 namespace qm {
 
 using ui::qstr;
-
-// One day of the grid: its number and, on a day with trades, the day's figures. Only a day with
-// trades opens. The cell paints its texts itself: a month step changes 42 cells, and restyling
-// labels one by one would cost more than the step.
-class CalendarDayCell : public QWidget
-{
-    // The three text styles of a cell, made once for every cell (a paint of the grid draws over a
-    // hundred texts).
-    struct Fonts {
-        QFont number;
-        QFont money;
-        QFont small;
-        int numberHeight;
-        QFontMetrics moneyMetrics;
-        QFontMetrics smallMetrics;
-    };
-    static const Fonts& cellFonts(const QFont& base)
-    {
-        static std::optional<Fonts> made;
-        static QFont madeFrom;
-        if (!made || madeFrom != base) {
-            QFont number = base;
-            number.setPixelSize(12);
-            number.setBold(true);
-            QFont money = number;
-            QFont small = base;
-            small.setPixelSize(11);
-            made.emplace(Fonts{number, money, small, QFontMetrics(number).height(), QFontMetrics(money),
-                               QFontMetrics(small)});
-            madeFrom = base;
-        }
-        return *made;
-    }
-
-public:
-    explicit CalendarDayCell(std::function<void(const std::string&)> open) : open_(std::move(open))
-    {
-        setObjectName(QStringLiteral("calendarDay"));
-        setFixedHeight(84);
-        setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-        setMinimumWidth(40);
-    }
-
-    void setCell(const CalendarCell& cell)
-    {
-        key_ = cell.dayKey;
-        tone_ = cell.tone;
-        inMonth_ = cell.inMonth;
-        clickable_ = cell.stats.has_value();
-        negative_ = clickable_ && cell.stats->netPnl < 0;
-        number_ = QString::number(cell.dayOfMonth);
-        pnl_.clear();
-        count_.clear();
-        violations_.clear();
-        if (clickable_) {
-            const DayStats& s = *cell.stats;
-            pnl_ = ui::money(s.netPnl);
-            count_ = qstr(dayTradeCountText(s.count));
-            if (s.violations > 0) {
-                violations_ = qstr(violationCountText(s.violations));
-            }
-        }
-        // What the cell shows, for assistive technology and the tests.
-        setProperty("dayKey", qstr(cell.dayKey));
-        setProperty("tone", cell.tone == DayTone::Positive   ? QStringLiteral("positive")
-                            : cell.tone == DayTone::Negative ? QStringLiteral("negative")
-                                                             : QStringLiteral("neutral"));
-        setProperty("dimmed", !cell.inMonth);
-        setProperty("pnlText", pnl_);
-        setProperty("countText", count_);
-        setProperty("violationsText", violations_);
-        setAccessibleName(QStringList({qstr(dayDetailTitle(cell.dayKey)), pnl_, count_, violations_})
-                              .join(QLatin1Char(' '))
-                              .trimmed());
-        setCursor(clickable_ ? Qt::PointingHandCursor : Qt::ArrowCursor);
-        update();
-    }
-
-protected:
-    void paintEvent(QPaintEvent*) override
-    {
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        QColor fill = ui::themed(ui::colour::zinc900);
-        QColor border = ui::themed(ui::colour::zinc800);
-        if (tone_ != DayTone::Neutral) {
-            const QColor base = tone_ == DayTone::Positive ? ui::colour::emerald400 : ui::colour::red400;
-            fill = ui::themed(base);
-            fill.setAlphaF(0.12F);
-            border = ui::themed(base);
-            border.setAlphaF(0.35F);
-        }
-        if (!inMonth_) {
-            p.setOpacity(0.4);
-        }
-        p.setPen(QPen(border, 1));
-        p.setBrush(fill);
-        p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 10, 10);
-
-        const QRect text = rect().adjusted(6, 6, -5, -6);
-        const Fonts& fonts = cellFonts(font());
-        p.setFont(fonts.number);
-        p.setPen(ui::themed(inMonth_ ? ui::colour::zinc400 : ui::colour::zinc600, true));
-        int y = text.top();
-        p.drawText(QRect(text.left(), y, text.width(), fonts.numberHeight), Qt::AlignLeft | Qt::AlignVCenter, number_);
-        y += fonts.numberHeight;
-        if (!clickable_) {
-            return;
-        }
-        const auto line = [&](const QFont& f, const QFontMetrics& m, const QString& s, const QColor& colour) {
-            p.setFont(f);
-            p.setPen(colour);
-            const QString shown = m.horizontalAdvance(s) <= text.width() ? s : m.elidedText(s, Qt::ElideRight, text.width());
-            p.drawText(QRect(text.left(), y, text.width(), m.height()), Qt::AlignLeft | Qt::AlignVCenter, shown);
-            y += m.height();
-        };
-        line(fonts.money, fonts.moneyMetrics, pnl_,
-             ui::themed(negative_ ? ui::colour::red400 : ui::colour::emerald400, true));
-        line(fonts.small, fonts.smallMetrics, count_, ui::themed(ui::colour::zinc500, true));
-        if (!violations_.isEmpty()) {
-            line(fonts.small, fonts.smallMetrics, violations_, ui::themed(ui::colour::red400, true));
-        }
-    }
-
-    void mousePressEvent(QMouseEvent* event) override
-    {
-        if (clickable_ && event->button() == Qt::LeftButton) {
-            open_(key_);
-            event->accept();
-            return;
-        }
-        QWidget::mousePressEvent(event);
-    }
-
-private:
-    std::function<void(const std::string&)> open_;
-    std::string key_;
-    DayTone tone_ = DayTone::Neutral;
-    bool inMonth_ = true;
-    bool clickable_ = false;
-    bool negative_ = false;
-    QString number_;
-    QString pnl_;
-    QString count_;
-    QString violations_;
-};
 
 namespace {
 
@@ -238,22 +87,8 @@ CalendarTab::CalendarTab(Actions actions, QWidget* parent) : QWidget(parent), ac
         }
     });
 
-    grid_ = new QGridLayout;
-    grid_->setSpacing(4);
-    const char* weekdays[] = {"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"};
-    for (int c = 0; c < 7; ++c) {
-        auto* head = ui::makeCaption(QString::fromLatin1(weekdays[c]));
-        head->setObjectName(QStringLiteral("calendarWeekday"));
-        head->setAlignment(Qt::AlignCenter);
-        grid_->addWidget(head, 0, c);
-        grid_->setColumnStretch(c, 1);
-    }
-    for (int i = 0; i < 42; ++i) {
-        auto* cell = new CalendarDayCell([this](const std::string& key) { openDay(key); });
-        cells_.push_back(cell);
-        grid_->addWidget(cell, 1 + i / 7, i % 7);
-    }
-    layout->addLayout(grid_);
+    grid_ = new CalendarMonthGrid([this](const std::string& key) { openDay(key); });
+    layout->addWidget(grid_);
     emptyNote_ = ui::makeLabel({}, QStringLiteral("muted"));
     emptyNote_->setObjectName(QStringLiteral("calendarEmptyNote"));
     emptyNote_->setWordWrap(true);
@@ -326,14 +161,7 @@ void CalendarTab::render()
 {
     fillSelectors();
     title_->setText(qstr(calendarMonthTitle(month_)));
-    const std::vector<CalendarCell> cells = calendarGrid(index_, month_);
-    for (std::size_t i = 0; i < cells_.size(); ++i) {
-        const bool shown = i < cells.size();
-        if (shown) {
-            cells_[i]->setCell(cells[i]);
-        }
-        cells_[i]->setVisible(shown);
-    }
+    grid_->setCells(calendarGrid(index_, month_));
     const bool empty = !monthHasTrades(index_, month_);
     emptyNote_->setVisible(empty);
     if (empty) {

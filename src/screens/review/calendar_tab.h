@@ -16,13 +16,12 @@
 #include <vector>
 
 class QComboBox;
-class QGridLayout;
 class QLabel;
 class QPushButton;
 
 namespace qm {
 
-class CalendarDayCell;
+class CalendarMonthGrid;
 class DayDetailDialog;
 
 class CalendarTab : public QWidget
@@ -51,6 +50,7 @@ public:
     void closeDay();
     const std::string& openDayKey() const { return openDay_; }
     DayDetailDialog* dayDetail() const { return detail_; }
+    CalendarMonthGrid* monthGrid() const { return grid_; }
 
 private:
     void render();
@@ -69,8 +69,7 @@ private:
     QComboBox* monthBox_;
     QComboBox* yearBox_;
     QLabel* title_;
-    QGridLayout* grid_;
-    std::vector<CalendarDayCell*> cells_;
+    CalendarMonthGrid* grid_;
     QLabel* emptyNote_;
     DayDetailDialog* detail_ = nullptr;
     bool filling_ = false;

@@ -10,6 +10,7 @@
 #include "engine/text.h"
 #include "screens/review/charts_chart_views.h"
 #include "screens/review/trade_table_view.h"
+#include "store/serial_worker.h"
 
 #include <QComboBox>
 #include <QGridLayout>
@@ -333,13 +334,37 @@ ChartsTab::ChartsTab(Actions actions, QWidget* parent) : QWidget(parent), action
     playbooks_->hide();
 }
 
+ChartsTab::~ChartsTab() = default;
+
 void ChartsTab::setInputs(Inputs inputs)
 {
     inputs_ = std::move(inputs);
     stale_ = true;
     if (isVisible()) {
         refresh();
+    } else {
+        prepare();
     }
+}
+
+void ChartsTab::prepare()
+{
+    const auto& source = scope_ == ReviewScope::All ? inputs_.allTrades : inputs_.accountTrades;
+    if (factsFrom_ || preparing_ || !source) {
+        // Facts once gathered follow each commit in a few milliseconds when the tab is shown.
+        return;
+    }
+    if (!worker_) {
+        worker_ = std::make_unique<SerialWorker>();
+    }
+    auto promise = std::make_shared<std::promise<Prepared>>();
+    preparing_ = Preparation{source, inputs_.currency, promise->get_future()};
+    worker_->post([promise, source, currency = inputs_.currency] {
+        Prepared p;
+        p.facts = closedTradeFacts(*source);
+        p.data = chartsDataOf(p.facts, currency);
+        promise->set_value(std::move(p));
+    });
 }
 
 void ChartsTab::startVisit()
@@ -402,6 +427,20 @@ void ChartsTab::computeScope()
     }
     computedFrom_ = source;
     computedScope_ = scope_;
+    std::optional<ChartsData> prepared;
+    if (preparing_) {
+        // Waits for the worker if it is not done yet, which costs no more than gathering here.
+        Prepared p = preparing_->result.get();
+        if (!factsFrom_) {
+            facts_ = std::move(p.facts);
+            factsFrom_ = std::move(preparing_->source);
+            keysByDimension_.clear();
+            if (factsFrom_ == source && preparing_->currency == inputs_.currency) {
+                prepared = std::move(p.data);
+            }
+        }
+        preparing_.reset();
+    }
     if (!source) {
         facts_.clear();
         keysByDimension_.clear();
@@ -410,7 +449,8 @@ void ChartsTab::computeScope()
         if (factsFrom_) {
             facts_ = updateClosedTradeFacts(std::move(facts_), *factsFrom_, *source);
             if (const auto shown = keysByDimension_.find(dimension_); shown != keysByDimension_.end()) {
-                carried.emplace(dimension_, updateBreakdownKeys(std::move(shown->second), *factsFrom_, *source, facts_));
+                carried.emplace(dimension_,
+                                updateBreakdownKeys(std::move(shown->second), *factsFrom_, *source, facts_));
             }
         } else {
             facts_ = closedTradeFacts(*source);
@@ -418,7 +458,7 @@ void ChartsTab::computeScope()
         keysByDimension_ = std::move(carried);
     }
     factsFrom_ = source;
-    data_ = chartsDataOf(facts_, inputs_.currency);
+    data_ = prepared ? std::move(*prepared) : chartsDataOf(facts_, inputs_.currency);
     groupsByDimension_.clear();
     computeBreakdown();
     playbookRows_ = playbookPerformanceOf(facts_, inputs_.playbooks);

@@ -15,8 +15,10 @@
 
 #include <array>
 #include <functional>
+#include <future>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -33,6 +35,7 @@ namespace qm {
 
 class BarChartView;
 class EquityChartView;
+class SerialWorker;
 
 class ChartsTab : public QWidget
 {
@@ -51,6 +54,7 @@ public:
     };
 
     explicit ChartsTab(Actions actions, QWidget* parent = nullptr);
+    ~ChartsTab() override;
     void setInputs(Inputs inputs);
     // A new visit of the page: the active account's scope.
     void startVisit();
@@ -72,6 +76,9 @@ protected:
 
 private:
     void computeScope();
+    // While the tab is not shown and has never gathered its facts, gathers them and works the
+    // charts out on a worker, so that the first opening finds them (or waits for what is left).
+    void prepare();
     void renderCharts();
     void computeBreakdown();
     void renderBreakdown();
@@ -97,6 +104,19 @@ private:
     // carries those of the shown dimension with the facts and lets the others go.
     std::map<BreakdownDimension, BreakdownKeys> keysByDimension_;
     ChartsData data_;
+    struct Prepared {
+        std::vector<ClosedTradeFacts> facts;
+        ChartsData data;
+    };
+    // The facts and charts being gathered on the worker, with the list and currency they are for.
+    // A list changed since is reached from them as from facts the tab held.
+    struct Preparation {
+        std::shared_ptr<const std::vector<TradePtr>> source;
+        std::string currency;
+        std::future<Prepared> result;
+    };
+    std::optional<Preparation> preparing_;
+    std::unique_ptr<SerialWorker> worker_;
     std::vector<GroupStats> groups_; // group order
     // The groups of each dimension shown since the figures were computed: going back to one costs
     // no walk over the trades.

@@ -11,9 +11,10 @@
 #include <QChartView>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLineSeries>
 #include <QSplineSeries>
-#include <QValueAxis>
 #include <QVBoxLayout>
+#include <QValueAxis>
 
 #include <algorithm>
 #include <cmath>
@@ -29,6 +30,10 @@ constexpr int kTrendHeight = 200;
 constexpr int kDrawdownHeight = 180;
 // More points than a line as wide as the page can show add drawing time and nothing else.
 constexpr std::size_t kMaxDrawnPoints = 1200;
+// Past this many points (about one per two pixels of the card) a curve through them looks as
+// smooth drawn straight from point to point, and a smooth line costs far more to lay out and to
+// stroke at every repaint.
+constexpr std::size_t kMaxSmoothPoints = 400;
 
 QPen linePen(const QColor& colour)
 {
@@ -39,7 +44,8 @@ QPen linePen(const QColor& colour)
 
 QString swatch(const QColor& colour, const QString& text)
 {
-    return QStringLiteral("<span style=\"color:%1\">%2</span>").arg(ui::themed(colour).name(), text.toHtmlEscaped());
+    return QStringLiteral("<span style=\"color:%1\">%2</span>")
+        .arg(ui::themed(colour).name(), text.toHtmlEscaped());
 }
 
 // Round steps for a money axis: 1, 2 or 5 times a power of ten, about four of them.
@@ -154,7 +160,8 @@ QString DisciplineTrendChart::tooltipAt(std::size_t index) const
     const TrendPoint& p = points_[index];
     return ui::qstr(p.label).toHtmlEscaped() + QStringLiteral("<br>") +
            swatch(kDisciplineColour, QStringLiteral("Avg discipline score: %1").arg(p.discipline)) +
-           QStringLiteral("<br>") + swatch(kFollowedColour, QStringLiteral("Plan followed %: %1").arg(p.followed));
+           QStringLiteral("<br>") +
+           swatch(kFollowedColour, QStringLiteral("Plan followed %: %1").arg(p.followed));
 }
 
 void DisciplineTrendChart::onHovered(const QPointF& point, bool state)
@@ -179,6 +186,11 @@ DrawdownChart::DrawdownChart(QWidget* parent) : QWidget(parent)
     line_->setPen(linePen(kDrawdownColour));
     line_->setPointsVisible(false);
     chart_->addSeries(line_);
+    straight_ = new QLineSeries;
+    straight_->setName(line_->name());
+    straight_->setPen(linePen(kDrawdownColour));
+    straight_->setPointsVisible(false);
+    chart_->addSeries(straight_);
     axisX_ = new QValueAxis;
     axisX_->setLabelFormat(QStringLiteral("#%.0f"));
     axisY_ = new QCategoryAxis;
@@ -187,9 +199,12 @@ DrawdownChart::DrawdownChart(QWidget* parent) : QWidget(parent)
     ui::styleChartAxis(axisY_, true);
     chart_->addAxis(axisX_, Qt::AlignBottom);
     chart_->addAxis(axisY_, Qt::AlignLeft);
-    line_->attachAxis(axisX_);
-    line_->attachAxis(axisY_);
+    for (QXYSeries* s : std::initializer_list<QXYSeries*>{line_, straight_}) {
+        s->attachAxis(axisX_);
+        s->attachAxis(axisY_);
+    }
     connect(line_, &QSplineSeries::hovered, this, &DrawdownChart::onHovered);
+    connect(straight_, &QLineSeries::hovered, this, &DrawdownChart::onHovered);
     view_ = ui::makeChartView(chart_, kDrawdownHeight);
     view_->setObjectName(QStringLiteral("drawdownView"));
     tooltip_ = new ui::ChartTooltip(view_);
@@ -233,6 +248,7 @@ void DrawdownChart::setPoints(const std::vector<DrawdownPoint>* points)
     // Every change of an axis lays the line out again, stroke and all: the axes are set while the
     // line is empty and the points come last, so that the long line is laid out once.
     line_->clear();
+    straight_->clear();
     axisX_->setRange(1, std::max<double>(2, static_cast<double>(count)));
     axisX_->setTickCount(std::clamp<int>(static_cast<int>(count), 2, 6));
     for (const QString& label : axisY_->categoriesLabels()) {
@@ -243,7 +259,7 @@ void DrawdownChart::setPoints(const std::vector<DrawdownPoint>* points)
         axisY_->append(axisMoney(std::fabs(v) < step / 1e6 ? 0 : v), v);
     }
     axisY_->setRange(from, 0);
-    line_->replace(drawn);
+    (drawn.size() <= static_cast<qsizetype>(kMaxSmoothPoints) ? line_ : straight_)->replace(drawn);
 }
 
 std::size_t DrawdownChart::drawnCount() const
@@ -268,7 +284,8 @@ void DrawdownChart::onHovered(const QPointF& point, bool state)
         return;
     }
     const long i = std::clamp<long>(std::lround(point.x()) - 1, 0, static_cast<long>(points_->size()) - 1);
-    const QPointF at = chart_->mapToPosition(QPointF(static_cast<double>(i + 1), (*points_)[static_cast<std::size_t>(i)].drawdown));
+    const QPointF at = chart_->mapToPosition(
+        QPointF(static_cast<double>(i + 1), (*points_)[static_cast<std::size_t>(i)].drawdown));
     tooltip_->showAt(view_->mapFromScene(at), tooltipAt(static_cast<std::size_t>(i)));
 }
 

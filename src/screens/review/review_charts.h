@@ -12,6 +12,7 @@
 
 class QChart;
 class QChartView;
+class QLineSeries;
 class QSplineSeries;
 class QValueAxis;
 class QCategoryAxis;
@@ -69,7 +70,8 @@ private:
     double axisStep_ = 0;
     QChart* chart_;
     QChartView* view_;
-    QSplineSeries* line_;
+    QSplineSeries* line_;   // a short curve
+    QLineSeries* straight_; // a long one
     QValueAxis* axisX_;
     QCategoryAxis* axisY_;
     ui::ChartTooltip* tooltip_;

@@ -14,6 +14,7 @@
 #include "screens/review/review_charts.h"
 #include "shell/desktop_services.h"
 #include "shell/report_pdf.h"
+#include "store/serial_worker.h"
 
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -26,6 +27,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 
 namespace qm {
@@ -138,13 +140,14 @@ QString drawdownValue(double drawdown)
 
 PaperSize localPaper()
 {
-    return QLocale::system().measurementSystem() == QLocale::ImperialUSSystem ? PaperSize::Letter : PaperSize::A4;
+    return QLocale::system().measurementSystem() == QLocale::ImperialUSSystem ? PaperSize::Letter
+                                                                              : PaperSize::A4;
 }
 
 } // namespace
 
 ReviewScreen::ReviewScreen(ReviewActions actions, ScreenServices services, QWidget* parent)
-    : QWidget(parent), actions_(std::move(actions)), services_(services), index_(std::make_unique<ReviewIndex>())
+    : QWidget(parent), actions_(std::move(actions)), services_(services)
 {
     setObjectName(QStringLiteral("reviewScreen"));
     auto* layout = new QVBoxLayout(this);
@@ -188,8 +191,9 @@ ReviewScreen::ReviewScreen(ReviewActions actions, ScreenServices services, QWidg
     // As wide as the longest label, so that the buttons beside it stay where they are.
     periodLabel_->ensurePolished();
     periodLabel_->setMinimumWidth(
-        std::max(periodLabel_->fontMetrics().horizontalAdvance(QStringLiteral("Sep 29 - Oct 5, 2025 (current)")),
-                 periodLabel_->fontMetrics().horizontalAdvance(QStringLiteral("September 2025 (current)"))) +
+        std::max(
+            periodLabel_->fontMetrics().horizontalAdvance(QStringLiteral("Sep 29 - Oct 5, 2025 (current)")),
+            periodLabel_->fontMetrics().horizontalAdvance(QStringLiteral("September 2025 (current)"))) +
         12);
     next_ = ui::makeButton(QStringLiteral("›"), QStringLiteral("icon"));
     next_->setObjectName(QStringLiteral("reviewNext"));
@@ -239,10 +243,11 @@ ReviewScreen::ReviewScreen(ReviewActions actions, ScreenServices services, QWidg
     layout->addWidget(toolbar);
 
     // ---- Panels without a period review.
-    noTrades_ = dashedPanel(QStringLiteral("reviewNoTrades"), QStringLiteral("No trades in this period yet."),
-                            QStringLiteral("Reviews build themselves from your logged trades. Log your first trades "
-                                           "or import your broker history, and your weekly, monthly, and yearly "
-                                           "reviews will appear here."));
+    noTrades_ =
+        dashedPanel(QStringLiteral("reviewNoTrades"), QStringLiteral("No trades in this period yet."),
+                    QStringLiteral("Reviews build themselves from your logged trades. Log your first trades "
+                                   "or import your broker history, and your weekly, monthly, and yearly "
+                                   "reviews will appear here."));
     {
         auto* row = new QHBoxLayout;
         row->addStretch(1);
@@ -258,7 +263,8 @@ ReviewScreen::ReviewScreen(ReviewActions actions, ScreenServices services, QWidg
         static_cast<QVBoxLayout*>(noTrades_->layout())->addLayout(row);
     }
     layout->addWidget(noTrades_);
-    noPeriodTrades_ = dashedPanel(QStringLiteral("reviewNoPeriodTrades"), QStringLiteral("No closed trades in this period."),
+    noPeriodTrades_ = dashedPanel(QStringLiteral("reviewNoPeriodTrades"),
+                                  QStringLiteral("No closed trades in this period."),
                                   QStringLiteral("Pick another period, or close some trades first."));
     layout->addWidget(noPeriodTrades_);
 
@@ -277,7 +283,8 @@ ReviewScreen::ReviewScreen(ReviewActions actions, ScreenServices services, QWidg
     totalRTile_ = namedTile(tiles, QStringLiteral("reviewTileTotalR"), QStringLiteral("Total R"));
     winRateTile_ = namedTile(tiles, QStringLiteral("reviewTileWinRate"), QStringLiteral("Win Rate"));
     avgRTile_ = namedTile(tiles, QStringLiteral("reviewTileAvgR"), QStringLiteral("Avg R"));
-    profitFactorTile_ = namedTile(tiles, QStringLiteral("reviewTileProfitFactor"), QStringLiteral("Profit Factor"));
+    profitFactorTile_ =
+        namedTile(tiles, QStringLiteral("reviewTileProfitFactor"), QStringLiteral("Profit Factor"));
     period->addWidget(tiles);
 
     auto* sections = new ui::FlowGrid(3);
@@ -285,13 +292,16 @@ ReviewScreen::ReviewScreen(ReviewActions actions, ScreenServices services, QWidg
     Section best = makeSection(QStringLiteral("reviewBestWorst"), QStringLiteral("Best / Worst"));
     bestTrade_ = namedRow(best.body, QStringLiteral("reviewBestTrade"), QStringLiteral("Best trade"));
     worstTrade_ = namedRow(best.body, QStringLiteral("reviewWorstTrade"), QStringLiteral("Worst trade"));
-    biggestBreak_ = namedRow(best.body, QStringLiteral("reviewBiggestBreak"), QStringLiteral("Biggest rule-break loss"));
-    avgDiscipline_ = namedRow(best.body, QStringLiteral("reviewAvgDiscipline"), QStringLiteral("Avg discipline score"));
+    biggestBreak_ =
+        namedRow(best.body, QStringLiteral("reviewBiggestBreak"), QStringLiteral("Biggest rule-break loss"));
+    avgDiscipline_ =
+        namedRow(best.body, QStringLiteral("reviewAvgDiscipline"), QStringLiteral("Avg discipline score"));
     best.body->addStretch(1);
     Section setups = makeSection(QStringLiteral("reviewSetups"), QStringLiteral("Setups"));
     bestSetup_ = namedRow(setups.body, QStringLiteral("reviewBestSetup"), QStringLiteral("Most profitable"));
     worstSetup_ = namedRow(setups.body, QStringLiteral("reviewWorstSetup"), QStringLiteral("Worst"));
-    topTag_ = namedRow(setups.body, QStringLiteral("reviewTopTag"), QStringLiteral("Most common mistake tag"));
+    topTag_ =
+        namedRow(setups.body, QStringLiteral("reviewTopTag"), QStringLiteral("Most common mistake tag"));
     setups.body->addStretch(1);
     Section killers = makeSection(QStringLiteral("reviewKillers"), QStringLiteral("Account Killers"));
     killers_ = new QVBoxLayout;
@@ -309,9 +319,10 @@ ReviewScreen::ReviewScreen(ReviewActions actions, ScreenServices services, QWidg
     Section trend = makeSection(QStringLiteral("reviewTrend"), QStringLiteral("Discipline Trend"),
                                 QStringLiteral("Monthly average from logged trades. Historical only."));
     trendSection_ = trend.frame;
-    trendEmpty_ = ui::makeLabel(QStringLiteral("Not enough history yet - the trend appears once trades span at "
-                                               "least two months."),
-                                QStringLiteral("muted"));
+    trendEmpty_ =
+        ui::makeLabel(QStringLiteral("Not enough history yet - the trend appears once trades span at "
+                                     "least two months."),
+                      QStringLiteral("muted"));
     trendEmpty_->setObjectName(QStringLiteral("reviewTrendEmpty"));
     trendEmpty_->setWordWrap(true);
     trend.body->addWidget(trendEmpty_);
@@ -319,27 +330,32 @@ ReviewScreen::ReviewScreen(ReviewActions actions, ScreenServices services, QWidg
     trend.body->addWidget(trendChart_);
     layout->addWidget(trendSection_);
 
-    Section risk = makeSection(QStringLiteral("reviewRisk"), QStringLiteral("Risk Review - All Time"), QStringLiteral(" "));
+    Section risk = makeSection(QStringLiteral("reviewRisk"), QStringLiteral("Risk Review - All Time"),
+                               QStringLiteral(" "));
     riskSection_ = risk.frame;
     riskNote_ = risk.note;
     auto* riskTiles = new ui::FlowGrid(5);
     riskTiles->setSpacing(12);
     riskTiles->setEvenRows(true);
     maxDDTile_ = namedTile(riskTiles, QStringLiteral("reviewMaxDrawdown"), QStringLiteral("Max Drawdown"));
-    currentDDTile_ = namedTile(riskTiles, QStringLiteral("reviewCurrentDrawdown"), QStringLiteral("Current Drawdown"));
-    streakTile_ = namedTile(riskTiles, QStringLiteral("reviewLossStreak"), QStringLiteral("Longest Loss Streak"));
+    currentDDTile_ =
+        namedTile(riskTiles, QStringLiteral("reviewCurrentDrawdown"), QStringLiteral("Current Drawdown"));
+    streakTile_ =
+        namedTile(riskTiles, QStringLiteral("reviewLossStreak"), QStringLiteral("Longest Loss Streak"));
     worstDayTile_ = namedTile(riskTiles, QStringLiteral("reviewWorstDay"), QStringLiteral("Worst Day"));
-    violationLossTile_ =
-        namedTile(riskTiles, QStringLiteral("reviewViolationLoss"), QStringLiteral("Largest Rule-Break Loss"));
+    violationLossTile_ = namedTile(riskTiles, QStringLiteral("reviewViolationLoss"),
+                                   QStringLiteral("Largest Rule-Break Loss"));
     risk.body->addWidget(riskTiles);
     layout->addWidget(riskSection_);
 
-    Section drawdown = makeSection(QStringLiteral("reviewDrawdown"), QStringLiteral("Drawdown Curve"), QStringLiteral(" "));
+    Section drawdown =
+        makeSection(QStringLiteral("reviewDrawdown"), QStringLiteral("Drawdown Curve"), QStringLiteral(" "));
     drawdownSection_ = drawdown.frame;
     drawdownNote_ = drawdown.note;
-    drawdownEmpty_ = ui::makeLabel(QStringLiteral("Not enough closed trades yet - the curve appears after two closed "
-                                                  "trades."),
-                                   QStringLiteral("muted"));
+    drawdownEmpty_ =
+        ui::makeLabel(QStringLiteral("Not enough closed trades yet - the curve appears after two closed "
+                                     "trades."),
+                      QStringLiteral("muted"));
     drawdownEmpty_->setObjectName(QStringLiteral("reviewDrawdownEmpty"));
     drawdownEmpty_->setWordWrap(true);
     drawdown.body->addWidget(drawdownEmpty_);
@@ -356,17 +372,18 @@ ReviewScreen::ReviewScreen(ReviewActions actions, ScreenServices services, QWidg
     reviews.body->addLayout(reviewCards_);
     layout->addWidget(reviewsSection_);
 
-    Section comparison = makeSection(QStringLiteral("reviewComparison"), QStringLiteral("Account Comparison"),
-                                     QStringLiteral("Historical only, from logged trades. Review view - Risk Guard and "
-                                                    "logging still use the active account."));
+    Section comparison =
+        makeSection(QStringLiteral("reviewComparison"), QStringLiteral("Account Comparison"),
+                    QStringLiteral("Historical only, from logged trades. Review view - Risk Guard and "
+                                   "logging still use the active account."));
     comparisonSection_ = comparison.frame;
     comparison_ = new QTableWidget(0, 12);
     comparison_->setObjectName(QStringLiteral("reviewComparisonTable"));
     comparison_->setHorizontalHeaderLabels(
-        {QStringLiteral("Account"), QStringLiteral("Type"), QStringLiteral("Status"), QStringLiteral("Trades"),
-         QStringLiteral("Net P&L"), QStringLiteral("Total R"), QStringLiteral("Win rate"), QStringLiteral("Avg R"),
-         QStringLiteral("Max DD"), QStringLiteral("Discipline"), QStringLiteral("Rule-break losses"),
-         QStringLiteral("Last trade")});
+        {QStringLiteral("Account"), QStringLiteral("Type"), QStringLiteral("Status"),
+         QStringLiteral("Trades"), QStringLiteral("Net P&L"), QStringLiteral("Total R"),
+         QStringLiteral("Win rate"), QStringLiteral("Avg R"), QStringLiteral("Max DD"),
+         QStringLiteral("Discipline"), QStringLiteral("Rule-break losses"), QStringLiteral("Last trade")});
     comparison_->verticalHeader()->hide();
     comparison_->verticalHeader()->setDefaultSectionSize(38);
     comparison_->horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
@@ -383,11 +400,12 @@ ReviewScreen::ReviewScreen(ReviewActions actions, ScreenServices services, QWidg
         using ui::cssColour;
         namespace c = ui::colour;
         comparison_->setStyleSheet(
-            QStringLiteral("QTableWidget { background: %1; border: 1px solid %2; border-radius: 12px; color: %3;"
-                           " font-size: 13px; }"
-                           "QTableWidget::item { padding: 0 8px; border-bottom: 1px solid %4; }"
-                           "QHeaderView::section { background: %5; color: %6; border: none;"
-                           " border-bottom: 1px solid %2; padding: 8px 8px; font-size: 11px; font-weight: 700; }")
+            QStringLiteral(
+                "QTableWidget { background: %1; border: 1px solid %2; border-radius: 12px; color: %3;"
+                " font-size: 13px; }"
+                "QTableWidget::item { padding: 0 8px; border-bottom: 1px solid %4; }"
+                "QHeaderView::section { background: %5; color: %6; border: none;"
+                " border-bottom: 1px solid %2; padding: 8px 8px; font-size: 11px; font-weight: 700; }")
                 .arg(cssColour(ui::themed(c::zinc950)), cssColour(QColor(255, 255, 255, 20)),
                      cssColour(ui::themed(c::zinc300, true)), cssColour(QColor(255, 255, 255, 10)),
                      cssColour(ui::themed(c::zinc900)), cssColour(ui::themed(c::zinc400, true))));
@@ -439,6 +457,7 @@ void ReviewScreen::render(bool whole)
         renderAllTime();
         renderReviews();
         renderComparison();
+        prepareOtherScope();
     }
 }
 
@@ -448,11 +467,20 @@ void ReviewScreen::refreshIndex(const JournalPtr& journal)
         return;
     }
     if (indexed_) {
-        ReviewIndex next = updateReviewIndex(*index_, *indexed_, *journal, std::move(spareIndex_));
-        spareIndex_ = std::move(*index_);
-        *index_ = std::move(next);
+        // A preparation on the worker may still read the spare (it was the index of its journal
+        // version): then the update is made in new lists. Once the worker has let go of it, the
+        // fence makes its reads happen before the lists are written over.
+        ReviewIndex storage;
+        if (spareIndex_ && spareIndex_.use_count() == 1) {
+            std::atomic_thread_fence(std::memory_order_acquire);
+            storage = std::move(*spareIndex_);
+        }
+        auto next = std::make_shared<ReviewIndex>(
+            updateReviewIndex(*index_, *indexed_, *journal, std::move(storage)));
+        spareIndex_ = std::const_pointer_cast<ReviewIndex>(std::move(index_));
+        index_ = std::move(next);
     } else {
-        *index_ = buildReviewIndex(*journal);
+        index_ = std::make_shared<ReviewIndex>(buildReviewIndex(*journal));
     }
     indexed_ = journal;
 }
@@ -464,11 +492,66 @@ void ReviewScreen::refreshScope()
         scope_ = ReviewScope::Active;
     }
     ScopeFigures& figures = scopes_[scope_ == ReviewScope::All ? 1 : 0];
+    if (figures.from != indexed_ && preparing_ && preparing_->scope == scope_) {
+        // Waits for the worker if it is not done yet, which costs no more than working it out here.
+        const bool current = preparing_->from == indexed_;
+        figures.data = preparing_->data.get();
+        figures.from = current ? indexed_ : nullptr;
+        preparing_.reset();
+    }
     if (figures.from != indexed_) {
         fillReviewScopeData(figures.data, *indexed_, *index_, scope_);
         figures.from = indexed_;
     }
     scopeData_ = &figures.data;
+}
+
+void ReviewScreen::prepareOtherScope()
+{
+    if (indexed_->accounts.size() <= 1) {
+        return;
+    }
+    const ReviewScope other = scope_ == ReviewScope::All ? ReviewScope::Active : ReviewScope::All;
+    ScopeFigures& figures = scopes_[other == ReviewScope::All ? 1 : 0];
+    if (figures.from == indexed_ ||
+        (preparing_ && preparing_->from == indexed_ && preparing_->scope == other)) {
+        return;
+    }
+    if (!worker_) {
+        worker_ = std::make_unique<SerialWorker>();
+    }
+    // The figures are worked out over the storage of the previous ones: those of a preparation
+    // still on the worker (jobs run in order, so it is done by then), else the page's own.
+    std::future<ReviewScopeData> previous;
+    ReviewScopeData storage;
+    if (preparing_ && preparing_->scope == other) {
+        previous = std::move(preparing_->data);
+    } else {
+        storage = std::move(figures.data);
+        figures.from = nullptr;
+    }
+    struct Job {
+        std::promise<ReviewScopeData> promise;
+        JournalPtr journal;
+        std::shared_ptr<const ReviewIndex> index;
+        ReviewScope scope;
+        std::future<ReviewScopeData> previous;
+        ReviewScopeData storage;
+    };
+    auto job =
+        std::make_shared<Job>(Job{{}, indexed_, index_, other, std::move(previous), std::move(storage)});
+    Preparation next{job->promise.get_future(), indexed_, other};
+    const auto run = [job] {
+        ReviewScopeData data = job->previous.valid() ? job->previous.get() : std::move(job->storage);
+        fillReviewScopeData(data, *job->journal, *job->index, job->scope);
+        // The index and the journal are let go of before the figures are handed over, so that
+        // the page finds the index free once it has them.
+        job->index.reset();
+        job->journal.reset();
+        job->promise.set_value(std::move(data));
+    };
+    preparing_ = std::move(next);
+    worker_->post(run);
 }
 
 void ReviewScreen::refreshPeriod()
@@ -498,7 +581,8 @@ void ReviewScreen::resizeEvent(QResizeEvent* event)
 
 void ReviewScreen::arrangeToolbar()
 {
-    const int oneRow = toolbarLeft_->sizeHint().width() + toolbar_->spacing() + toolbarRight_->sizeHint().width();
+    const int oneRow =
+        toolbarLeft_->sizeHint().width() + toolbar_->spacing() + toolbarRight_->sizeHint().width();
     const auto direction = width() >= oneRow ? QBoxLayout::LeftToRight : QBoxLayout::TopToBottom;
     if (toolbar_->direction() != direction) {
         toolbar_->setDirection(direction);
@@ -574,7 +658,8 @@ void ReviewScreen::setScope(ReviewScope scope)
 void ReviewScreen::renderToolbar()
 {
     for (std::size_t i = 0; i < kindButtons_.size(); ++i) {
-        ui::setStyleRole(kindButtons_[i], "active", static_cast<int>(i) == static_cast<int>(kind_) ? "true" : "false");
+        ui::setStyleRole(kindButtons_[i], "active",
+                         static_cast<int>(i) == static_cast<int>(kind_) ? "true" : "false");
     }
     periodLabel_->setText(ui::qstr(navigatorLabel(period_)));
     next_->setEnabled(hasNextPeriod(offset_));
@@ -614,12 +699,14 @@ void ReviewScreen::renderPeriod()
                   : bestTrade_->setValue(QStringLiteral("-"));
     summary_.worst ? worstTrade_->setValue(tradeText(summary_.worst), ui::Tone::Negative)
                    : worstTrade_->setValue(QStringLiteral("-"));
-    summary_.biggestBrokenLoss ? biggestBreak_->setValue(tradeText(summary_.biggestBrokenLoss), ui::Tone::Negative)
-                               : biggestBreak_->setValue(QStringLiteral("None"));
+    summary_.biggestBrokenLoss
+        ? biggestBreak_->setValue(tradeText(summary_.biggestBrokenLoss), ui::Tone::Negative)
+        : biggestBreak_->setValue(QStringLiteral("None"));
     avgDiscipline_->setValue(wholeText(summary_.avgDiscipline));
 
     if (summary_.bestSetup) {
-        bestSetup_->setValue(ui::qstr(summary_.bestSetup->setup) + QLatin1Char(' ') + ui::money(summary_.bestSetup->pnl),
+        bestSetup_->setValue(ui::qstr(summary_.bestSetup->setup) + QLatin1Char(' ') +
+                                 ui::money(summary_.bestSetup->pnl),
                              ui::Tone::Positive);
     } else {
         bestSetup_->setValue(QStringLiteral("No labeled setups"));
@@ -632,8 +719,9 @@ void ReviewScreen::renderPeriod()
         worstSetup_->setValue(QStringLiteral("-"));
     }
     if (summary_.topTag) {
-        topTag_->setValue(QStringLiteral("%1 (%2)").arg(ui::qstr(summary_.topTag->name)).arg(summary_.topTag->count),
-                          ui::Tone::Warning);
+        topTag_->setValue(
+            QStringLiteral("%1 (%2)").arg(ui::qstr(summary_.topTag->name)).arg(summary_.topTag->count),
+            ui::Tone::Warning);
     } else {
         topTag_->setValue(QStringLiteral("None"));
     }
@@ -645,7 +733,8 @@ void ReviewScreen::renderPeriod()
     drawnKillers_ = summary_.topViolations;
     clearLayout(killers_);
     if (summary_.topViolations.empty()) {
-        auto* none = ui::makeLabel(QStringLiteral("No rule violations in this period."), QStringLiteral("muted"));
+        auto* none =
+            ui::makeLabel(QStringLiteral("No rule violations in this period."), QStringLiteral("muted"));
         none->setObjectName(QStringLiteral("reviewNoViolations"));
         none->setWordWrap(true);
         killers_->addWidget(none);
@@ -677,15 +766,18 @@ void ReviewScreen::renderAllTime()
     const RiskReview& r = scopeData().risk;
     riskNote_->setText(ui::qstr(riskReviewNote(scopeData())));
     maxDDTile_->setValue(drawdownValue(r.maxDD), r.maxDD > 0.005 ? ui::Tone::Negative : ui::Tone::Neutral);
-    currentDDTile_->setValue(drawdownValue(r.currentDD), r.currentDD > 0.005 ? ui::Tone::Negative : ui::Tone::Neutral);
+    currentDDTile_->setValue(drawdownValue(r.currentDD),
+                             r.currentDD > 0.005 ? ui::Tone::Negative : ui::Tone::Neutral);
     streakTile_->setValue(ui::qstr(tradeCountText(r.longestLossStreak)));
     r.worstDay ? worstDayTile_->setValue(ui::money(r.worstDay->pnl), ui::Tone::Negative)
                : worstDayTile_->setValue(QStringLiteral("-"));
-    r.largestViolationLoss < 0 ? violationLossTile_->setValue(ui::money(r.largestViolationLoss), ui::Tone::Negative)
-                               : violationLossTile_->setValue(QStringLiteral("None"));
+    r.largestViolationLoss < 0
+        ? violationLossTile_->setValue(ui::money(r.largestViolationLoss), ui::Tone::Negative)
+        : violationLossTile_->setValue(QStringLiteral("None"));
 
-    drawdownNote_->setText(QStringLiteral("Underwater equity across closed trades · max drawdown %1 · historical only.")
-                               .arg(drawdownValue(r.maxDD)));
+    drawdownNote_->setText(
+        QStringLiteral("Underwater equity across closed trades · max drawdown %1 · historical only.")
+            .arg(drawdownValue(r.maxDD)));
     const bool curve = scopeData().drawdown.size() >= 2;
     drawdownEmpty_->setVisible(!curve);
     drawdownChart_->setVisible(curve);
@@ -712,8 +804,8 @@ void ReviewScreen::renderReviews()
         heading->setWordWrap(true);
         auto* what = ui::makeLabel(ui::qstr(review.whatHappened), QStringLiteral("soft"));
         what->setWordWrap(true);
-        auto* differently =
-            ui::makeLabel(QStringLiteral("Do differently: ") + ui::qstr(review.doDifferently), QStringLiteral("muted"));
+        auto* differently = ui::makeLabel(QStringLiteral("Do differently: ") + ui::qstr(review.doDifferently),
+                                          QStringLiteral("muted"));
         differently->setWordWrap(true);
         for (QLabel* l : {heading, what, differently}) {
             l->setTextFormat(Qt::PlainText);
@@ -800,18 +892,20 @@ void ReviewScreen::deliver(bool pdf)
     Expected<void> delivered;
     if (pdf) {
         const ReportPdf paper = renderReportPdf(html, localPaper());
-        delivered = services_.desktop.deliverFile(pdfFileName(fileName),
-                                                  std::string_view(paper.bytes.constData(),
-                                                                   static_cast<std::size_t>(paper.bytes.size())),
-                                                  std::string(kPdfMediaType));
+        delivered = services_.desktop.deliverFile(
+            pdfFileName(fileName),
+            std::string_view(paper.bytes.constData(), static_cast<std::size_t>(paper.bytes.size())),
+            std::string(kPdfMediaType));
     } else {
         delivered = services_.desktop.deliverFile(fileName, html, std::string(kReportMediaType));
     }
     if (delivered) {
-        services_.toasts.success(pdf ? QStringLiteral("%1 review exported as PDF.").arg(ui::qstr(periodTypeWord(kind_)))
-                                     : ui::qstr(periodReviewToast(kind_)));
+        services_.toasts.success(
+            pdf ? QStringLiteral("%1 review exported as PDF.").arg(ui::qstr(periodTypeWord(kind_)))
+                : ui::qstr(periodReviewToast(kind_)));
     } else if (delivered.error() != "cancelled") {
-        services_.toasts.error(QStringLiteral("The review could not be saved: ") + ui::qstr(delivered.error()));
+        services_.toasts.error(QStringLiteral("The review could not be saved: ") +
+                               ui::qstr(delivered.error()));
     }
 }
 

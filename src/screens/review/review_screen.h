@@ -16,7 +16,9 @@
 
 #include <array>
 #include <chrono>
+#include <future>
 #include <memory>
+#include <optional>
 
 class QBoxLayout;
 class QLabel;
@@ -34,6 +36,7 @@ class LabelValueRow;
 
 class DisciplineTrendChart;
 class DrawdownChart;
+class SerialWorker;
 
 class ReviewScreen : public QWidget
 {
@@ -56,6 +59,8 @@ public:
     int offset() const { return offset_; }
     ReviewScope scope() const { return scope_; }
     const ReviewPeriod& period() const { return period_; }
+    // The figures of the shown scope, as drawn (for the tests).
+    const ReviewScopeData& shownScopeData() const { return scopeData(); }
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
@@ -67,6 +72,9 @@ private:
     void render(bool whole);
     void refreshIndex(const JournalPtr& journal);
     void refreshScope();
+    // Has the scope not shown worked out for this journal version on the worker, so that switching
+    // to it after a commit costs no more than a switch back and forth.
+    void prepareOtherScope();
     void refreshPeriod();
     // Draws again when the local date moved on since the period was worked out.
     bool followClock();
@@ -87,8 +95,10 @@ private:
     ReviewScope scope_ = ReviewScope::Active;
 
     JournalPtr indexed_; // the journal version the index was built from
-    std::unique_ptr<ReviewIndex> index_;
-    ReviewIndex spareIndex_; // the one before, whose lists the next update is made in
+    // Shared with a preparation on the worker, which reads it while the page goes on.
+    std::shared_ptr<const ReviewIndex> index_;
+    // The one before, whose lists the next update is made in once no preparation reads it.
+    std::shared_ptr<ReviewIndex> spareIndex_;
     // Each scope's figures with the journal version they were worked out for: a scope switch
     // back and forth works nothing out again, and a commit works out the shown scope only, over
     // the storage of its previous figures.
@@ -98,6 +108,15 @@ private:
     };
     std::array<ScopeFigures, 2> scopes_;
     const ReviewScopeData* scopeData_ = nullptr; // the shown scope's entry of scopes_
+    // The other scope's figures being worked out on the worker, with the journal version and the
+    // scope they are for: taken only when both are still the ones asked for.
+    struct Preparation {
+        std::future<ReviewScopeData> data;
+        JournalPtr from;
+        ReviewScope scope = ReviewScope::All;
+    };
+    std::optional<Preparation> preparing_;
+    std::unique_ptr<SerialWorker> worker_; // made when a journal first holds several accounts
     const ReviewScopeData& scopeData() const { return *scopeData_; }
     // What the sections were last drawn from, so that unchanged ones are left as they are.
     std::vector<DisciplineReview> drawnReviews_;
