@@ -14,6 +14,7 @@
 #include <QCursor>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLineSeries>
 #include <QPushButton>
 #include <QSplineSeries>
 #include <QStackedWidget>
@@ -29,9 +30,12 @@ namespace qm::dash {
 
 namespace {
 
-// The plot is a few hundred pixels wide: more points than about one per pixel and a half add
-// drawing time (the smooth line is stroked curve by curve) and nothing the eye can see.
-constexpr std::size_t kMaxDrawnPoints = 400;
+// More points than a 1000-pixel line can show add drawing time and nothing else.
+constexpr std::size_t kMaxDrawnPoints = 1200;
+// Past this many points (about one per two pixels of the plot) a curve through them looks as
+// smooth drawn straight from point to point, and a smooth line costs far more to lay out and to
+// stroke at every change.
+constexpr std::size_t kMaxSmoothPoints = 400;
 
 const char* kindKey(EquitySeriesKind kind)
 {
@@ -162,6 +166,11 @@ EquityCurveWidget::EquityCurveWidget(QWidget* parent) : QFrame(parent)
     chart_->setAnimationOptions(QChart::NoAnimation);
     line_ = new QSplineSeries;
     chart_->addSeries(line_);
+    straight_ = new QLineSeries;
+    chart_->addSeries(straight_);
+    for (QXYSeries* series : std::initializer_list<QXYSeries*>{line_, straight_}) {
+        series->setPointsVisible(false);
+    }
     axisX_ = new QValueAxis;
     axisX_->setLabelFormat(QStringLiteral("#%.0f"));
     axisX_->setGridLineVisible(false);
@@ -179,9 +188,11 @@ EquityCurveWidget::EquityCurveWidget(QWidget* parent) : QFrame(parent)
     }
     chart_->addAxis(axisX_, Qt::AlignBottom);
     chart_->addAxis(axisY_, Qt::AlignLeft);
-    line_->attachAxis(axisX_);
-    line_->attachAxis(axisY_);
-    connect(line_, &QSplineSeries::hovered, this, &EquityCurveWidget::onHovered);
+    for (QXYSeries* series : std::initializer_list<QXYSeries*>{line_, straight_}) {
+        series->attachAxis(axisX_);
+        series->attachAxis(axisY_);
+        connect(series, &QXYSeries::hovered, this, &EquityCurveWidget::onHovered);
+    }
     view_ = new QChartView(chart_);
     view_->setObjectName(QStringLiteral("equityChart"));
     view_->setRenderHint(QPainter::Antialiasing);
@@ -295,13 +306,19 @@ void EquityCurveWidget::redraw()
     for (const std::size_t at : drawn) {
         points.append(QPointF(all[first + at].tradeNumber, values[at]));
     }
-    line_->replace(points);
+    // Every change of an axis or of the pen lays a line out again, stroke and all: they are set
+    // while the lines are empty and the points come last, so that the line is laid out once.
+    line_->clear();
+    straight_->clear();
     const QColor colour = kind_ == EquitySeriesKind::Drawdown ? QColor(0xf8, 0x71, 0x71) : QColor(0x34, 0xd3, 0x99);
     QPen pen(ui::themed(colour));
     pen.setWidthF(2.2);
-    line_->setPen(pen);
-    line_->setName(kindName(kind_));
-    line_->setPointsVisible(false);
+    for (QXYSeries* series : std::initializer_list<QXYSeries*>{line_, straight_}) {
+        if (series->pen() != pen) {
+            series->setPen(pen);
+        }
+        series->setName(kindName(kind_));
+    }
 
     const double x0 = all[first].tradeNumber;
     const double x1 = all.back().tradeNumber;
@@ -323,6 +340,8 @@ void EquityCurveWidget::redraw()
         axisY_->append(axisMoney(std::fabs(v) < step / 1e6 ? 0 : v), v);
     }
     axisY_->setRange(from, to);
+    (points.size() <= static_cast<qsizetype>(kMaxSmoothPoints) ? static_cast<QXYSeries*>(line_) : straight_)
+        ->replace(points);
 }
 
 } // namespace qm::dash

@@ -17,6 +17,7 @@ class QStackedWidget;
 
 class QChart;
 class QChartView;
+class QLineSeries;
 class QSplineSeries;
 class QValueAxis;
 class QCategoryAxis;
@@ -65,7 +66,8 @@ private:
     QLabel* empty_;
     QChart* chart_;
     QChartView* view_;
-    QSplineSeries* line_;
+    QSplineSeries* line_;   // up to a few hundred points
+    QLineSeries* straight_; // more
     QValueAxis* axisX_;
     QCategoryAxis* axisY_;
 };
