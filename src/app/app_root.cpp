@@ -1,11 +1,11 @@
 #include "app/app_root.h"
 
 #include "app/formatting.h"
-#include "engine/import_batch.h"
-#include "engine/trade_search.h"
 #include "app/ui/dialogs.h"
 #include "app/ui/toasts.h"
+#include "engine/import_batch.h"
 #include "engine/trade_builder.h"
+#include "engine/trade_search.h"
 #include "engine/trading_time.h"
 #include "model/ids.h"
 #include "model/journal_ops.h"
@@ -174,8 +174,8 @@ void AppRoot::recomputeStatus()
     if (state_.scope == DashboardScope::All) {
         everyRow.emplace();
     }
-    derived_.status = indexedAccountStatus(derived_.index, rows, j.account, j.settings, t, &derived_.accountFees,
-                                           everyRow ? &*everyRow : nullptr);
+    derived_.status = indexedAccountStatus(derived_.index, rows, j.account, j.settings, t,
+                                           &derived_.accountFees, everyRow ? &*everyRow : nullptr);
     recomputeScope(everyRow ? &*everyRow : nullptr);
 }
 
@@ -207,7 +207,8 @@ void AppRoot::recomputeScope(const AccountStatus* everyRow)
 
 RowScope AppRoot::scopeRows() const
 {
-    return state_.scope == DashboardScope::All ? allRows() : accountRows(derived_.index, derived_.activeAccountId);
+    return state_.scope == DashboardScope::All ? allRows()
+                                               : accountRows(derived_.index, derived_.activeAccountId);
 }
 
 DashboardSnapshot AppRoot::dashboardSnapshot() const
@@ -234,8 +235,9 @@ void AppRoot::ensureSearchIndex()
 {
     if (searchIndexOf_ != derived_.accountTrades) {
         // Carried from the previous list: a commit changes a trade or two of it.
-        searchIndex_ = searchIndex_ ? std::make_shared<const TradeSearchIndex>(*searchIndex_, *derived_.accountTrades)
-                                    : std::make_shared<const TradeSearchIndex>(*derived_.accountTrades);
+        searchIndex_ = searchIndex_
+                           ? std::make_shared<const TradeSearchIndex>(*searchIndex_, *derived_.accountTrades)
+                           : std::make_shared<const TradeSearchIndex>(*derived_.accountTrades);
         searchIndexOf_ = derived_.accountTrades;
     }
 }

@@ -18,7 +18,8 @@ RowScope accountRows(const TradeIndex& index, std::string_view accountId)
 }
 
 AccountStatus indexedAccountStatus(const TradeIndex& index, RowScope scope, const Account& account,
-                                   const Settings& settings, Instant now, double* fees, AccountStatus* everyRow)
+                                   const Settings& settings, Instant now, double* fees,
+                                   AccountStatus* everyRow)
 {
     AccountStatusPass pass(account, settings, now);
     std::optional<AccountStatusPass> every;
@@ -52,8 +53,9 @@ AccountStatus indexedAccountStatus(const TradeIndex& index, RowScope scope, cons
     return pass.finish();
 }
 
-BehaviorGuardResult indexedBehaviorGuard(const Journal& journal, const TradeIndex& index, std::string_view accountId,
-                                         Instant now, std::optional<std::string_view> session)
+BehaviorGuardResult indexedBehaviorGuard(const Journal& journal, const TradeIndex& index,
+                                         std::string_view accountId, Instant now,
+                                         std::optional<std::string_view> session)
 {
     BehaviorGuardPass pass(journal, accountId, now, session);
     if (pass.needsTrades()) {
@@ -105,7 +107,7 @@ bool scopeHoldsEveryRecord(const TradeIndex& index, RowScope scope, std::size_t 
         return false;
     }
     return scope.all || std::all_of(index.rows.begin(), index.rows.end(),
-                                     [&](const TradeRow& row) { return scope.holds(row); });
+                                    [&](const TradeRow& row) { return scope.holds(row); });
 }
 
 bool anyInlineScreenshot(const TradeIndex& index)

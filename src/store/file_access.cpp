@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <cstring>
 #include <system_error>
+#include <utility>
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -54,6 +55,8 @@ class Descriptor
 {
 public:
     explicit Descriptor(int fd) : fd_(fd) {}
+    Descriptor(Descriptor&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
+    Descriptor& operator=(Descriptor&&) = delete;
     Descriptor(const Descriptor&) = delete;
     Descriptor& operator=(const Descriptor&) = delete;
     ~Descriptor()
@@ -133,7 +136,13 @@ Expected<void> writeAll(const fs::path& target, std::string_view relative, const
     return writeAll(target, relative, [data, size](const PieceSink& put) { return put({data, size}); });
 }
 
-template <class Buffer> Expected<Buffer> readAll(const fs::path& source, std::string_view relative)
+struct OpenedFile {
+    Descriptor file;
+    std::size_t size;
+};
+
+// A file opened to be read (never through a link), with its size; a folder is refused.
+Expected<OpenedFile> openForReading(const fs::path& source, std::string_view relative)
 {
     Descriptor file(::open(source.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW));
     if (file.get() < 0) {
@@ -147,10 +156,20 @@ template <class Buffer> Expected<Buffer> readAll(const fs::path& source, std::st
     if (S_ISDIR(info.st_mode)) {
         return failed("read", relative, EISDIR);
     }
+    return OpenedFile{std::move(file), static_cast<std::size_t>(info.st_size)};
+}
+
+template <class Buffer> Expected<Buffer> readAll(const fs::path& source, std::string_view relative)
+{
+    auto opened = openForReading(source, relative);
+    if (!opened) {
+        return Failure{opened.error()};
+    }
+    const Descriptor& file = opened->file;
     Buffer out;
     // Room past the end lets a JSON reader parse the text in place instead of copying it.
-    out.reserve(static_cast<std::size_t>(info.st_size) + 64);
-    out.resize(static_cast<std::size_t>(info.st_size));
+    out.reserve(opened->size + 64);
+    out.resize(opened->size);
     std::size_t filled = 0;
     for (;;) {
         if (filled == out.size()) {
@@ -272,18 +291,11 @@ Expected<void> LocalFileAccess::readTextFileInPieces(std::string_view path,
     if (!target) {
         return Failure{target.error()};
     }
-    Descriptor file(::open(target->c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW));
-    if (file.get() < 0) {
-        return failed("read", path, errno);
+    auto opened = openForReading(*target, path);
+    if (!opened) {
+        return Failure{opened.error()};
     }
-    struct stat info {
-    };
-    if (::fstat(file.get(), &info) != 0) {
-        return failed("read", path, errno);
-    }
-    if (S_ISDIR(info.st_mode)) {
-        return failed("read", path, EISDIR);
-    }
+    const Descriptor& file = opened->file;
     std::string buffer(std::max<std::size_t>(pieceSize, 1), '\0');
     for (;;) {
         const ssize_t got = ::read(file.get(), buffer.data(), buffer.size());

@@ -117,7 +117,8 @@ struct LocalStore::Statements {
 };
 
 LocalStore::LocalStore(sqlite3* db, const fs::path& file, const LocalStoreOptions& options)
-    : db_(db), file_(file), sql_(std::make_unique<Statements>(db)), switchTablesFrom_(options.switchTablesFrom),
+    : db_(db), file_(file), sql_(std::make_unique<Statements>(db)),
+      switchTablesFrom_(options.switchTablesFrom),
       checkpointer_(std::make_unique<WalCheckpointer>(db, file, options.checkpointAfterFrames))
 {
 }
@@ -190,8 +191,8 @@ Expected<std::unique_ptr<LocalStore>> LocalStore::open(const fs::path& file, Loc
     }
     if (version > kLayoutVersion) {
         return refuse("The local storage was written by a newer version of Quellmark (layout " +
-                      std::to_string(version) + "; this version reads up to " + std::to_string(kLayoutVersion) +
-                      ").");
+                      std::to_string(version) + "; this version reads up to " +
+                      std::to_string(kLayoutVersion) + ").");
     }
     const std::string schema =
         std::string(kSchema) + "PRAGMA user_version=" + std::to_string(kLayoutVersion) + ";";
@@ -205,7 +206,8 @@ Expected<std::unique_ptr<LocalStore>> LocalStore::open(const fs::path& file, Loc
     // A table that an earlier run switched away from and did not get to clear.
     int side = 0;
     bool leftOver = false;
-    if (store->readSide(side) == SQLITE_DONE && store->hasRows(1 - side, leftOver) == SQLITE_DONE && leftOver) {
+    if (store->readSide(side) == SQLITE_DONE && store->hasRows(1 - side, leftOver) == SQLITE_DONE &&
+        leftOver) {
         store->clearRetiredTable();
     }
     return store;
@@ -260,8 +262,9 @@ void LocalStore::clearRetiredTable()
         }
         const std::string retired(kTradeTables[1 - side]);
         // The first rows in key order, or all that are left.
-        const std::string clear = "DELETE FROM " + retired + " WHERE position <= coalesce((SELECT position FROM " +
-                                  retired + " ORDER BY position LIMIT 1 OFFSET " +
+        const std::string clear = "DELETE FROM " + retired +
+                                  " WHERE position <= coalesce((SELECT position FROM " + retired +
+                                  " ORDER BY position LIMIT 1 OFFSET " +
                                   std::to_string(kClearRowsPerRound - 1) + "), 9223372036854775807)";
         const bool cleared = sqlite3_exec(db, clear.c_str(), nullptr, nullptr, nullptr) == SQLITE_OK;
         const int removed = cleared ? sqlite3_changes(db) : 0;
@@ -597,8 +600,9 @@ LocalWrite LocalStore::writeMirror(const Journal& journal)
     // Rows read back at start are recognised by their text, which is not kept for it: at start every
     // record of a long journal is compared this way.
     std::string scratch;
-    const auto plan = planMirrorRows(rowsKnown_ ? rows_ : kNothing, trades,
-                                     [&](std::size_t j) { return compactTradeJsonOnce(*trades[j], scratch); });
+    const auto plan = planMirrorRows(rowsKnown_ ? rows_ : kNothing, trades, [&](std::size_t j) {
+        return compactTradeJsonOnce(*trades[j], scratch);
+    });
 
     Rewrite rewrite = Rewrite::No;
     if (plan.rewriteAll) {

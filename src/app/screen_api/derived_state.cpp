@@ -155,8 +155,8 @@ AccountStatus allAccountsFigures(AccountStatus everyRow, const AccountStatus& ac
     return withActiveFigures(std::move(everyRow), activeStatus);
 }
 
-AccountStatus allAccountsFigures(const Journal& journal, const TradeIndex& index, const AccountStatus& activeStatus,
-                                 Instant now)
+AccountStatus allAccountsFigures(const Journal& journal, const TradeIndex& index,
+                                 const AccountStatus& activeStatus, Instant now)
 {
     return withActiveFigures(indexedAccountStatus(index, allRows(), journal.account, journal.settings, now),
                              activeStatus);

@@ -19,8 +19,8 @@
 #include <QSplineSeries>
 #include <QStackedWidget>
 #include <QToolTip>
-#include <QValueAxis>
 #include <QVBoxLayout>
+#include <QValueAxis>
 
 #include <algorithm>
 #include <cmath>
@@ -91,7 +91,8 @@ double niceStep(double span)
 
 QString coloured(const QString& text, const char* colour)
 {
-    return QStringLiteral("<span style=\"color:%1\">%2</span>").arg(QLatin1String(colour), text.toHtmlEscaped());
+    return QStringLiteral("<span style=\"color:%1\">%2</span>")
+        .arg(QLatin1String(colour), text.toHtmlEscaped());
 }
 
 } // namespace
@@ -254,9 +255,10 @@ void EquityCurveWidget::onHovered(const QPointF& point, bool state)
     }
     const long number = std::lround(point.x());
     const long index = std::clamp<long>(number - 1, 0, static_cast<long>(input_.series->size()) - 1);
-    QToolTip::showText(QCursor::pos(),
-                       equityTooltip((*input_.series)[static_cast<std::size_t>(index)], kind_, input_.startingEquity),
-                       view_);
+    QToolTip::showText(
+        QCursor::pos(),
+        equityTooltip((*input_.series)[static_cast<std::size_t>(index)], kind_, input_.startingEquity),
+        view_);
 }
 
 void EquityCurveWidget::redraw()
@@ -265,7 +267,8 @@ void EquityCurveWidget::redraw()
         ui::setStyleRole(rangeButtons_[i], "active", kEquityRanges[i] == range_ ? "true" : "false");
     }
     for (std::size_t i = 0; i < kindButtons_.size(); ++i) {
-        ui::setStyleRole(kindButtons_[i], "active", static_cast<int>(i) == static_cast<int>(kind_) ? "true" : "false");
+        ui::setStyleRole(kindButtons_[i], "active",
+                         static_cast<int>(i) == static_cast<int>(kind_) ? "true" : "false");
     }
 
     const std::vector<EquitySeriesPoint> none;
@@ -278,15 +281,17 @@ void EquityCurveWidget::redraw()
     }
     const double net = input_.netPnl;
     net_->setText(QStringLiteral("Net ") +
-                  coloured((net >= 0 ? QStringLiteral("+") : QString()) + ui::money(net), net >= 0 ? "#34d399" : "#f87171") +
+                  coloured((net >= 0 ? QStringLiteral("+") : QString()) + ui::money(net),
+                           net >= 0 ? "#34d399" : "#f87171") +
                   QStringLiteral(" · Performance Max DD ") + coloured(ui::money(lowestDrawdown), "#f87171") +
                   QStringLiteral(" · Peak ") + ui::money(input_.startingEquity + highest).toHtmlEscaped());
 
     const std::size_t first = firstShown();
     const std::size_t count = all.size() - first;
     if (count == 0) {
-        empty_->setText(range_ == EquityRange::All ? QStringLiteral("Close trades to build your equity curve.")
-                                                   : QStringLiteral("No closed trades in this range."));
+        empty_->setText(range_ == EquityRange::All
+                            ? QStringLiteral("Close trades to build your equity curve.")
+                            : QStringLiteral("No closed trades in this range."));
         body_->setCurrentWidget(empty_);
         return;
     }
@@ -310,7 +315,8 @@ void EquityCurveWidget::redraw()
     // while the lines are empty and the points come last, so that the line is laid out once.
     line_->clear();
     straight_->clear();
-    const QColor colour = kind_ == EquitySeriesKind::Drawdown ? QColor(0xf8, 0x71, 0x71) : QColor(0x34, 0xd3, 0x99);
+    const QColor colour =
+        kind_ == EquitySeriesKind::Drawdown ? QColor(0xf8, 0x71, 0x71) : QColor(0x34, 0xd3, 0x99);
     QPen pen(ui::themed(colour));
     pen.setWidthF(2.2);
     for (QXYSeries* series : std::initializer_list<QXYSeries*>{line_, straight_}) {

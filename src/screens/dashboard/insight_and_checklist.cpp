@@ -1,6 +1,7 @@
 #include "screens/dashboard/insight_and_checklist.h"
 
 #include "app/formatting.h"
+#include "app/ui/own_style.h"
 #include "app/ui/style_sheet.h"
 #include "app/ui/widgets.h"
 
@@ -12,7 +13,8 @@
 
 namespace qm::dash {
 
-MainInsightCard::MainInsightCard(std::function<void()> openAnalytics, std::function<void()> logTrade, QWidget* parent)
+MainInsightCard::MainInsightCard(std::function<void()> openAnalytics, std::function<void()> logTrade,
+                                 QWidget* parent)
     : QFrame(parent)
 {
     setObjectName(QStringLiteral("mainInsight"));
@@ -55,16 +57,19 @@ void MainInsightCard::setInsight(const Insight& insight, MainInsightFocus focus)
 {
     QString caption = QStringLiteral("MAIN INSIGHT");
     if (focus != MainInsightFocus::Auto) {
-        caption += QStringLiteral(" · ") + ui::qstr(insightFocusLabel(focus)).toUpper() + QStringLiteral(" FOCUS");
+        caption +=
+            QStringLiteral(" · ") + ui::qstr(insightFocusLabel(focus)).toUpper() + QStringLiteral(" FOCUS");
     }
     caption_->setText(caption);
     headline_->setText(ui::qstr(insight.headline));
     detail_->setText(ui::qstr(insight.detail));
     logTrade_->setVisible(!insight.enoughData);
-    icon_->setStyleSheet(QStringLiteral("font-size:18px; color:%1;").arg(insight.enoughData ? "#34d399" : "#71717a"));
+    ui::setOwnStyleSheet(
+        icon_, QStringLiteral("font-size:18px; color:%1;").arg(insight.enoughData ? "#34d399" : "#71717a"));
 }
 
-ChecklistCard::ChecklistCard(std::function<void(std::string_view)> open, std::function<void()> dismiss, QWidget* parent)
+ChecklistCard::ChecklistCard(std::function<void(std::string_view)> open, std::function<void()> dismiss,
+                             QWidget* parent)
     : QFrame(parent), open_(std::move(open))
 {
     setObjectName(QStringLiteral("gettingStarted"));
@@ -124,10 +129,11 @@ ChecklistCard::ChecklistCard(std::function<void(std::string_view)> open, std::fu
 void ChecklistCard::setItems(const std::vector<ChecklistItem>& items)
 {
     const auto progress = checklistProgress(items);
-    progress_->setText(QStringLiteral("%1 of %2 done · your local journal, risk calculator, and discipline OS - "
-                                      "playbooks, Active Discipline, templates, reports, and backups included.")
-                           .arg(progress.done)
-                           .arg(progress.total));
+    progress_->setText(
+        QStringLiteral("%1 of %2 done · your local journal, risk calculator, and discipline OS - "
+                       "playbooks, Active Discipline, templates, reports, and backups included.")
+            .arg(progress.done)
+            .arg(progress.total));
     targets_.clear();
     for (std::size_t i = 0; i < rows_.size() && i < items.size(); ++i) {
         const ChecklistItem& item = items[i];

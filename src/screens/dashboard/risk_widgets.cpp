@@ -1,6 +1,7 @@
 #include "screens/dashboard/risk_widgets.h"
 
 #include "app/formatting.h"
+#include "app/ui/own_style.h"
 #include "app/ui/palette.h"
 #include "app/ui/style_sheet.h"
 #include "app/ui/widgets.h"
@@ -64,7 +65,8 @@ RiskGuardWidget::RiskGuardWidget(QWidget* parent) : QFrame(parent)
     layout->addWidget(ui::makeLabel(QStringLiteral("Risk Guard"), QStringLiteral("heading")));
     layout->addWidget(ui::makeCaption(QStringLiteral("Operational (Live)")));
     cap_ = addRow(layout, QStringLiteral("Next Trade Risk Cap"), QStringLiteral("guardRiskCap"));
-    drawdown_ = addRow(layout, QStringLiteral("Drawdown Remaining"), QStringLiteral("guardDrawdownRemaining"));
+    drawdown_ =
+        addRow(layout, QStringLiteral("Drawdown Remaining"), QStringLiteral("guardDrawdownRemaining"));
     daily_ = addRow(layout, QStringLiteral("Daily Loss Remaining"), QStringLiteral("guardDailyRemaining"));
     layout->addSpacing(4);
     layout->addWidget(ui::makeCaption(QStringLiteral("Rule Limits (Reference)")));
@@ -97,7 +99,8 @@ void RiskGuardWidget::setFigures(const RiskGuardFigures& f)
 
 // ---- Risk Protocol -----------------------------------------------------------------------------
 
-RiskProtocolWidget::RiskProtocolWidget(std::function<void()> activate, std::function<void()> cancel, QWidget* parent)
+RiskProtocolWidget::RiskProtocolWidget(std::function<void()> activate, std::function<void()> cancel,
+                                       QWidget* parent)
     : QFrame(parent)
 {
     setObjectName(QStringLiteral("riskProtocol"));
@@ -114,8 +117,9 @@ RiskProtocolWidget::RiskProtocolWidget(std::function<void()> activate, std::func
     head->addStretch(1);
     head->addWidget(makeChip(QStringLiteral("Status: Not Active"), QStringLiteral("grey")));
     in->addLayout(head);
-    auto* intro = ui::makeLabel(QStringLiteral("A short, guided reset recommended after a rule break - not a penalty."),
-                                QStringLiteral("muted"));
+    auto* intro =
+        ui::makeLabel(QStringLiteral("A short, guided reset recommended after a rule break - not a penalty."),
+                      QStringLiteral("muted"));
     intro->setWordWrap(true);
     in->addWidget(intro);
     trigger_ = ui::makeLabel({}, QStringLiteral("soft"));
@@ -126,12 +130,14 @@ RiskProtocolWidget::RiskProtocolWidget(std::function<void()> activate, std::func
     plan_->setObjectName(QStringLiteral("protocolPlan"));
     in->addWidget(plan_);
     in->addWidget(ui::makeLabel(QStringLiteral("Allowed setups: A-grade only"), QStringLiteral("soft")));
-    auto* activateButton = ui::makeButton(QStringLiteral("Activate 3-Trade Risk Protocol"), QStringLiteral("warning"));
+    auto* activateButton =
+        ui::makeButton(QStringLiteral("Activate 3-Trade Risk Protocol"), QStringLiteral("warning"));
     activateButton->setObjectName(QStringLiteral("activateProtocol"));
     connect(activateButton, &QPushButton::clicked, this, [f = std::move(activate)] { f(); });
     in->addWidget(activateButton);
-    auto* lockNote = ui::makeLabel(QStringLiteral("Protocol will activate immediately and lock until completion."),
-                                   QStringLiteral("faint"));
+    auto* lockNote =
+        ui::makeLabel(QStringLiteral("Protocol will activate immediately and lock until completion."),
+                      QStringLiteral("faint"));
     lockNote->setWordWrap(true);
     in->addWidget(lockNote);
     in->addStretch(1);
@@ -171,21 +177,29 @@ RiskProtocolWidget::RiskProtocolWidget(std::function<void()> activate, std::func
     layout->addWidget(active_);
 }
 
-void RiskProtocolWidget::setProtocol(const RiskProtocol& protocol, const std::optional<std::string>& topViolatedRule)
+void RiskProtocolWidget::setProtocol(const RiskProtocol& protocol,
+                                     const std::optional<std::string>& topViolatedRule)
 {
     inactive_->setVisible(!protocol.active);
     active_->setVisible(protocol.active);
-    trigger_->setText(QStringLiteral("Trigger: ") + (topViolatedRule ? ui::qstr(*topViolatedRule) + QStringLiteral(" leak detected")
-                                                                     : QStringLiteral("No active leak detected")));
-    plan_->setText(QStringLiteral("Protocol: Next %1 trades: %2% max risk").arg(kProtocolSteps).arg(pct(protocol.maxRiskPct)));
-    line1_->setText(QStringLiteral("\u2713  Next %1 trades max %2% risk").arg(kProtocolSteps).arg(pct(protocol.maxRiskPct)));
+    trigger_->setText(QStringLiteral("Trigger: ") +
+                      (topViolatedRule ? ui::qstr(*topViolatedRule) + QStringLiteral(" leak detected")
+                                       : QStringLiteral("No active leak detected")));
+    plan_->setText(QStringLiteral("Protocol: Next %1 trades: %2% max risk")
+                       .arg(kProtocolSteps)
+                       .arg(pct(protocol.maxRiskPct)));
+    line1_->setText(QStringLiteral("\u2713  Next %1 trades max %2% risk")
+                        .arg(kProtocolSteps)
+                        .arg(pct(protocol.maxRiskPct)));
     const int completed = protocolCompleted(protocol);
     progress_->setText(QStringLiteral("%1 of %2 compliant trades").arg(completed).arg(kProtocolSteps));
     for (std::size_t i = 0; i < steps_.size(); ++i) {
         const bool filled = static_cast<int>(i) < completed;
-        steps_[i]->setStyleSheet(filled ? QStringLiteral("background:#34d399; color:#04120b; border-radius:14px; font-weight:800;")
-                                        : QStringLiteral("background:transparent; color:#a1a1aa; border:1px solid #3f3f46; "
-                                                         "border-radius:14px; font-weight:700;"));
+        ui::setOwnStyleSheet(
+            steps_[i],
+            filled ? QStringLiteral("background:#34d399; color:#04120b; border-radius:14px; font-weight:800;")
+                   : QStringLiteral("background:transparent; color:#a1a1aa; border:1px solid #3f3f46; "
+                                    "border-radius:14px; font-weight:700;"));
     }
     since_->setText(QStringLiteral("Protocol active since ") +
                     (protocol.createdAt ? ui::qstr(shortDate(*protocol.createdAt)) : QString()));
@@ -228,7 +242,8 @@ QString disciplineFocusLine(const DisciplineFigures& f)
 {
     if (f.protocol.active) {
         const int n = f.protocol.remainingCompliantTrades;
-        return QStringLiteral("Keep next %1 at or below %2%").arg(plural(n, "trade"), pct(f.protocol.maxRiskPct));
+        return QStringLiteral("Keep next %1 at or below %2%")
+            .arg(plural(n, "trade"), pct(f.protocol.maxRiskPct));
     }
     if (f.topViolatedRule) {
         return QStringLiteral("Focus: reduce %1 breaches").arg(ui::qstr(*f.topViolatedRule));
@@ -278,7 +293,8 @@ void DisciplineScoreWidget::setFigures(const DisciplineFigures& f)
     ring_->setScore(f.score, colour);
     score_->setText(f.score ? QString::number(std::lround(*f.score)) : QStringLiteral("N/A"));
     band_->setText(ui::qstr(band.label));
-    band_->setStyleSheet(QStringLiteral("color:%1; font-size:12px; font-weight:700;").arg(ui::qstr(band.colour)));
+    ui::setOwnStyleSheet(
+        band_, QStringLiteral("color:%1; font-size:12px; font-weight:700;").arg(ui::qstr(band.colour)));
     basis_->setText(QStringLiteral("Based on ") + plural(f.closedTrades, "trade"));
     const QString confidence = f.closedTrades < 8    ? QStringLiteral("Low")
                                : f.closedTrades < 25 ? QStringLiteral("Moderate")

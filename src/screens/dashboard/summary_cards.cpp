@@ -1,6 +1,7 @@
 #include "screens/dashboard/summary_cards.h"
 
 #include "app/formatting.h"
+#include "app/ui/own_style.h"
 #include "app/ui/responsive.h"
 #include "app/ui/style_sheet.h"
 #include "app/ui/widgets.h"
@@ -57,9 +58,11 @@ SummaryCards::SummaryCards(QWidget* parent) : QWidget(parent)
     grid_ = new ui::FlowGrid(5);
     grid_->setSpacing(14);
     layout->addWidget(grid_);
-    equityCard_ = card(QStringLiteral("Account Equity"), &equity_, &cumulative_, QStringLiteral("accountEquityCard"), this);
+    equityCard_ = card(QStringLiteral("Account Equity"), &equity_, &cumulative_,
+                       QStringLiteral("accountEquityCard"), this);
     QLabel* pnlNote = nullptr;
-    pnlCard_ = card(QStringLiteral("30D Realized P&L"), &pnl30_, &pnlNote, QStringLiteral("realizedPnlCard"), this);
+    pnlCard_ =
+        card(QStringLiteral("30D Realized P&L"), &pnl30_, &pnlNote, QStringLiteral("realizedPnlCard"), this);
     pnlNote->setText(QStringLiteral("Last 30 days"));
     winCard_ = card(QStringLiteral("Win Rate"), &winRate_, &winBasis_, QStringLiteral("winRateCard"), this);
     avgCard_ = card(QStringLiteral("Average R"), &avgR_, &avgBasis_, QStringLiteral("averageRCard"), this);
@@ -75,11 +78,6 @@ SummaryCards::SummaryCards(QWidget* parent) : QWidget(parent)
     }
 }
 
-void SummaryCards::placeCards()
-{
-    grid_->relayout();
-}
-
 void SummaryCards::setFigures(const SummaryFigures& f, const QStringList& visible)
 {
     const AccountStatus& s = f.status;
@@ -92,11 +90,13 @@ void SummaryCards::setFigures(const SummaryFigures& f, const QStringList& visibl
     pnlCard_->setVisible(showPnl);
     winCard_->setVisible(showMetrics);
     avgCard_->setVisible(showMetrics);
+    // The grid places its cards again by itself when one is shown or hidden or asks for another
+    // size: placing them here as well would lay the row out twice per commit.
     dailyCard_->setVisible(showDaily);
 
-    placeCards();
     equity_->setText(ui::money(s.currentBalance));
-    ui::setStyleRole(equityCard_, "accent", s.accountPnl >= 0 ? QStringLiteral("emerald") : QStringLiteral("red"));
+    ui::setStyleRole(equityCard_, "accent",
+                     s.accountPnl >= 0 ? QStringLiteral("emerald") : QStringLiteral("red"));
     cumulative_->setText(QStringLiteral("Cumulative trading P&L: <span style=\"color:%1\">%2</span>")
                              .arg(s.netPnl >= 0 ? QStringLiteral("#34d399") : QStringLiteral("#f87171"),
                                   signedMoney(s.netPnl).toHtmlEscaped()));
@@ -129,7 +129,7 @@ void SummaryCards::setFigures(const SummaryFigures& f, const QStringList& visibl
         const QString colour = dailyShare_ > 75   ? QStringLiteral("#f87171")
                                : dailyShare_ > 50 ? QStringLiteral("#facc15")
                                                   : QStringLiteral("#34d399");
-        dailyBar_->setStyleSheet(QStringLiteral("background: %1; border-radius: 2px;").arg(colour));
+        ui::setOwnStyleSheet(dailyBar_, QStringLiteral("background: %1; border-radius: 2px;").arg(colour));
         ui::setStyleRole(dailyCard_, "accent", remaining <= 0 ? QStringLiteral("red") : QString());
         placeBar();
     }

@@ -54,7 +54,6 @@ private:
 protected:
     void resizeEvent(QResizeEvent* event) override;
     void placeBar();
-    void placeCards();
     ui::FlowGrid* grid_;
 };
 
