@@ -116,7 +116,8 @@ inline Resident residentMemory()
     return r;
 }
 
-// HOME and XDG_DATA_HOME pointed into a temporary folder for as long as it lives.
+// HOME and every per-user XDG folder pointed into a temporary folder for as long as it lives, so
+// that no run reads or writes the user's own data, settings or caches.
 class TemporaryHome
 {
 public:
@@ -125,6 +126,9 @@ public:
     {
         qputenv("HOME", path.toUtf8());
         qputenv("XDG_DATA_HOME", (path + QStringLiteral("/data")).toUtf8());
+        qputenv("XDG_CONFIG_HOME", (path + QStringLiteral("/config")).toUtf8());
+        qputenv("XDG_CACHE_HOME", (path + QStringLiteral("/cache")).toUtf8());
+        qputenv("XDG_STATE_HOME", (path + QStringLiteral("/state")).toUtf8());
     }
     QString path() const { return dir_.path(); }
 
