@@ -46,6 +46,20 @@ struct EquityWalk {
         p.discipline = discipline;
         points.push_back(p);
     }
+
+    // The same for a point whose record is the one `known` stands for at the same place: its own
+    // figures are the same, only the running ones are worked out.
+    void addKnown(const EquitySeriesPoint& known, double pnl, double r)
+    {
+        equity += pnl;
+        cumulativeR += r;
+        peak = std::max(peak, equity);
+        EquitySeriesPoint p = known;
+        p.equity = round2(equity);
+        p.cumulativeR = round2(cumulativeR);
+        p.drawdown = round2(equity - peak);
+        points.push_back(p);
+    }
 };
 
 } // namespace
@@ -106,7 +120,13 @@ std::vector<EquitySeriesPoint> equitySeries(const TradeIndex& index, RowScope sc
     }
     walk.points.assign(previous.begin(), previous.begin() + static_cast<std::ptrdiff_t>(kept));
     for (; c != end; ++c) {
-        if (scope.holds(*c)) {
+        if (!scope.holds(*c)) {
+            continue;
+        }
+        const std::size_t at = walk.points.size();
+        if (at < previous.size() && previous[at].trade == c->trade) {
+            walk.addKnown(previous[at], c->pnl, c->r);
+        } else {
             walk.add(c->trade, c->pnl, c->r, c->discipline);
         }
     }

@@ -30,8 +30,9 @@ namespace qm::dash {
 
 namespace {
 
-// More points than a 1000-pixel line can show add drawing time and nothing else.
-constexpr std::size_t kMaxDrawnPoints = 1200;
+// A stretch's lowest and highest point about every three pixels of a plot up to 1,000 wide: more
+// add drawing time and nothing else.
+constexpr std::size_t kMaxDrawnPoints = 700;
 // Past this many points (about one per two pixels of the plot) a curve through them looks as
 // smooth drawn straight from point to point, and a smooth line costs far more to lay out and to
 // stroke at every change.
@@ -297,7 +298,9 @@ void EquityCurveWidget::redraw()
     }
     body_->setCurrentWidget(view_);
 
-    std::vector<double> values(count);
+    // Kept between redraws: a long curve's values are megabytes the next commit need not fault in.
+    std::vector<double>& values = values_;
+    values.resize(count);
     for (std::size_t i = first; i < all.size(); ++i) {
         values[i - first] = valueOf(all[i], kind_, input_.startingEquity);
     }

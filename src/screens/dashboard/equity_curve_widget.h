@@ -10,6 +10,7 @@
 
 #include <array>
 #include <optional>
+#include <vector>
 
 class QLabel;
 class QPushButton;
@@ -70,6 +71,7 @@ private:
     QLineSeries* straight_; // more
     QValueAxis* axisX_;
     QCategoryAxis* axisY_;
+    std::vector<double> values_; // the plotted values of the last redraw
 };
 
 } // namespace qm::dash
