@@ -6,12 +6,19 @@
 #include <QLabel>
 #include <QString>
 
+#include <cstddef>
+
 class QAbstractAxis;
 class QChart;
 class QChartView;
 class QPoint;
 
 namespace qm::ui {
+
+// Past this many points (about one per two pixels of a card) a curve through them looks as smooth
+// drawn straight from point to point, and a smooth line costs far more to lay out and to stroke at
+// every change: longer curves are drawn straight.
+inline constexpr std::size_t kMaxSmoothPoints = 400;
 
 // A chart with the shared look and nothing in it.
 QChart* makeChart();

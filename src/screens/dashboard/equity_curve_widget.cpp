@@ -1,6 +1,7 @@
 #include "screens/dashboard/equity_curve_widget.h"
 
 #include "app/formatting.h"
+#include "app/ui/chart_style.h"
 #include "app/ui/palette.h"
 #include "app/ui/style_sheet.h"
 #include "app/ui/widgets.h"
@@ -33,10 +34,6 @@ namespace {
 // A stretch's lowest and highest point about every three pixels of a plot up to 1,000 wide: more
 // add drawing time and nothing else.
 constexpr std::size_t kMaxDrawnPoints = 700;
-// Past this many points (about one per two pixels of the plot) a curve through them looks as
-// smooth drawn straight from point to point, and a smooth line costs far more to lay out and to
-// stroke at every change.
-constexpr std::size_t kMaxSmoothPoints = 400;
 
 const char* kindKey(EquitySeriesKind kind)
 {
@@ -349,7 +346,8 @@ void EquityCurveWidget::redraw()
         axisY_->append(axisMoney(std::fabs(v) < step / 1e6 ? 0 : v), v);
     }
     axisY_->setRange(from, to);
-    (points.size() <= static_cast<qsizetype>(kMaxSmoothPoints) ? static_cast<QXYSeries*>(line_) : straight_)
+    (points.size() <= static_cast<qsizetype>(ui::kMaxSmoothPoints) ? static_cast<QXYSeries*>(line_)
+                                                                   : straight_)
         ->replace(points);
 }
 

@@ -1,6 +1,7 @@
 #include "screens/review/charts_chart_views.h"
 
 #include "app/formatting.h"
+#include "app/ui/chart_style.h"
 #include "app/ui/palette.h"
 #include "engine/chart_decimation.h"
 #include "engine/format.h"
@@ -31,9 +32,6 @@ using ui::qstr;
 constexpr std::size_t kMaxBars = 120;
 // More points than a line a thousand pixels long can show.
 constexpr std::size_t kMaxLinePoints = 1200;
-// Past this many points (about one per two pixels of a card) a curve through them looks as smooth
-// drawn straight from point to point, and a smooth line costs far more to stroke at every repaint.
-constexpr std::size_t kMaxSmoothPoints = 400;
 
 QColor hexColour(const std::string& hex)
 {
@@ -107,7 +105,8 @@ QCategoryAxis* valueAxis(double lo, double hi, ChartValueFormat format, int step
 
 // Labels at some of the bars; a repeated label is told apart by invisible marks, since the axis
 // keeps one entry per text.
-void fillCategoryAxis(QCategoryAxis* axis, const std::vector<QString>& labels, const std::vector<std::size_t>& at)
+void fillCategoryAxis(QCategoryAxis* axis, const std::vector<QString>& labels,
+                      const std::vector<std::size_t>& at)
 {
     for (const QString& label : axis->categoriesLabels()) {
         axis->remove(label);
@@ -243,8 +242,9 @@ QString BarChartView::tooltipOfBar(int drawnIndex) const
     if (drawnIndex < 0 || static_cast<std::size_t>(drawnIndex) >= drawn_.size()) {
         return {};
     }
-    const std::size_t k = orientation_ == Qt::Horizontal ? drawn_.size() - 1 - static_cast<std::size_t>(drawnIndex)
-                                                         : static_cast<std::size_t>(drawnIndex);
+    const std::size_t k = orientation_ == Qt::Horizontal
+                              ? drawn_.size() - 1 - static_cast<std::size_t>(drawnIndex)
+                              : static_cast<std::size_t>(drawnIndex);
     return qstr(barTooltipText(points_[drawn_[k]], format_, currency_));
 }
 
@@ -321,7 +321,7 @@ void EquityChartView::setPoints(const EquityCurveSeries& series, const std::stri
     for (std::size_t i : kept) {
         drawn.append(QPointF(static_cast<double>(i + 1), series_.pnl[i]));
     }
-    const bool smooth = kept.size() <= kMaxSmoothPoints;
+    const bool smooth = kept.size() <= ui::kMaxSmoothPoints;
     (smooth ? line_ : straight_)->replace(drawn);
     (smooth ? straight_ : line_)->clear();
     const double last = std::max<double>(2, static_cast<double>(series_.size()));

@@ -30,10 +30,6 @@ constexpr int kTrendHeight = 200;
 constexpr int kDrawdownHeight = 180;
 // More points than a line as wide as the page can show add drawing time and nothing else.
 constexpr std::size_t kMaxDrawnPoints = 1200;
-// Past this many points (about one per two pixels of the card) a curve through them looks as
-// smooth drawn straight from point to point, and a smooth line costs far more to lay out and to
-// stroke at every repaint.
-constexpr std::size_t kMaxSmoothPoints = 400;
 
 QPen linePen(const QColor& colour)
 {
@@ -259,7 +255,7 @@ void DrawdownChart::setPoints(const std::vector<DrawdownPoint>* points)
         axisY_->append(axisMoney(std::fabs(v) < step / 1e6 ? 0 : v), v);
     }
     axisY_->setRange(from, 0);
-    (drawn.size() <= static_cast<qsizetype>(kMaxSmoothPoints) ? line_ : straight_)->replace(drawn);
+    (drawn.size() <= static_cast<qsizetype>(ui::kMaxSmoothPoints) ? line_ : straight_)->replace(drawn);
 }
 
 std::size_t DrawdownChart::drawnCount() const
