@@ -33,23 +33,28 @@ enum class Outcome { Ok, Wrong, Fail };
 struct Ctx {
     error_code error = simdjson::SUCCESS;
     std::size_t depth = 0;
-    TextPool texts; // one shared text for each repeated text the records share
-    // The texts given out last: a record's checks repeat its own id and time and the same few rule
-    // names one after another, which are found here without hashing them for the pool.
-    static constexpr std::size_t kRecent = 8;
+    TextPool texts; // one shared text for each text that repeats across records
+    // A record's checks repeat its own id and time, and no other record does: such texts are
+    // matched against the few read last and kept out of the pool, which then stays as small as the
+    // journal's vocabulary (rule names, messages) instead of growing by two entries per trade.
+    bool recordLocal = false; // set while such a field is read
+    static constexpr std::size_t kRecent = 4;
     std::array<SharedText, kRecent> recent;
     std::size_t nextRecent = 0;
     SharedText shared(std::string_view text)
     {
+        if (!recordLocal) {
+            return texts.get(text);
+        }
         for (const SharedText& r : recent) {
             if (r.size() == text.size() && !text.empty() && std::string_view(r) == text) {
                 return r;
             }
         }
-        SharedText found = texts.get(text);
-        recent[nextRecent] = found;
+        SharedText made{text};
+        recent[nextRecent] = made;
         nextRecent = (nextRecent + 1) % kRecent;
-        return found;
+        return made;
     }
     Outcome fail(error_code e)
     {
@@ -529,6 +534,10 @@ inline bool isNullValue(Value& v, Ctx& ctx, bool& failed)
     return !failed && type == od::json_type::null;
 }
 
+// Fields whose text repeats within its own record only (see Ctx::recordLocal); json_records.h
+// names them.
+template <auto M> inline constexpr bool kRecordLocalText = false;
+
 template <auto M, Presence P = Presence::Plain> constexpr auto field(std::string_view name)
 {
     using Rec = typename MemberOf<decltype(M)>::Rec;
@@ -539,7 +548,9 @@ template <auto M, Presence P = Presence::Plain> constexpr auto field(std::string
     f.isDefault = [](const Rec& r) { return r.*M == defaults<Rec>().*M; };
     if constexpr (P == Presence::Plain) {
         f.decode = [](Rec& r, Value& v, std::string& raw, Ctx& ctx) {
+            ctx.recordLocal = kRecordLocalText<M>;
             const Outcome o = decodeValue(r.*M, v, raw, ctx);
+            ctx.recordLocal = false;
             if (o == Outcome::Wrong) {
                 r.*M = defaults<Rec>().*M;
             }

@@ -113,6 +113,8 @@ template <> struct Table<Playbook> {
                                        field<&R::updatedAt>("updatedAt")};
 };
 
+template <> inline constexpr bool kRecordLocalText<&RuleCheck::tradeId> = true;
+template <> inline constexpr bool kRecordLocalText<&RuleCheck::createdAt> = true;
 template <> struct Table<RuleCheck> {
     using R = RuleCheck;
     static constexpr std::array fields{field<&R::id>("id"),
