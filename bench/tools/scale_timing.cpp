@@ -176,15 +176,22 @@ int runWindow(std::size_t trades, bool commits, double compactBytes)
         // The same commits painted as in use: only what they changed, not the whole window.
         std::vector<double> dirty;
         std::vector<double> dirtyCpu;
+        std::vector<double> dirtyCommit;
         for (std::size_t i = 0; i < commitRuns(); ++i) {
             const Journal next = editedJournal(*root.journal(), commitRuns() + i, account);
             const double cpuStart = threadMs();
-            dirty.push_back(timedUpdates(window, [&] { root.commit(next); }));
+            dirty.push_back(timedUpdates(window, [&] {
+                QElapsedTimer c;
+                c.start();
+                root.commit(next);
+                dirtyCommit.push_back(static_cast<double>(c.nsecsElapsed()) / 1e6);
+            }));
             dirtyCpu.push_back(threadMs() - cpuStart);
             settle();
         }
         report("  the same to the repaint of what changed", dirty);
         report("    the same in the interface thread's CPU time", dirtyCpu);
+        report("    of which the root's commit", dirtyCommit);
     }
     root.setScope(DashboardScope::Active);
     settle();

@@ -36,15 +36,17 @@ inline void settle()
     }
 }
 
-// Milliseconds from `change` until the window has handled its events and repainted.
+// Milliseconds from `change` until the window has handled its events and repainted all of itself,
+// once: the whole window is marked for repainting, and that is painted as the event loop paints,
+// after the layouts the change asked for (the update request is posted below them).
 inline double timed(QWidget* window, const std::function<void()>& change)
 {
     QElapsedTimer clock;
     clock.start();
     change();
+    window->update();
     QCoreApplication::sendPostedEvents();
     QCoreApplication::processEvents();
-    window->repaint();
     return static_cast<double>(clock.nsecsElapsed()) / 1e6;
 }
 

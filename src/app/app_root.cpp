@@ -18,6 +18,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <future>
 #include <utility>
 
 namespace qm {
@@ -116,6 +117,7 @@ void AppRoot::setJournal(JournalPtr next)
         state_.tradingDayKey = tradingDayKey(now(), journal_->settings);
         scheduleRollover();
     }
+    dropPreparedSnapshot();
     carryTradeIndex(derived_.index, *previous, *journal_);
     recomputeAll();
     rearmGuardTick();
@@ -190,6 +192,7 @@ void AppRoot::recomputeScope(const AccountStatus* everyRow)
         derived_.scopeTrades = derived_.accountTrades;
         derived_.dashboardFigures = derived_.status;
     }
+    prepareSnapshot();
     std::vector<EquitySeriesPoint> buffer;
     if (spareSeries_) {
         if (spareSeries_.use_count() == 1) {
@@ -211,9 +214,64 @@ RowScope AppRoot::scopeRows() const
                                                : accountRows(derived_.index, derived_.activeAccountId);
 }
 
+// What a prepared snapshot was worked out from beside the journal, the scope's rows and the
+// figures of the recompute that started it.
+struct AppRoot::PreparedSnapshot {
+    JournalPtr journal;
+    DashboardScope scope = DashboardScope::Active;
+    RiskProtocol protocol;
+    std::optional<Plan> plan;
+    std::future<DashboardSnapshot> result;
+};
+
+void AppRoot::prepareSnapshot()
+{
+    prepared_.reset();
+    if (state_.screen != Screen::Dashboard) {
+        return;
+    }
+    auto prepared = std::make_unique<PreparedSnapshot>();
+    prepared->journal = journal_;
+    prepared->scope = state_.scope;
+    prepared->protocol = state_.recoveryMode;
+    prepared->plan = derived_.activePlan;
+    // The job has its own copies of what the commit may still replace; the index stays as it is
+    // until dropPreparedSnapshot has waited for the job.
+    auto job = std::make_shared<std::packaged_task<DashboardSnapshot()>>(
+        [index = &derived_.index, rows = scopeRows(), journal = journal_, status = derived_.dashboardFigures,
+         protocol = state_.recoveryMode, plan = derived_.activePlan, t = now()] {
+            DashboardSnapshotInputs in;
+            in.index = index;
+            in.rows = rows;
+            in.indexed = journal->trades;
+            in.status = &status;
+            in.protocol = &protocol;
+            in.plan = plan ? &*plan : nullptr;
+            in.focus = journal->settings.mainInsightFocus;
+            in.now = t;
+            return snapshotDashboard(in);
+        });
+    prepared->result = job->get_future();
+    snapshots_.post([job] { (*job)(); });
+    prepared_ = std::move(prepared);
+}
+
+void AppRoot::dropPreparedSnapshot()
+{
+    prepared_.reset();
+    snapshots_.drain();
+}
+
 DashboardSnapshot AppRoot::dashboardSnapshot() const
 {
     const Journal& j = *journal_;
+    if (prepared_) {
+        std::unique_ptr<PreparedSnapshot> prepared = std::move(prepared_);
+        if (prepared->journal == journal_ && prepared->scope == state_.scope &&
+            prepared->protocol == state_.recoveryMode && prepared->plan == derived_.activePlan) {
+            return prepared->result.get();
+        }
+    }
     DashboardSnapshotInputs in;
     in.index = &derived_.index;
     in.rows = scopeRows();
@@ -256,6 +314,9 @@ void AppRoot::recomputeSearch()
 void AppRoot::notify(int changes)
 {
     emit changed(changes);
+    // A snapshot is taken by the render of its own change (or of the start) only: a later render
+    // may be for a later now.
+    prepared_.reset();
     // On the Trades screen the trader may search at any moment: make the search text ready once
     // the window has been drawn, rather than during the first keystroke.
     if (state_.screen == Screen::Trades && searchIndexOf_ != derived_.accountTrades && !searchIndexQueued_) {

@@ -166,6 +166,11 @@ private:
     // `everyRow`: the status of every trade, when the caller has it (else it is computed).
     void recomputeScope(const AccountStatus* everyRow = nullptr);
     RowScope scopeRows() const; // the dashboard scope's rows of the index
+    // While the dashboard is shown: its snapshot of the figures just worked out, started on the
+    // snapshot thread so that it runs beside the equity curve and the rest of the commit.
+    void prepareSnapshot();
+    // Lets go of a prepared snapshot and waits until the snapshot thread no longer reads the index.
+    void dropPreparedSnapshot();
     void recomputeGuard();
     void recomputeSearch();
     void ensureSearchIndex();
@@ -203,6 +208,12 @@ private:
     struct OwnedSeries;
     std::shared_ptr<OwnedSeries> series_;
     std::shared_ptr<OwnedSeries> spareSeries_;
+    // The snapshot prepareSnapshot started: taken by the render of the change that started it
+    // (dashboardSnapshot), else let go of once that change has been rendered.
+    struct PreparedSnapshot;
+    mutable std::unique_ptr<PreparedSnapshot> prepared_;
+    // Where prepared snapshots are worked out; it reads the index, so it stops before it goes.
+    SerialWorker snapshots_;
     // Where the values the screens no longer show are let go of (see releaseLater). Last: it
     // finishes and stops before the rest of the root goes.
     SerialWorker releases_;

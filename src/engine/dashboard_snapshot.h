@@ -23,6 +23,7 @@ struct DashboardSnapshot {
     AverageR averageR;
     std::array<std::size_t, kEquityRanges.size()> rangeCuts{}; // by kEquityRanges
     std::vector<TradePtr> recentTrades;                         // the 6 latest opened
+    bool operator==(const DashboardSnapshot&) const = default;
 };
 
 struct DashboardSnapshotInputs {

@@ -30,6 +30,7 @@ struct OperationalStatus {
     std::optional<double> capPct;    // the next trade's risk cap in percent of the balance
     std::optional<double> capAmount; // and in money
     std::optional<std::string> triggeredBy; // only while the protocol runs or risk is restricted
+    bool operator==(const OperationalStatus&) const = default;
 };
 
 OperationalStatus operationalStatus(TradeList scope, const AccountStatus& status,
@@ -61,6 +62,7 @@ double realizedPnlLast30Days(TradeList scope, Instant now);
 struct AverageR {
     std::optional<double> value; // none without a closed trade with an R-multiple
     int trades = 0;
+    bool operator==(const AverageR&) const = default;
 };
 AverageR averageClosedR(TradeList scope);
 

@@ -25,6 +25,7 @@ struct AttentionItem {
     std::string action;
     Instant sortTime{};
     bool clickable = false; // groups only
+    bool operator==(const AttentionItem&) const = default;
 };
 
 // Violations the trader opened from the list during this visit, by violationKey.
@@ -36,6 +37,7 @@ struct NeedsAttention {
     int warning = 0;
     int info = 0;
     int totalViolations = 0; // opened ones included
+    bool operator==(const NeedsAttention&) const = default;
 };
 
 NeedsAttention needsAttention(TradeList scope, SafeToTrade safeToTrade, Instant now,

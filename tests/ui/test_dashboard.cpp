@@ -271,6 +271,54 @@ private slots:
         }
     }
 
+    // While the dashboard is shown, a commit's snapshot is worked out on its own thread beside the
+    // rest of the commit: what the dashboard shows must be the snapshot of the journal just
+    // committed, in the scope shown, worked out afresh.
+    void theDashboardShowsTheSnapshotOfTheCommittedJournal()
+    {
+        Journal j = setUpJournal(kNow, 50000);
+        Account other = j.account;
+        other.id = "acct_00000000-0000-4000-8000-0000000000b2";
+        other.name = "Apex 50K";
+        j.accounts.push_back(other);
+        for (int i = 1; i <= 12; ++i) {
+            Trade t = *trade(j, i, (i % 4) - 1.5, std::chrono::hours(40 * i));
+            if (i % 3 == 0) {
+                t.accountId = *other.id;
+            }
+            j = withTrade(j, std::make_shared<const Trade>(std::move(t)));
+        }
+        TestApp t;
+        t.start({}, j, true);
+        const auto expectFresh = [&](const char* step) {
+            const std::shared_ptr<const DashboardSnapshot>& shown = dashboard(t)->snapshot();
+            if (!shown || *shown != t.root().dashboardSnapshot()) {
+                QFAIL(step);
+            }
+        };
+        expectFresh("start");
+        const auto edit = [&](std::size_t at, double pnl, std::chrono::hours ago) {
+            Journal next = *t.root().journal();
+            Trade changed = *next.trades[at];
+            changed.pnl = pnl;
+            changed.closedAt = toIso(kNow - ago);
+            next.trades[at] = std::make_shared<const Trade>(std::move(changed));
+            QVERIFY(t.root().commit(std::move(next)));
+        };
+        for (const DashboardScope scope : {DashboardScope::All, DashboardScope::Active}) {
+            t.root().setScope(scope);
+            expectFresh("scope");
+            edit(2, -300, 1h); // the other account's: newest, a loss within the last 30 days
+            expectFresh("other account's trade");
+            edit(0, 420, 2h); // the active account's
+            expectFresh("active account's trade");
+            edit(8, 15, 2000h); // moved out of the last 30 days
+            expectFresh("moved back");
+            QVERIFY(t.root().commit(withTrade(*t.root().journal(), trade(j, 50 + static_cast<int>(scope), -2, 3h))));
+            expectFresh("added");
+        }
+    }
+
     void theLayoutIsStoredPerAccountName()
     {
         Journal j = setUpJournal(kNow);

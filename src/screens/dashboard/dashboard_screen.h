@@ -58,6 +58,7 @@ public:
     // The widget ids shown now (the stored layout of the active account).
     const QStringList& visibleWidgets() const { return visible_; }
     const OperationalStatus& operational() const { return op_; }
+    const std::shared_ptr<const DashboardSnapshot>& snapshot() const { return props_.snapshot; }
     dash::EquityCurveWidget* equityCurve() const { return equity_; }
     dash::AttentionModal* attentionModal() const;
     dash::CustomizePanel* customizePanel() const;
