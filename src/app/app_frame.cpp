@@ -27,11 +27,20 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QStackedWidget>
+#include <QTimer>
 #include <QVBoxLayout>
+
+#include <functional>
 
 namespace qm {
 
 namespace {
+
+// Whether an overlay has been built and is shown.
+bool shown(const QWidget* layer)
+{
+    return layer != nullptr && !layer->isHidden();
+}
 
 std::size_t indexOf(Screen screen)
 {
@@ -53,11 +62,6 @@ AppFrame::AppFrame(AppRoot& root, QWidget* host) : QWidget(host), root_(root), h
     sidebar_ = new Sidebar(root, this);
 
     dashboard_ = new DashboardScreen(dashboardActions(root), services);
-    tradeLog_ = new TradeLogScreen(tradeLogActions(root), services);
-    review_ = new ReviewScreen(reviewActions(root), services);
-    logTrade_ = new LogTradeScreen(logTradeActions(root), services);
-    plans_ = new TradingPlanScreen(journalActions(root), services);
-    account_ = new MyAccountScreen(myAccountActions(root), services, host);
 
     dashboardBanner_ = new GuardBanner(GuardBanner::Place::Dashboard, [&root] { root.openReviewPrompt(); });
     logTradeBanner_ = new GuardBanner(GuardBanner::Place::LogTrade, [&root] { root.openReviewPrompt(); });
@@ -73,14 +77,15 @@ AppFrame::AppFrame(AppRoot& root, QWidget* host) : QWidget(host), root_(root), h
     logTradeTopLayout->addLayout(badgeRow);
     logTradeTopLayout->addWidget(logTradeBanner_);
 
+    // The pages in the order of kScreens, each given its screen when that is built.
     stack_ = new QStackedWidget;
     stack_->setObjectName(QStringLiteral("screens"));
-    stack_->addWidget(page(dashboard_, dashboardBanner_));
-    stack_->addWidget(page(tradeLog_));
-    stack_->addWidget(page(review_));
-    stack_->addWidget(page(logTrade_, logTradeTop));
-    stack_->addWidget(page(plans_));
-    stack_->addWidget(page(account_));
+    for (const Screen screen : kScreens) {
+        stack_->addWidget(page(screen == Screen::Dashboard ? dashboardBanner_
+                               : screen == Screen::New     ? logTradeTop
+                                                           : nullptr));
+    }
+    place(Screen::Dashboard, dashboard_);
 
     auto* main = new QWidget;
     main->setObjectName(QStringLiteral("mainArea"));
@@ -95,11 +100,7 @@ AppFrame::AppFrame(AppRoot& root, QWidget* host) : QWidget(host), root_(root), h
     layout->addWidget(sidebar_);
     layout->addWidget(main, 1);
 
-    tradeDetail_ = new TradeDetailDialog(host, tradeDetailActions(root), services);
-    settings_ = new SettingsOverlay(host, settingsActions(root), services);
-    setupTags_ = new SetupTagsTab(host, journalActions(root), services);
-    settings_->setTabContent("tags", setupTags_);
-    reviewPrompt_ = new ReviewPrompt(host, reviewPromptActions(root), services.dialogs);
+    // These two may be asked for at the start.
     setup_ = new AccountSetupOverlay(host, accountSetupActions(root), services);
     disclaimer_ = new DisclaimerOverlay(host, [&root] { root.acknowledgeDisclaimer(); });
 
@@ -107,7 +108,7 @@ AppFrame::AppFrame(AppRoot& root, QWidget* host) : QWidget(host), root_(root), h
     connect(&root, &AppRoot::changed, this, &AppFrame::render);
 }
 
-QScrollArea* AppFrame::page(QWidget* content, QWidget* above)
+QScrollArea* AppFrame::page(QWidget* above)
 {
     auto* scroll = new QScrollArea;
     scroll->setObjectName(QStringLiteral("screenScroll"));
@@ -122,9 +123,115 @@ QScrollArea* AppFrame::page(QWidget* content, QWidget* above)
     if (above) {
         layout->addWidget(above);
     }
-    layout->addWidget(content, 1);
     scroll->setWidget(body);
     return scroll;
+}
+
+void AppFrame::place(Screen screen, QWidget* content)
+{
+    static_cast<QVBoxLayout*>(pageLayouts_[indexOf(screen)])->addWidget(content, 1);
+}
+
+TradeLogScreen* AppFrame::tradeLog()
+{
+    if (!tradeLog_) {
+        tradeLog_ = new TradeLogScreen(tradeLogActions(root_), root_.services());
+        place(Screen::Trades, tradeLog_);
+    }
+    return tradeLog_;
+}
+
+ReviewScreen* AppFrame::review()
+{
+    if (!review_) {
+        review_ = new ReviewScreen(reviewActions(root_), root_.services());
+        place(Screen::Review, review_);
+    }
+    return review_;
+}
+
+LogTradeScreen* AppFrame::logTrade()
+{
+    if (!logTrade_) {
+        logTrade_ = new LogTradeScreen(logTradeActions(root_), root_.services());
+        place(Screen::New, logTrade_);
+    }
+    return logTrade_;
+}
+
+TradingPlanScreen* AppFrame::plans()
+{
+    if (!plans_) {
+        plans_ = new TradingPlanScreen(journalActions(root_), root_.services());
+        place(Screen::Plans, plans_);
+    }
+    return plans_;
+}
+
+MyAccountScreen* AppFrame::account()
+{
+    if (!account_) {
+        account_ = new MyAccountScreen(myAccountActions(root_), root_.services(), host_);
+        place(Screen::Account, account_);
+    }
+    return account_;
+}
+
+TradeDetailDialog* AppFrame::tradeDetail()
+{
+    if (!tradeDetail_) {
+        tradeDetail_ = new TradeDetailDialog(host_, tradeDetailActions(root_), root_.services());
+    }
+    return tradeDetail_;
+}
+
+SettingsOverlay* AppFrame::settings()
+{
+    if (!settings_) {
+        settings_ = new SettingsOverlay(host_, settingsActions(root_), root_.services());
+        setupTags_ = new SetupTagsTab(host_, journalActions(root_), root_.services());
+        settings_->setTabContent("tags", setupTags_);
+    }
+    return settings_;
+}
+
+ReviewPrompt* AppFrame::reviewPrompt()
+{
+    if (!reviewPrompt_) {
+        reviewPrompt_ = new ReviewPrompt(host_, reviewPromptActions(root_), root_.services().dialogs);
+    }
+    return reviewPrompt_;
+}
+
+void AppFrame::paintEvent(QPaintEvent* event)
+{
+    QWidget::paintEvent(event);
+    if (!restStarted_) {
+        restStarted_ = true;
+        buildNextLater();
+    }
+}
+
+void AppFrame::buildNextLater()
+{
+    QTimer::singleShot(0, this, [this] {
+        const std::initializer_list<std::function<bool()>> parts{
+            [this] { return tradeLog_ == nullptr && tradeLog(); },
+            [this] { return logTrade_ == nullptr && logTrade(); },
+            [this] { return tradeDetail_ == nullptr && tradeDetail(); },
+            [this] { return review_ == nullptr && review(); },
+            [this] { return plans_ == nullptr && plans(); },
+            [this] { return account_ == nullptr && account(); },
+            [this] { return reviewPrompt_ == nullptr && reviewPrompt(); },
+            [this] { return settings_ == nullptr && settings(); },
+        };
+        for (const auto& build : parts) {
+            if (build()) {
+                buildNextLater();
+                return;
+            }
+        }
+    });
 }
 
 void AppFrame::resizeEvent(QResizeEvent* event)
@@ -138,19 +245,19 @@ void AppFrame::resizeEvent(QResizeEvent* event)
     }
 }
 
-QWidget* AppFrame::screenWidget(Screen screen) const
+QWidget* AppFrame::screenWidget(Screen screen)
 {
     switch (screen) {
     case Screen::Trades:
-        return tradeLog_;
+        return tradeLog();
     case Screen::Review:
-        return review_;
+        return review();
     case Screen::New:
-        return logTrade_;
+        return logTrade();
     case Screen::Plans:
-        return plans_;
+        return plans();
     case Screen::Account:
-        return account_;
+        return account();
     case Screen::Dashboard:
         break;
     }
@@ -193,10 +300,10 @@ void AppFrame::render(int changes)
         }
     }
     if (entering && state.screen == Screen::Trades) {
-        tradeLog_->startVisit(tradeLogProps(root_)); // the Trade Log starts afresh at every visit
+        tradeLog()->startVisit(tradeLogProps(root_)); // the Trade Log starts afresh at every visit
         stale_[current] = false;
     } else if (entering && state.screen == Screen::Review) {
-        review_->startVisit(reviewProps(root_)); // so does the Review page: this week, active account
+        review()->startVisit(reviewProps(root_)); // so does the Review page: this week, active account
         stale_[current] = false;
     } else if (stale_[current]) {
         renderScreen(state.screen);
@@ -212,19 +319,19 @@ void AppFrame::renderScreen(Screen screen)
         dashboard_->setProps(dashboardProps(root_));
         break;
     case Screen::Trades:
-        tradeLog_->setProps(tradeLogProps(root_));
+        tradeLog()->setProps(tradeLogProps(root_));
         break;
     case Screen::Review:
-        review_->setProps(reviewProps(root_));
+        review()->setProps(reviewProps(root_));
         break;
     case Screen::New:
-        logTrade_->setProps(logTradeProps(root_));
+        logTrade()->setProps(logTradeProps(root_));
         break;
     case Screen::Plans:
-        plans_->setProps(journalProps(root_));
+        plans()->setProps(journalProps(root_));
         break;
     case Screen::Account:
-        account_->setProps(journalProps(root_));
+        account()->setProps(journalProps(root_));
         break;
     }
 }
@@ -236,35 +343,35 @@ void AppFrame::renderOverlays(int changes)
 
     const bool detail = static_cast<bool>(state.selectedTrade);
     if (detail && (changes & (AppRoot::OverlaysChanged | AppRoot::JournalChanged))) {
-        tradeDetail_->setProps(tradeDetailProps(root_));
+        tradeDetail()->setProps(tradeDetailProps(root_));
     }
-    if (detail != !tradeDetail_->isHidden()) {
-        detail ? tradeDetail_->showLayer() : tradeDetail_->hide();
+    if (detail != shown(tradeDetail_)) {
+        detail ? tradeDetail()->showLayer() : tradeDetail_->hide();
     }
 
-    if (state.settingsOpen && (changes & AppRoot::JournalChanged || settings_->isHidden())) {
-        settings_->setProps(journalProps(root_));
+    if (state.settingsOpen && (changes & AppRoot::JournalChanged || !shown(settings_))) {
+        settings()->setProps(journalProps(root_));
         setupTags_->setProps(journalProps(root_));
     }
-    if (state.settingsOpen && settings_->isHidden()) {
+    if (state.settingsOpen && !shown(settings_)) {
         settings_->openPanel();
         if (!state.settingsTab.empty()) {
             settings_->showTab(state.settingsTab);
         }
     } else if (state.settingsOpen && !state.settingsTab.empty() && (changes & AppRoot::NavigationChanged)) {
         settings_->showTab(state.settingsTab); // asked for a tab while the panel was open
-    } else if (!state.settingsOpen && !settings_->isHidden()) {
+    } else if (!state.settingsOpen && shown(settings_)) {
         settings_->hide();
         dashboard_->reloadLayout();
     }
 
-    if (state.reviewPromptOpen && reviewPrompt_->isHidden()) {
-        reviewPrompt_->reset();
+    if (state.reviewPromptOpen && !shown(reviewPrompt_)) {
+        reviewPrompt()->reset();
         reviewPrompt_->setProps(reviewPromptProps(root_));
         reviewPrompt_->showLayer();
     } else if (state.reviewPromptOpen && (changes & (AppRoot::JournalChanged | AppRoot::GuardChanged))) {
         reviewPrompt_->setProps(reviewPromptProps(root_));
-    } else if (!state.reviewPromptOpen && !reviewPrompt_->isHidden()) {
+    } else if (!state.reviewPromptOpen && shown(reviewPrompt_)) {
         reviewPrompt_->hide();
     }
 
@@ -295,7 +402,7 @@ void AppFrame::focusTopOverlay()
     }
     for (QWidget* layer :
          std::initializer_list<QWidget*>{disclaimer_, setup_, reviewPrompt_, settings_, tradeDetail_}) {
-        if (layer->isHidden()) {
+        if (!shown(layer)) {
             continue;
         }
         QWidget* focused = QApplication::focusWidget();

@@ -2,7 +2,9 @@
 // What the window shows for the root: the sidebar, the current screen (with the banners the root
 // draws above the dashboard and the Log Trade form) and the overlays, redrawn from the root's
 // state whenever it changes. Screens are given new props only while they are shown; a hidden
-// screen catches up when it is shown again.
+// screen catches up when it is shown again. Only the dashboard is built with the frame: the other
+// screens and the larger overlays are built at their first need, or one by one once the window
+// has been painted, so that the first paint waits for none of them.
 
 #include "app/screen_api/navigation.h"
 
@@ -44,41 +46,57 @@ public:
     void renderAll();
 
     Sidebar* sidebar() const { return sidebar_; }
-    SettingsOverlay* settings() const { return settings_; }
+    SettingsOverlay* settings();
     DashboardScreen* dashboard() const { return dashboard_; }
-    QWidget* screenWidget(Screen screen) const;
+    QWidget* screenWidget(Screen screen);
 
 protected:
     // Below 1100 px narrower page margins give the pages room.
     void resizeEvent(QResizeEvent* event) override;
+    // The first paint starts building what was left for later.
+    void paintEvent(QPaintEvent* event) override;
 
 private:
     void render(int changes);
     void renderScreen(Screen screen);
     void renderOverlays(int changes);
     void focusTopOverlay();
-    QScrollArea* page(QWidget* content, QWidget* above = nullptr);
+    // An empty page of the stack (with what stands above its screen) and the screen placed in it.
+    QScrollArea* page(QWidget* above = nullptr);
+    void place(Screen screen, QWidget* content);
+    // Each builds its part at the first call.
+    TradeLogScreen* tradeLog();
+    ReviewScreen* review();
+    LogTradeScreen* logTrade();
+    TradingPlanScreen* plans();
+    MyAccountScreen* account();
+    TradeDetailDialog* tradeDetail();
+    ReviewPrompt* reviewPrompt();
+    // Builds the next part not built yet, then asks for the one after it at the next turn of the
+    // event loop.
+    void buildNextLater();
 
     AppRoot& root_;
     QWidget* host_;
     Sidebar* sidebar_;
-    std::vector<QLayout*> pageLayouts_;
+    std::vector<QLayout*> pageLayouts_; // by screen
+    bool restStarted_ = false;
     QStackedWidget* stack_;
     GuardBanner* dashboardBanner_;
     GuardBanner* logTradeBanner_;
     QLabel* loggingTo_;
     DashboardScreen* dashboard_;
-    TradeLogScreen* tradeLog_;
-    ReviewScreen* review_;
-    LogTradeScreen* logTrade_;
-    TradingPlanScreen* plans_;
-    MyAccountScreen* account_;
+    TradeLogScreen* tradeLog_ = nullptr;
+    ReviewScreen* review_ = nullptr;
+    LogTradeScreen* logTrade_ = nullptr;
+    TradingPlanScreen* plans_ = nullptr;
+    MyAccountScreen* account_ = nullptr;
     DisclaimerOverlay* disclaimer_;
     AccountSetupOverlay* setup_;
-    ReviewPrompt* reviewPrompt_;
-    SettingsOverlay* settings_;
-    SetupTagsTab* setupTags_;
-    TradeDetailDialog* tradeDetail_;
+    ReviewPrompt* reviewPrompt_ = nullptr;
+    SettingsOverlay* settings_ = nullptr;
+    SetupTagsTab* setupTags_ = nullptr;
+    TradeDetailDialog* tradeDetail_ = nullptr;
     std::array<bool, 6> stale_{};
 };
 

@@ -59,8 +59,9 @@ Section makeSection(const QString& name, const QString& heading, const QString& 
     auto* noteLabel = ui::makeLabel(note, QStringLiteral("muted"));
     noteLabel->setObjectName(QStringLiteral("sectionNote"));
     noteLabel->setWordWrap(true);
-    noteLabel->setVisible(!note.isEmpty());
     layout->addWidget(noteLabel);
+    // Only once it has its parent: shown before, a label is a window of its own.
+    noteLabel->setVisible(!note.isEmpty());
     return {frame, layout, noteLabel};
 }
 
