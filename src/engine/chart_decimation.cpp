@@ -40,11 +40,16 @@ std::vector<std::size_t> lineDecimation(std::span<const double> values, std::siz
         }
         std::size_t low = from;
         std::size_t high = from;
+        double lowest = values[from];
+        double highest = lowest;
         for (std::size_t i = from + 1; i < to; ++i) {
-            if (values[i] < values[low]) {
+            const double v = values[i];
+            if (v < lowest) {
+                lowest = v;
                 low = i;
             }
-            if (values[i] > values[high]) {
+            if (v > highest) {
+                highest = v;
                 high = i;
             }
         }

@@ -25,6 +25,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <vector>
 
 namespace qm::dash {
@@ -271,11 +272,28 @@ void EquityCurveWidget::redraw()
 
     const std::vector<EquitySeriesPoint> none;
     const std::vector<EquitySeriesPoint>& all = input_.series ? *input_.series : none;
+    // One pass over the curve (a long one is megabytes): the headline's extremes over all of it,
+    // the plotted values and their extremes over the range shown.
+    const std::size_t first = firstShown();
+    const std::size_t count = all.size() - first;
+    // Kept between redraws: a long curve's values are megabytes the next commit need not fault in.
+    std::vector<double>& values = values_;
+    values.resize(count);
     double lowestDrawdown = 0;
     double highest = all.empty() ? 0 : all.front().equity;
-    for (const auto& p : all) {
+    double lo = std::numeric_limits<double>::infinity();
+    double hi = -std::numeric_limits<double>::infinity();
+    const double startingEquity = input_.startingEquity;
+    for (std::size_t i = 0; i < all.size(); ++i) {
+        const EquitySeriesPoint& p = all[i];
         lowestDrawdown = std::min(lowestDrawdown, p.drawdown);
         highest = std::max(highest, p.equity);
+        if (i >= first) {
+            const double v = valueOf(p, kind_, startingEquity);
+            values[i - first] = v;
+            lo = std::min(lo, v);
+            hi = std::max(hi, v);
+        }
     }
     const double net = input_.netPnl;
     net_->setText(QStringLiteral("Net ") +
@@ -284,8 +302,6 @@ void EquityCurveWidget::redraw()
                   QStringLiteral(" · Performance Max DD ") + coloured(ui::money(lowestDrawdown), "#f87171") +
                   QStringLiteral(" · Peak ") + ui::money(input_.startingEquity + highest).toHtmlEscaped());
 
-    const std::size_t first = firstShown();
-    const std::size_t count = all.size() - first;
     if (count == 0) {
         empty_->setText(range_ == EquityRange::All
                             ? QStringLiteral("Close trades to build your equity curve.")
@@ -295,15 +311,6 @@ void EquityCurveWidget::redraw()
     }
     body_->setCurrentWidget(view_);
 
-    // Kept between redraws: a long curve's values are megabytes the next commit need not fault in.
-    std::vector<double>& values = values_;
-    values.resize(count);
-    for (std::size_t i = first; i < all.size(); ++i) {
-        values[i - first] = valueOf(all[i], kind_, input_.startingEquity);
-    }
-    const auto [lowestValue, highestValue] = std::minmax_element(values.begin(), values.end());
-    double lo = *lowestValue;
-    double hi = *highestValue;
     // Each stretch's lowest and highest point are kept, so a thinned curve never hides a drawdown.
     const std::vector<std::size_t> drawn = lineDecimation(values, kMaxDrawnPoints);
     QList<QPointF> points;
