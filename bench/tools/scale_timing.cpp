@@ -147,6 +147,15 @@ int runWindow(std::size_t trades, bool commits, double compactBytes)
                 mb(loaded.now), static_cast<double>(loaded.now) / compactBytes, mb(loaded.peak));
     // The peaks below are those of the commits and the file write, not of the start.
     resetPeak();
+    {
+        // The whole window painted with nothing changed: what every figure below carries beside
+        // the commit itself.
+        std::vector<double> paints;
+        for (std::size_t i = 0; i < commitRuns(); ++i) {
+            paints.push_back(timed(window, [] {}));
+        }
+        report("  the whole window painted, nothing changed", paints);
+    }
 
     for (const DashboardScope scope : {DashboardScope::Active, DashboardScope::All}) {
         root.setScope(scope);

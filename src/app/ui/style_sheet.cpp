@@ -82,9 +82,13 @@ QWidget {
     color: {text};
     font-size: 14px;
 }
-QWidget#appRoot, QWidget#mainArea, QStackedWidget#screens, QScrollArea#screenScroll,
-QWidget#screenScrollBody {
+QWidget#appRoot {
     background: {bg};
+}
+/* Over the window's own background: painting it again in each of these would fill the whole
+   page four more times at every repaint. */
+QWidget#mainArea, QStackedWidget#screens, QScrollArea#screenScroll, QWidget#screenScrollBody {
+    background: transparent;
 }
 QToolTip {
     background: {card};
