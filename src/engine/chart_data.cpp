@@ -2,6 +2,7 @@
 #include "engine/rule_checks.h"
 
 #include "engine/closed_trade_facts.h"
+#include "engine/cents.h"
 #include "engine/format.h"
 #include "engine/insights.h"
 #include "engine/local_day_reader.h"
@@ -29,7 +30,7 @@ constexpr std::array<const char*, 12> kShortMonths = {"Jan", "Feb", "Mar", "Apr"
 
 double roundCents(double v)
 {
-    const double r = std::round(v * 100) / 100;
+    const double r = roundToCents(v);
     return r == 0 ? 0.0 : r;
 }
 

@@ -1,6 +1,7 @@
 #include "engine/review_data.h"
 #include "engine/rule_checks.h"
 
+#include "engine/cents.h"
 #include "engine/format.h"
 #include "engine/local_dates.h"
 #include "engine/review_index.h"
@@ -29,7 +30,7 @@ int roundWhole(double v)
 
 double roundCents(double v)
 {
-    const double r = std::round(v * 100) / 100;
+    const double r = roundToCents(v);
     return r == 0 ? 0.0 : r; // no negative zero in chart data
 }
 

@@ -1,5 +1,6 @@
 #include "app/screen_api/derived_state.h"
 
+#include "engine/cents.h"
 #include "engine/format.h"
 #include "engine/stats.h"
 #include "engine/text.h"
@@ -13,10 +14,7 @@ namespace {
 
 double round2(double v)
 {
-    if (!std::isfinite(v)) {
-        return 0;
-    }
-    return std::round(v * 100) / 100;
+    return std::isfinite(v) ? roundToCents(v) : 0;
 }
 
 } // namespace
