@@ -50,6 +50,35 @@ TradePtr trade(const Journal& j, int n, double r, std::chrono::hours ago, bool f
     return std::make_shared<const Trade>(std::move(t));
 }
 
+// A journal of `trades` closed trades, every third of them on a second account, `spacing` apart.
+Journal twoAccountJournal(int trades, std::chrono::hours spacing, double (*rOf)(int))
+{
+    Journal j = setUpJournal(kNow, 50000);
+    Account other = j.account;
+    other.id = "acct_00000000-0000-4000-8000-0000000000b2";
+    other.name = "Apex 50K";
+    j.accounts.push_back(other);
+    for (int i = 1; i <= trades; ++i) {
+        Trade t = *trade(j, i, rOf(i), spacing * i);
+        if (i % 3 == 0) {
+            t.accountId = *other.id;
+        }
+        j = withTrade(j, std::make_shared<const Trade>(std::move(t)));
+    }
+    return j;
+}
+
+// Commits the journal with the trade at `at` closed `ago` before now with `pnl`.
+void editTrade(TestApp& t, std::size_t at, double pnl, std::chrono::hours ago)
+{
+    Journal next = *t.root().journal();
+    Trade changed = *next.trades[at];
+    changed.pnl = pnl;
+    changed.closedAt = toIso(kNow - ago);
+    next.trades[at] = std::make_shared<const Trade>(std::move(changed));
+    QVERIFY(t.root().commit(std::move(next)));
+}
+
 DashboardScreen* dashboard(TestApp& t)
 {
     return static_cast<DashboardScreen*>(t.app().window().frame()->screenWidget(Screen::Dashboard));
@@ -224,18 +253,7 @@ private slots:
     // switch of scope it must equal the curve walked afresh over the scope's trades.
     void theCarriedEquityCurveEqualsAFreshOne()
     {
-        Journal j = setUpJournal(kNow, 50000);
-        Account other = j.account;
-        other.id = "acct_00000000-0000-4000-8000-0000000000b2";
-        other.name = "Apex 50K";
-        j.accounts.push_back(other);
-        for (int i = 1; i <= 24; ++i) {
-            Trade t = *trade(j, i, (i % 5) - 1.7, std::chrono::hours(3 * i));
-            if (i % 3 == 0) {
-                t.accountId = *other.id;
-            }
-            j = withTrade(j, std::make_shared<const Trade>(std::move(t)));
-        }
+        const Journal j = twoAccountJournal(24, 3h, [](int i) { return (i % 5) - 1.7; });
         TestApp t;
         t.start({}, j, true);
         const auto expectFresh = [&](const char* step) {
@@ -245,14 +263,7 @@ private slots:
             }
         };
         expectFresh("start");
-        const auto edit = [&](std::size_t at, double pnl, std::chrono::hours ago) {
-            Journal next = *t.root().journal();
-            Trade changed = *next.trades[at];
-            changed.pnl = pnl;
-            changed.closedAt = toIso(kNow - ago);
-            next.trades[at] = std::make_shared<const Trade>(std::move(changed));
-            QVERIFY(t.root().commit(std::move(next)));
-        };
+        const auto edit = [&](std::size_t at, double pnl, std::chrono::hours ago) { editTrade(t, at, pnl, ago); };
         for (const DashboardScope scope : {DashboardScope::Active, DashboardScope::All}) {
             t.root().setScope(scope);
             expectFresh("scope");
@@ -276,18 +287,7 @@ private slots:
     // committed, in the scope shown, worked out afresh.
     void theDashboardShowsTheSnapshotOfTheCommittedJournal()
     {
-        Journal j = setUpJournal(kNow, 50000);
-        Account other = j.account;
-        other.id = "acct_00000000-0000-4000-8000-0000000000b2";
-        other.name = "Apex 50K";
-        j.accounts.push_back(other);
-        for (int i = 1; i <= 12; ++i) {
-            Trade t = *trade(j, i, (i % 4) - 1.5, std::chrono::hours(40 * i));
-            if (i % 3 == 0) {
-                t.accountId = *other.id;
-            }
-            j = withTrade(j, std::make_shared<const Trade>(std::move(t)));
-        }
+        const Journal j = twoAccountJournal(12, 40h, [](int i) { return (i % 4) - 1.5; });
         TestApp t;
         t.start({}, j, true);
         const auto expectFresh = [&](const char* step) {
@@ -297,14 +297,7 @@ private slots:
             }
         };
         expectFresh("start");
-        const auto edit = [&](std::size_t at, double pnl, std::chrono::hours ago) {
-            Journal next = *t.root().journal();
-            Trade changed = *next.trades[at];
-            changed.pnl = pnl;
-            changed.closedAt = toIso(kNow - ago);
-            next.trades[at] = std::make_shared<const Trade>(std::move(changed));
-            QVERIFY(t.root().commit(std::move(next)));
-        };
+        const auto edit = [&](std::size_t at, double pnl, std::chrono::hours ago) { editTrade(t, at, pnl, ago); };
         for (const DashboardScope scope : {DashboardScope::All, DashboardScope::Active}) {
             t.root().setScope(scope);
             expectFresh("scope");
