@@ -161,46 +161,33 @@ int runWindow(std::size_t trades, bool commits, double compactBytes)
         root.setScope(scope);
         settle();
         const std::string account = scope == DashboardScope::Active ? root.journal()->activeAccountId : "";
-        std::vector<double> whole;
-        std::vector<double> commitOnly;
-        std::vector<double> wholeCpu;
-        for (std::size_t i = 0; i < commitRuns(); ++i) {
-            const Journal next = editedJournal(*root.journal(), i, account);
-            const double cpuStart = threadMs();
-            whole.push_back(timed(window, [&] {
-                QElapsedTimer c;
-                c.start();
-                root.commit(next);
-                commitOnly.push_back(static_cast<double>(c.nsecsElapsed()) / 1e6);
-            }));
-            wholeCpu.push_back(threadMs() - cpuStart);
-            settle();
-        }
+        // Commits of edited trades (rounds from `firstRound` on), each timed to its repaint by `paint`.
+        const auto timeCommits = [&](const char* what, std::size_t firstRound, auto paint) {
+            std::vector<double> total;
+            std::vector<double> cpu;
+            std::vector<double> commitOnly;
+            for (std::size_t i = 0; i < commitRuns(); ++i) {
+                const Journal next = editedJournal(*root.journal(), firstRound + i, account);
+                const double cpuStart = threadMs();
+                total.push_back(paint(window, [&] {
+                    QElapsedTimer c;
+                    c.start();
+                    root.commit(next);
+                    commitOnly.push_back(static_cast<double>(c.nsecsElapsed()) / 1e6);
+                }));
+                cpu.push_back(threadMs() - cpuStart);
+                settle();
+            }
+            report(what, total);
+            report("    the same in the interface thread's CPU time", cpu);
+            report("    of which the root's commit", commitOnly);
+        };
         const std::string what = std::string("  commit of one edited trade to repaint (") +
                                  (scope == DashboardScope::All ? "all accounts" : "active account") + ", " +
                                  std::to_string(root.derived().scopeTrades->size()) + " trades)";
-        report(what.c_str(), whole);
-        report("    the same in the interface thread's CPU time", wholeCpu);
-        report("    of which the root's commit", commitOnly);
+        timeCommits(what.c_str(), 0, timed);
         // The same commits painted as in use: only what they changed, not the whole window.
-        std::vector<double> dirty;
-        std::vector<double> dirtyCpu;
-        std::vector<double> dirtyCommit;
-        for (std::size_t i = 0; i < commitRuns(); ++i) {
-            const Journal next = editedJournal(*root.journal(), commitRuns() + i, account);
-            const double cpuStart = threadMs();
-            dirty.push_back(timedUpdates(window, [&] {
-                QElapsedTimer c;
-                c.start();
-                root.commit(next);
-                dirtyCommit.push_back(static_cast<double>(c.nsecsElapsed()) / 1e6);
-            }));
-            dirtyCpu.push_back(threadMs() - cpuStart);
-            settle();
-        }
-        report("  the same to the repaint of what changed", dirty);
-        report("    the same in the interface thread's CPU time", dirtyCpu);
-        report("    of which the root's commit", dirtyCommit);
+        timeCommits("  the same to the repaint of what changed", commitRuns(), timedUpdates);
     }
     root.setScope(DashboardScope::Active);
     settle();

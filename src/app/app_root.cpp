@@ -26,6 +26,23 @@ namespace qm {
 namespace {
 
 constexpr auto kGuardTick = std::chrono::milliseconds(30'000);
+
+// The dashboard's snapshot of the index's rows in scope, whose records are `journal`'s trades.
+DashboardSnapshot snapshotOf(const TradeIndex& index, RowScope rows, const Journal& journal,
+                             const AccountStatus& status, const RiskProtocol& protocol,
+                             const std::optional<Plan>& plan, Instant now)
+{
+    DashboardSnapshotInputs in;
+    in.index = &index;
+    in.rows = rows;
+    in.indexed = journal.trades;
+    in.status = &status;
+    in.protocol = &protocol;
+    in.plan = plan ? &*plan : nullptr;
+    in.focus = journal.settings.mainInsightFocus;
+    in.now = now;
+    return snapshotDashboard(in);
+}
 constexpr auto kRolloverGrace = std::chrono::milliseconds(1'500);
 constexpr auto kShortestRolloverWait = std::chrono::milliseconds(1'000);
 constexpr std::size_t kMaxTemplates = 20;
@@ -240,16 +257,7 @@ void AppRoot::prepareSnapshot()
     auto job = std::make_shared<std::packaged_task<DashboardSnapshot()>>(
         [index = &derived_.index, rows = scopeRows(), journal = journal_, status = derived_.dashboardFigures,
          protocol = state_.recoveryMode, plan = derived_.activePlan, t = now()] {
-            DashboardSnapshotInputs in;
-            in.index = index;
-            in.rows = rows;
-            in.indexed = journal->trades;
-            in.status = &status;
-            in.protocol = &protocol;
-            in.plan = plan ? &*plan : nullptr;
-            in.focus = journal->settings.mainInsightFocus;
-            in.now = t;
-            return snapshotDashboard(in);
+            return snapshotOf(*index, rows, *journal, status, protocol, plan, t);
         });
     prepared->result = job->get_future();
     snapshots_.post([job] { (*job)(); });
@@ -264,7 +272,6 @@ void AppRoot::dropPreparedSnapshot()
 
 DashboardSnapshot AppRoot::dashboardSnapshot() const
 {
-    const Journal& j = *journal_;
     if (prepared_) {
         std::unique_ptr<PreparedSnapshot> prepared = std::move(prepared_);
         if (prepared->journal == journal_ && prepared->scope == state_.scope &&
@@ -272,16 +279,8 @@ DashboardSnapshot AppRoot::dashboardSnapshot() const
             return prepared->result.get();
         }
     }
-    DashboardSnapshotInputs in;
-    in.index = &derived_.index;
-    in.rows = scopeRows();
-    in.indexed = j.trades;
-    in.status = &derived_.dashboardFigures;
-    in.protocol = &state_.recoveryMode;
-    in.plan = derived_.activePlan ? &*derived_.activePlan : nullptr;
-    in.focus = j.settings.mainInsightFocus;
-    in.now = now();
-    return snapshotDashboard(in);
+    return snapshotOf(derived_.index, scopeRows(), *journal_, derived_.dashboardFigures, state_.recoveryMode,
+                      derived_.activePlan, now());
 }
 
 void AppRoot::recomputeGuard()

@@ -78,24 +78,14 @@ std::vector<TradePtr> indexedTrades(const TradeIndex& index, RowScope scope, std
     if (scope.all) {
         out.reserve(index.rows.size());
     }
-    const std::vector<TradeRow>& rows = index.rows;
-    if (owner) {
-        for (const TradeRow& row : rows) {
-            if (scope.holds(row)) {
-                out.emplace_back(owner, row.trade);
-            }
+    for (const TradeRow& row : index.rows) {
+        if (!scope.holds(row)) {
+            continue;
         }
-        return out;
-    }
-    // Each copy counts a reference inside its record, one record after another across the whole
-    // heap: ask for the record a few rows ahead while this one is counted.
-    constexpr std::size_t kAhead = 12;
-    for (std::size_t i = 0; i < rows.size(); ++i) {
-        if (i + kAhead < rows.size() && scope.holds(rows[i + kAhead])) {
-            __builtin_prefetch(trades[rows[i + kAhead].at].get(), 1);
-        }
-        if (scope.holds(rows[i])) {
-            out.push_back(trades[rows[i].at]);
+        if (owner) {
+            out.emplace_back(owner, row.trade);
+        } else {
+            out.push_back(trades[row.at]);
         }
     }
     return out;
@@ -113,17 +103,6 @@ bool scopeHoldsEveryRecord(const TradeIndex& index, RowScope scope, std::size_t 
 bool anyInlineScreenshot(const TradeIndex& index)
 {
     return index.inlineImages > 0;
-}
-
-double indexedFees(const TradeIndex& index, RowScope scope)
-{
-    double fees = 0;
-    for (const TradeRow& row : index.rows) {
-        if (scope.holds(row)) {
-            fees += row.fees;
-        }
-    }
-    return fees;
 }
 
 std::vector<std::uint32_t> indexedClosedTimeOrder(const TradeIndex& index, RowScope scope)

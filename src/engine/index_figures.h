@@ -30,7 +30,7 @@ struct RowScope {
 RowScope allRows();
 RowScope accountRows(const TradeIndex& index, std::string_view accountId);
 
-// In the same walk, with `fees`, the fees of the trades in scope (as indexedFees), and with
+// In the same walk, with `fees`, the fees of the trades in scope summed in journal order, and with
 // `everyRow`, the status of every row under the same account and settings (as allRows() gives).
 AccountStatus indexedAccountStatus(const TradeIndex& index, RowScope scope, const Account& account,
                                    const Settings& settings, Instant now, double* fees = nullptr,
@@ -53,9 +53,6 @@ bool scopeHoldsEveryRecord(const TradeIndex& index, RowScope scope, std::size_t 
 
 // Whether any trade keeps a screenshot inline (a data: URL) rather than as a file.
 bool anyInlineScreenshot(const TradeIndex& index);
-
-// The fees of the trades in scope, in journal order.
-double indexedFees(const TradeIndex& index, RowScope scope);
 
 // The rows in scope with a P&L, by ascending result time (equal times in journal order): the order
 // of closedTimeOrder over the same trades, as row numbers.

@@ -160,7 +160,6 @@ void expectIndexFigures(const Journal& j, const TradeIndex& index, const OpenedV
         for (const TradePtr& t : trades) {
             fees += t->fees.value_or(0);
         }
-        EXPECT_EQ(indexedFees(index, rows), fees);
         const std::vector<std::uint32_t> order = closedTimeOrder(trades);
         const std::vector<std::uint32_t> rowOrder = indexedClosedTimeOrder(index, rows);
         ASSERT_EQ(rowOrder.size(), order.size());
